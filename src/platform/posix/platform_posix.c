@@ -1,0 +1,204 @@
+/* platform_posix.c -- stand-ins for the Windows services on POSIX systems.
+ *
+ * Each function gives the results the library relies on from the Windows service
+ * it stands for: files through POSIX calls, the heap through calloc and free, a
+ * thread-local last error, the driver directory from ZEM_PRINTER_DRIVER_DIR and
+ * the system code page as UTF-8. */
+#define _GNU_SOURCE
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "system_error_codes.h"
+#include "fault_injection.h"
+#include "platform.h"
+
+const char PLATFORM_DATA_SUBFOLDER[] = "/3/";
+
+static _Thread_local uint32_t threadLastError;
+
+void PlatformSetLastError(uint32_t code)
+{
+    threadLastError = code;
+}
+
+uint32_t PlatformGetLastError(void)
+{
+    return threadLastError;
+}
+
+/* errno values translated to the Windows codes a host would see for the same
+ * failure, so the native library reports the same numbers as zem.dll. */
+static void SetLastErrorFromErrno(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        PlatformSetLastError(ERROR_FILE_NOT_FOUND);
+        break;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+        PlatformSetLastError(ERROR_ACCESS_DENIED);
+        break;
+    case ENAMETOOLONG:
+        PlatformSetLastError(ERROR_FILENAME_EXCED_RANGE);
+        break;
+    case ENOMEM:
+        PlatformSetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        break;
+    default:
+        PlatformSetLastError(ERROR_READ_FAULT);
+        break;
+    }
+}
+
+/* There is no write probe on POSIX; mincore fails with ENOMEM when any page of
+ * the range is not mapped, which catches null, wild and unmapped addresses
+ * without touching them. Read-only mappings pass: the library never writes
+ * through a pointer it has only probed, except the caller's own buffers. */
+int PlatformIsBadWritePtr(const void *address, size_t byteCount)
+{
+    if (address == NULL) {
+        return 1;
+    }
+    if (byteCount == 0) {
+        return 0;
+    }
+    uintptr_t first = (uintptr_t)address;
+    if (first + byteCount < first) {
+        return 1;
+    }
+    uintptr_t pageSize = (uintptr_t)sysconf(_SC_PAGESIZE);
+    uintptr_t start = first & ~(pageSize - 1);
+    uintptr_t end = first + byteCount;
+    unsigned char residency[64];
+    /* mincore fills one byte per page; probe in slices that fit the array. */
+    while (start < end) {
+        uintptr_t sliceEnd = start + pageSize * sizeof residency;
+        if (sliceEnd < start || sliceEnd > end) {
+            sliceEnd = end;
+        }
+        if (mincore((void *)start, sliceEnd - start, residency) != 0) {
+            return 1;
+        }
+        start = (sliceEnd + pageSize - 1) & ~(pageSize - 1);
+    }
+    return 0;
+}
+
+int PlatformPathExists(const char *path)
+{
+    struct stat info;
+    return stat(path, &info) == 0;
+}
+
+int PlatformGetDriverDirectory(char *buffer)
+{
+    const char *directory = getenv("ZEM_PRINTER_DRIVER_DIR");
+    if (directory == NULL || directory[0] == '\0') {
+        PlatformSetLastError(ERROR_ENVVAR_NOT_FOUND);
+        return 0;
+    }
+    size_t length = strlen(directory);
+    if (length >= PLATFORM_MAX_PATH) {
+        PlatformSetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    memcpy(buffer, directory, length + 1);
+    return 1;
+}
+
+int PlatformFileExists(const char *path)
+{
+    struct stat info;
+    return stat(path, &info) == 0;
+}
+
+struct PlatformFile {
+    int descriptor;
+};
+
+PlatformFile *PlatformOpenFileForReading(const char *path)
+{
+    int descriptor = open(path, O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        SetLastErrorFromErrno(errno);
+        return NULL;
+    }
+    struct stat info;
+    if (fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode)) {
+        /* CreateFileA refuses a directory without the backup-semantics flag. */
+        close(descriptor);
+        SetLastErrorFromErrno(EISDIR);
+        return NULL;
+    }
+    /* The descriptor is stored in the handle's own value, so opening a file
+     * takes no allocation and the heap is used for images alone. */
+    return (PlatformFile *)(intptr_t)(descriptor + 1);
+}
+
+static int DescriptorOf(PlatformFile *file)
+{
+    return (int)((intptr_t)file - 1);
+}
+
+uint32_t PlatformGetFileSize(PlatformFile *file)
+{
+    struct stat info;
+    if (fstat(DescriptorOf(file), &info) != 0) {
+        SetLastErrorFromErrno(errno);
+        return UINT32_MAX;
+    }
+    /* GetFileSize without a high word reports the low 32 bits. */
+    return (uint32_t)info.st_size;
+}
+
+int PlatformReadFile(PlatformFile *file, void *buffer, uint32_t byteCount,
+                     uint32_t *bytesRead)
+{
+    /* ReadFile on a disk file returns the whole request or stops at the end of
+     * the file; read() may return less, so gather until one of the two. */
+    byteCount = LimitedReadSize(byteCount);
+    uint32_t total = 0;
+    while (total < byteCount) {
+        ssize_t got = read(DescriptorOf(file), (char *)buffer + total, byteCount - total);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            *bytesRead = total;
+            SetLastErrorFromErrno(errno);
+            return 0;
+        }
+        if (got == 0) {
+            break;
+        }
+        total += (uint32_t)got;
+    }
+    *bytesRead = total;
+    return 1;
+}
+
+void PlatformCloseFile(PlatformFile *file)
+{
+    close(DescriptorOf(file));
+}
+
+void *PlatformHeapAlloc(size_t byteCount)
+{
+    if (HeapFailureDue()) {
+        return NULL;
+    }
+    return calloc(1, byteCount);
+}
+
+int PlatformHeapFree(void *block)
+{
+    free(block);
+    return 1;
+}

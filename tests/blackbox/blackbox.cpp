@@ -1,0 +1,71 @@
+// blackbox.cpp -- helpers shared by the black-box tests.
+#include "blackbox.h"
+
+#include <cstring>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace blackbox {
+
+std::string UniqueName(const std::string &name)
+{
+#if defined(_WIN32)
+    unsigned long id = GetCurrentProcessId();
+#else
+    unsigned long id = static_cast<unsigned long>(getpid());
+#endif
+    return "p" + std::to_string(id) + "-" + name;
+}
+
+OpenResult OpenNarrow(const std::string &name)
+{
+    ZEM_FUNCTION_TABLE table = host::NarrowTable();
+    OpenResult result{};
+    host::SetLastError(host::kPoisonError);
+    result.ok = table.pfnOpen(&result.handle, name.c_str());
+    result.error = host::LastError();
+    return result;
+}
+
+OpenResult OpenWide(const std::u16string &name)
+{
+    ZEM_FUNCTION_TABLE table = host::WideTable();
+    std::vector<ZEM_WCHAR> units(name.begin(), name.end());
+    units.push_back(0);
+    OpenResult result{};
+    host::SetLastError(host::kPoisonError);
+    result.ok = table.pfnOpen(&result.handle, units.data());
+    result.error = host::LastError();
+    return result;
+}
+
+std::u16string Widen(const std::string &ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+std::vector<uint8_t> HandleBytes(HZEMDATA handle, std::size_t count)
+{
+    const uint8_t *bytes = reinterpret_cast<const uint8_t *>(handle);
+    return std::vector<uint8_t>(bytes, bytes + count);
+}
+
+OpenFile::OpenFile(const std::string &name) : result_(OpenNarrow(name)) {}
+
+OpenFile::~OpenFile()
+{
+    if (result_.ok) {
+        host::NarrowTable().pfnClose(result_.handle);
+    }
+}
+
+std::vector<uint8_t> EntryBytes(const zem::EntrySpec &entry)
+{
+    zem::DataFileSpec one;
+    one.entries.push_back(entry);
+    std::vector<uint8_t> bytes = zem::BuildDataFile(one);
+    return std::vector<uint8_t>(bytes.begin() + zem::kHeaderSize, bytes.end());
+}
+
+}  // namespace blackbox

@@ -1,0 +1,79 @@
+// blackbox.h -- helpers shared by the black-box tests.
+#ifndef ZEM_BLACKBOX_H
+#define ZEM_BLACKBOX_H
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "data_file_builder.h"
+#include "zem.h"
+#include "zem_host.h"
+
+namespace blackbox {
+
+// A file written for one test and removed after it.
+class TestFile {
+public:
+    TestFile(std::string path, const std::vector<uint8_t> &bytes) : path_(std::move(path))
+    {
+        host::WriteFile(path_, bytes);
+    }
+    ~TestFile() { host::RemoveFile(path_); }
+    TestFile(const TestFile &) = delete;
+    TestFile &operator=(const TestFile &) = delete;
+    const std::string &path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// A file name no other test program of this run uses: the driver directory's
+// "3" folder is shared by all of them.
+std::string UniqueName(const std::string &name);
+
+// A bare name installed in the data folder.
+inline std::string InDataFolder(const std::string &name)
+{
+    return host::JoinPath(host::DataFolder(), name);
+}
+inline std::string InScratch(const std::string &name)
+{
+    return host::JoinPath(host::ScratchFolder(), name);
+}
+
+// The result of one open: its BOOL, the handle it left and the last error.
+struct OpenResult {
+    ZEM_BOOL ok;
+    HZEMDATA handle;
+    uint32_t error;
+};
+OpenResult OpenNarrow(const std::string &name);
+OpenResult OpenWide(const std::u16string &name);
+std::u16string Widen(const std::string &ascii);
+
+// The bytes at a handle, which are the image's bytes.
+std::vector<uint8_t> HandleBytes(HZEMDATA handle, std::size_t count);
+
+// Closes a handle at the end of a scope.
+class OpenFile {
+public:
+    explicit OpenFile(const std::string &name);
+    ~OpenFile();
+    OpenFile(const OpenFile &) = delete;
+    OpenFile &operator=(const OpenFile &) = delete;
+    HZEMDATA handle() const { return result_.handle; }
+    bool ok() const { return result_.ok != 0; }
+
+private:
+    OpenResult result_;
+};
+
+// Raw entry bytes of a built file, for comparing merged images.
+std::vector<uint8_t> EntryBytes(const zem::EntrySpec &entry);
+
+}  // namespace blackbox
+
+#endif

@@ -1,0 +1,99 @@
+// initialize_test.cpp -- filling the entry-point table through both exports.
+#include <cstring>
+
+#include "blackbox.h"
+
+namespace {
+
+constexpr uint8_t kPoisonByte = 0xA5;
+
+struct TableCase {
+    const char *name;
+    bool wide;
+};
+
+class InitializeTest : public ::testing::TestWithParam<TableCase> {
+protected:
+    ZEM_BOOL Initialize(void *table)
+    {
+        ZEM_PFN_INITIALIZE initialize =
+            GetParam().wide ? host::Zem().initializeW : host::Zem().initializeA;
+        host::SetLastError(host::kPoisonError);
+        return initialize(static_cast<ZEM_FUNCTION_TABLE *>(table));
+    }
+};
+
+TEST_P(InitializeTest, RefusesANullTable)
+{
+    EXPECT_FALSE(Initialize(nullptr));
+    EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_PARAMETER);
+}
+
+TEST_P(InitializeTest, RefusesATableOneByteTooSmallAndLeavesItAlone)
+{
+    uint8_t memory[64];
+    std::memset(memory, kPoisonByte, sizeof memory);
+    ZEM_DWORD tooSmall = sizeof(ZEM_FUNCTION_TABLE) - 1;
+    std::memcpy(memory, &tooSmall, sizeof tooSmall);
+    uint8_t before[64];
+    std::memcpy(before, memory, sizeof memory);
+
+    EXPECT_FALSE(Initialize(memory));
+    EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(std::memcmp(memory, before, sizeof memory), 0);
+}
+
+TEST_P(InitializeTest, RefusesAnUnmappedTable)
+{
+    EXPECT_FALSE(Initialize(reinterpret_cast<void *>(static_cast<uintptr_t>(0x1000))));
+    EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_PARAMETER);
+}
+
+TEST_P(InitializeTest, FillsATableOfExactlyItsSize)
+{
+    ZEM_FUNCTION_TABLE table;
+    std::memset(&table, kPoisonByte, sizeof table);
+    table.cbSize = sizeof table;
+
+    ASSERT_TRUE(Initialize(&table));
+    EXPECT_EQ(table.cbSize, sizeof(ZEM_FUNCTION_TABLE));
+    EXPECT_NE(table.pfnOpen, nullptr);
+    EXPECT_NE(table.pfnClose, nullptr);
+    EXPECT_NE(table.pfnGetInfo, nullptr);
+    EXPECT_NE(table.pfnEnumEntries, nullptr);
+}
+
+TEST_P(InitializeTest, ClearsALargerTableAndReportsItsOwnSize)
+{
+    uint8_t memory[64 + 8];
+    std::memset(memory, kPoisonByte, sizeof memory);
+    ZEM_DWORD declared = 64;
+    std::memcpy(memory, &declared, sizeof declared);
+
+    ASSERT_TRUE(Initialize(memory));
+    ZEM_FUNCTION_TABLE table;
+    std::memcpy(&table, memory, sizeof table);
+    EXPECT_EQ(table.cbSize, sizeof(ZEM_FUNCTION_TABLE));
+    for (std::size_t i = sizeof(ZEM_FUNCTION_TABLE); i < 64; i++) {
+        EXPECT_EQ(memory[i], 0) << "byte " << i;
+    }
+    for (std::size_t i = 64; i < sizeof memory; i++) {
+        EXPECT_EQ(memory[i], kPoisonByte) << "byte " << i << " lies beyond the table";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothExports, InitializeTest,
+                         ::testing::Values(TableCase{"narrow", false}, TableCase{"wide", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(InitializeBothTest, TablesDifferOnlyInTheOpenSlot)
+{
+    ZEM_FUNCTION_TABLE narrow = host::NarrowTable();
+    ZEM_FUNCTION_TABLE wide = host::WideTable();
+    EXPECT_NE(narrow.pfnOpen, wide.pfnOpen);
+    EXPECT_EQ(narrow.pfnClose, wide.pfnClose);
+    EXPECT_EQ(narrow.pfnGetInfo, wide.pfnGetInfo);
+    EXPECT_EQ(narrow.pfnEnumEntries, wide.pfnEnumEntries);
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// out_of_memory_test.cpp -- the open and the merge when the heap runs out or a
+// file delivers less than its size, driven by the stand-in services' switches.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "data_file_builder.h"
+#include "fault_injection.h"
+#include "operations.h"
+#include "platform.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FaultTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path() /
+                  ("zem-fault-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                   "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(folder_);
+    }
+    void TearDown() override
+    {
+        HeapFailAfter(-1);
+        LimitReadsTo(-1);
+        fs::remove_all(folder_);
+    }
+
+    std::string Write(const std::string &name, const std::vector<uint8_t> &bytes)
+    {
+        std::string path = (folder_ / name).string();
+        std::FILE *file = std::fopen(path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+        return path;
+    }
+
+    fs::path folder_;
+};
+
+std::vector<uint8_t> DataSet(std::size_t entries, uint32_t seed)
+{
+    return zem::BuildDataFile(zem::MakeDataSet(4, 5, u"faults", entries, seed));
+}
+
+TEST_F(FaultTest, NoMemoryForTheImageFailsTheOpen)
+{
+    std::string path = Write("plain.zem", DataSet(2, 1));
+    HeapFailAfter(0);
+    HZEMDATA handle = nullptr;
+    EXPECT_FALSE(OpenDataFileA(&handle, path.c_str()));
+    EXPECT_EQ(handle, ZEM_INVALID_DATA_HANDLE);
+}
+
+TEST_F(FaultTest, AShortReadCannotPassAsAWholeFile)
+{
+    std::vector<uint8_t> bytes = DataSet(2, 1);
+    std::string path = Write("shrunk.zem", bytes);
+    // Only the first entry arrives; the second would otherwise read as zeros.
+    LimitReadsTo(150 + 361);
+    HZEMDATA handle = nullptr;
+    PlatformSetLastError(0);
+    EXPECT_FALSE(OpenDataFileA(&handle, path.c_str()));
+    EXPECT_EQ(PlatformGetLastError(), ZEM_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(handle, ZEM_INVALID_DATA_HANDLE);
+}
+
+TEST_F(FaultTest, NoMemoryDuringTheMergeLeavesTheBaseImage)
+{
+    std::vector<uint8_t> base = DataSet(3, 1);
+    std::string basePath = Write("setad.zem", base);
+    Write("seted.zem", DataSet(2, 2));
+    // Allocation 1 is the base image; 2 the companion's; 3 the merged image.
+    for (int successes : {1, 2}) {
+        HeapFailAfter(successes);
+        HZEMDATA handle = nullptr;
+        ASSERT_TRUE(OpenDataFileA(&handle, basePath.c_str())) << successes;
+        HeapFailAfter(-1);
+        EXPECT_EQ(std::vector<uint8_t>(reinterpret_cast<uint8_t *>(handle),
+                                       reinterpret_cast<uint8_t *>(handle) + base.size()),
+                  base)
+            << "after " << successes << " allocations";
+        EXPECT_TRUE(CloseDataFile(handle));
+    }
+}
+
+}  // namespace
