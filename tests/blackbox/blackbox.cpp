@@ -1,7 +1,7 @@
 // blackbox.cpp -- helpers shared by the black-box tests.
 #include "blackbox.h"
 
-#include <cstring>
+#include <algorithm>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -58,6 +58,11 @@ OpenFile::~OpenFile()
     if (result_.ok) {
         host::NarrowTable().pfnClose(result_.handle);
     }
+}
+
+Lookalike::Lookalike(const std::vector<uint8_t> &file) : memory(8 + file.size(), 0)
+{
+    std::copy(file.begin(), file.end(), memory.begin() + 8);
 }
 
 std::vector<uint8_t> EntryBytes(const zem::EntrySpec &entry)

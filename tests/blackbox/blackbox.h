@@ -71,6 +71,15 @@ private:
     OpenResult result_;
 };
 
+// A copy of a file's bytes in memory the library never issued, laid out as an
+// image would be (eight bytes before the file's), and the value a host might
+// mistake for its handle.
+struct Lookalike {
+    explicit Lookalike(const std::vector<uint8_t> &file);
+    HZEMDATA handle() { return reinterpret_cast<HZEMDATA>(memory.data() + 8); }
+    std::vector<uint8_t> memory;
+};
+
 // Raw entry bytes of a built file, for comparing merged images.
 std::vector<uint8_t> EntryBytes(const zem::EntrySpec &entry);
 

@@ -14,6 +14,9 @@ struct DamageCase {
     bool accepted;
 };
 
+// Failures name the case rather than dumping its bytes.
+void PrintTo(const DamageCase &c, std::ostream *os) { *os << c.name; }
+
 void SetByte(Bytes &b, std::size_t offset, uint8_t value) { b.at(offset) = value; }
 
 const DamageCase kCases[] = {

@@ -149,11 +149,10 @@ TEST(CloseTest, RefusesValuesThatAreNotOpenImages)
     ZEM_FUNCTION_TABLE table = host::NarrowTable();
     std::vector<uint8_t> bytes = ValidFile();
     // A copy of a valid file in memory the library never issued.
-    std::vector<uint8_t> lookalike(8, 0);
-    lookalike.insert(lookalike.end(), bytes.begin(), bytes.end());
+    blackbox::Lookalike lookalike(bytes);
 
     for (HZEMDATA handle : {HZEMDATA(nullptr), ZEM_INVALID_DATA_HANDLE,
-                            reinterpret_cast<HZEMDATA>(lookalike.data() + 8)}) {
+                            lookalike.handle()}) {
         host::SetLastError(host::kPoisonError);
         EXPECT_FALSE(table.pfnClose(handle));
         EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_HANDLE);

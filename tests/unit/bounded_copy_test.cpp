@@ -31,6 +31,9 @@ struct NarrowCase {
     bool fits;
 };
 
+// Failures name the case rather than dumping its bytes.
+void PrintTo(const NarrowCase &c, std::ostream *os) { *os << c.name; }
+
 const NarrowCase kNarrowCases[] = {
     {"Short", "abc", true, 8, "abc", true},
     {"Empty", "", true, 4, "", true},
@@ -114,6 +117,9 @@ struct WideCase {
     std::u16string expected;
     bool fits;
 };
+
+// Failures name the case rather than dumping its bytes.
+void PrintTo(const WideCase &c, std::ostream *os) { *os << c.name; }
 
 const WideCase kWideCases[] = {
     {"Short", u"abc", true, 8, u"abc", true},

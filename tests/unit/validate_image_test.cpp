@@ -6,6 +6,7 @@
 
 #include "data_file_builder.h"
 #include "image_fixture.h"
+#include "operations.h"
 #include "platform.h"
 #include "validate_image.h"
 
@@ -18,6 +19,9 @@ struct VerdictCase {
     std::function<void(Bytes &)> damage;
     ImageVerdict expected;
 };
+
+// Failures name the case rather than dumping its bytes.
+void PrintTo(const VerdictCase &c, std::ostream *os) { *os << c.name; }
 
 const VerdictCase kCases[] = {
     {"Valid", [](Bytes &) {}, IMAGE_USABLE},
@@ -86,6 +90,25 @@ TEST(ValidateImageTest, EveryVerdictHasItsOwnText)
 {
     EXPECT_STREQ(DescribeImageVerdict(IMAGE_TOO_MANY_ENTRIES), "the entry count is above 256");
     EXPECT_STRNE(DescribeImageVerdict(IMAGE_BAD_MAGIC), DescribeImageVerdict(IMAGE_BAD_VERSION));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ValidateImageTest, QueriesRefuseAnImageOfMoreThan256Entries)
+{
+    // No open can produce such an image any more; a query must still refuse one.
+    zem::DataFileSpec spec = zem::MakeDataSet(1, 2, u"big", 257);
+    Image image = MakeImage(zem::BuildDataFile(spec));
+    HZEMDATA handle = reinterpret_cast<HZEMDATA>(image.get());
+    ZEM_DWORD needed = 0, count = 0;
+    PlatformSetLastError(0);
+    EXPECT_FALSE(GetDataSetInfo(handle, 1, nullptr, 0, &needed));
+    EXPECT_EQ(PlatformGetLastError(), ZEM_ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(EnumDataEntries(handle, 1, nullptr, 0, &needed, &count));
+    EXPECT_EQ(PlatformGetLastError(), ZEM_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(count, 0u);
 }
 
 }  // namespace

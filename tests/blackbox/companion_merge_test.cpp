@@ -1,0 +1,308 @@
+// companion_merge_test.cpp -- a base file and its companion seen as one data set,
+// checked byte for byte against a model of the merge and through the queries.
+#include <optional>
+
+#include "blackbox.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using blackbox::InScratch;
+using blackbox::TestFile;
+using zem::DataFileSpec;
+using zem::EntrySpec;
+using zem::MakeEntry;
+
+constexpr uint8_t kCode1 = 0x21;
+constexpr uint8_t kCode2 = 0x42;
+const std::u16string kSetName = u"merge set";
+
+DataFileSpec Set(uint32_t seed, std::vector<EntrySpec> entries)
+{
+    DataFileSpec spec = zem::MakeDataSet(kCode1, kCode2, kSetName, 0, seed);
+    spec.entries = std::move(entries);
+    return spec;
+}
+
+bool SameField(const zem::WideField32 &a, const zem::WideField32 &b)
+{
+    return zem::FieldText(a) == zem::FieldText(b);
+}
+
+// The merge as a plain model: the companion's header and entries, then every
+// base entry no companion entry matches by keyName1 or keyName2; no merge at
+// all for another data set or more than 256 entries.
+std::optional<Bytes> ModelMerge(const DataFileSpec &companion, const DataFileSpec &base)
+{
+    if (companion.setCode1 != base.setCode1 || companion.setCode2 != base.setCode2 ||
+        !SameField(companion.setName, base.setName)) {
+        return std::nullopt;
+    }
+    DataFileSpec merged = companion;
+    merged.trailing.clear();
+    for (const EntrySpec &b : base.entries) {
+        bool overridden = false;
+        for (const EntrySpec &c : companion.entries) {
+            overridden = overridden || SameField(c.keyName1, b.keyName1) || SameField(c.keyName2, b.keyName2);
+        }
+        if (!overridden) merged.entries.push_back(b);
+    }
+    if (merged.entries.size() > zem::kMaxEntries) return std::nullopt;
+    return zem::BuildDataFile(merged);
+}
+
+std::vector<std::u16string> Keys1(const Bytes &image)
+{
+    std::vector<std::u16string> keys;
+    const DataFileSpec spec = *zem::ParseDataFile(image);
+    for (const EntrySpec &e : spec.entries) keys.push_back(zem::FieldText(e.keyName1));
+    return keys;
+}
+
+class CompanionMergeTest : public ::testing::Test {
+protected:
+    // Writes base and companion beside each other and opens the base; returns
+    // the bytes the handle shows (as long as the expected image).
+    Bytes OpenPair(const DataFileSpec &base, const std::optional<Bytes> &companion,
+                   std::size_t expectedSize, const std::string &stem = "pair")
+    {
+        files_.push_back(std::make_unique<TestFile>(InScratch(stem + "ad.zem"), zem::BuildDataFile(base)));
+        if (companion) {
+            files_.push_back(std::make_unique<TestFile>(InScratch(stem + "ed.zem"), *companion));
+        }
+        return OpenAndRead(files_.front()->path(), expectedSize);
+    }
+
+    Bytes OpenAndRead(const std::string &path, std::size_t expectedSize)
+    {
+        blackbox::OpenResult opened = blackbox::OpenNarrow(path);
+        EXPECT_TRUE(opened.ok) << "the open of a valid base succeeds, error " << opened.error;
+        if (!opened.ok) return {};
+        Bytes image = blackbox::HandleBytes(opened.handle, expectedSize);
+        EXPECT_TRUE(host::NarrowTable().pfnClose(opened.handle));
+        return image;
+    }
+
+    // Opens base and companion and expects exactly the model's result.
+    void ExpectMerge(const DataFileSpec &base, const DataFileSpec &companion)
+    {
+        std::optional<Bytes> expected = ModelMerge(companion, base);
+        ASSERT_TRUE(expected.has_value());
+        EXPECT_EQ(OpenPair(base, zem::BuildDataFile(companion), expected->size()), *expected);
+    }
+
+    // Opens base and companion and expects the base file alone.
+    void ExpectBaseAlone(const DataFileSpec &base, const std::optional<Bytes> &companion)
+    {
+        Bytes baseBytes = zem::BuildDataFile(base);
+        EXPECT_EQ(OpenPair(base, companion, baseBytes.size()), baseBytes);
+    }
+
+    std::vector<std::unique_ptr<TestFile>> files_;
+};
+
+TEST_F(CompanionMergeTest, WithoutACompanionTheBaseIsUnchanged)
+{
+    ExpectBaseAlone(Set(1, {MakeEntry(1, u"A", u"a")}), std::nullopt);
+}
+
+struct ForeignCase {
+    const char *name;
+    void (*change)(DataFileSpec &);
+};
+
+// Failures name the case rather than dumping its bytes.
+void PrintTo(const ForeignCase &c, std::ostream *os) { *os << c.name; }
+
+const ForeignCase kForeign[] = {
+    {"OtherSetCode1", [](DataFileSpec &s) { s.setCode1++; }},
+    {"OtherSetCode2", [](DataFileSpec &s) { s.setCode2++; }},
+    {"OtherSetName", [](DataFileSpec &s) { s.setName = zem::Wide32(u"merge sets"); }},
+    {"SetNameDiffersInCase", [](DataFileSpec &s) { s.setName = zem::Wide32(u"Merge set"); }},
+};
+
+class ForeignCompanionTest : public CompanionMergeTest,
+                             public ::testing::WithParamInterface<ForeignCase> {};
+
+TEST_P(ForeignCompanionTest, ACompanionOfAnotherDataSetIsIgnored)
+{
+    DataFileSpec companion = Set(2, {MakeEntry(2, u"A", u"a")});
+    GetParam().change(companion);
+    ExpectBaseAlone(Set(1, {MakeEntry(1, u"A", u"a")}), zem::BuildDataFile(companion));
+}
+
+INSTANTIATE_TEST_SUITE_P(Identity, ForeignCompanionTest, ::testing::ValuesIn(kForeign),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CompanionMergeTest, ADamagedCompanionIsIgnoredAndTheOpenSucceeds)
+{
+    Bytes damaged = zem::BuildDataFile(Set(2, {MakeEntry(2, u"A", u"a")}));
+    damaged[0] = 'X';
+    ExpectBaseAlone(Set(1, {MakeEntry(1, u"A", u"a")}), damaged);
+    ExpectBaseAlone(Set(1, {MakeEntry(1, u"A", u"a")}), Bytes{});
+}
+
+TEST_F(CompanionMergeTest, CompanionEntriesComeFirstThenTheSurvivingBaseEntriesInOrder)
+{
+    DataFileSpec base = Set(1, {MakeEntry(1, u"A", u"a"), MakeEntry(2, u"B", u"b"), MakeEntry(3, u"C", u"c")});
+    DataFileSpec companion = Set(2, {MakeEntry(4, u"Z", u"z"), MakeEntry(5, u"B", u"x")});
+    ExpectMerge(base, companion);
+    std::optional<Bytes> expected = ModelMerge(companion, base);
+    EXPECT_EQ(Keys1(*expected), (std::vector<std::u16string>{u"Z", u"B", u"A", u"C"}));
+}
+
+struct OverrideCase {
+    const char *name;
+    std::vector<std::pair<std::u16string, std::u16string>> base;
+    std::vector<std::pair<std::u16string, std::u16string>> companion;
+    std::vector<std::u16string> mergedKeys1;
+};
+
+// Failures name the case rather than dumping its bytes.
+void PrintTo(const OverrideCase &c, std::ostream *os) { *os << c.name; }
+
+const OverrideCase kOverrides[] = {
+    {"ByKeyName1Alone", {{u"A", u"B"}}, {{u"A", u"other"}}, {u"A"}},
+    {"ByKeyName2Alone", {{u"A", u"B"}}, {{u"other", u"B"}}, {u"other"}},
+    {"NeverAcrossKeys", {{u"A", u"B"}}, {{u"B", u"A"}}, {u"B", u"A"}},
+    {"KeysDifferInCase", {{u"A", u"B"}}, {{u"a", u"b"}}, {u"a", u"A"}},
+    {"EmptyKeysAreEqual", {{u"", u"B"}, {u"C", u"D"}}, {{u"", u"X"}}, {u"", u"C"}},
+    {"MatchedByTwoCompanionEntriesDroppedOnce",
+     {{u"A", u"B"}, {u"C", u"D"}},
+     {{u"A", u"x"}, {u"y", u"B"}},
+     {u"A", u"y", u"C"}},
+    {"DuplicateCompanionKeysBothKept", {{u"C", u"D"}}, {{u"A", u"x"}, {u"A", u"x"}}, {u"A", u"A", u"C"}},
+    {"DuplicateBaseKeysBothKept", {{u"C", u"D"}, {u"C", u"D"}}, {{u"A", u"x"}}, {u"A", u"C", u"C"}},
+    {"DuplicateBaseKeysBothOverridden", {{u"C", u"D"}, {u"C", u"D"}}, {{u"C", u"x"}}, {u"C"}},
+    {"CompanionOverridesEveryBaseEntry",
+     {{u"A", u"a"}, {u"B", u"b"}, {u"C", u"c"}},
+     {{u"A", u"1"}, {u"2", u"b"}, {u"C", u"3"}},
+     {u"A", u"2", u"C"}},
+};
+
+class OverrideTest : public CompanionMergeTest, public ::testing::WithParamInterface<OverrideCase> {};
+
+TEST_P(OverrideTest, MergesAsTheKeysSay)
+{
+    const OverrideCase &c = GetParam();
+    std::vector<EntrySpec> baseEntries, companionEntries;
+    uint32_t seed = 10;
+    for (const auto &keys : c.base) baseEntries.push_back(MakeEntry(seed++, keys.first, keys.second));
+    for (const auto &keys : c.companion) companionEntries.push_back(MakeEntry(seed++, keys.first, keys.second));
+    DataFileSpec base = Set(1, baseEntries);
+    DataFileSpec companion = Set(2, companionEntries);
+
+    std::optional<Bytes> expected = ModelMerge(companion, base);
+    ASSERT_TRUE(expected.has_value());
+    EXPECT_EQ(Keys1(*expected), c.mergedKeys1) << "the model itself";
+    ExpectMerge(base, companion);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, OverrideTest, ::testing::ValuesIn(kOverrides),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CompanionMergeTest, KeysFillingTheirWholeFieldCompareAsAllTheirUnits)
+{
+    std::u16string full(32, u'k');
+    std::u16string otherFull = full;
+    otherFull[31] = u'K';
+    DataFileSpec base = Set(1, {MakeEntry(1, full, u"a"), MakeEntry(2, otherFull, u"b")});
+    DataFileSpec companion = Set(2, {MakeEntry(3, full, u"c")});
+    ExpectMerge(base, companion);
+    EXPECT_EQ(Keys1(*ModelMerge(companion, base)).size(), 2u);
+}
+
+TEST_F(CompanionMergeTest, TheMergedHeaderIsTheCompanionsWithTheMergedCount)
+{
+    // Base and companion differ in every value, word and reserved byte.
+    DataFileSpec base = Set(1, {MakeEntry(1, u"A", u"a"), MakeEntry(2, u"B", u"b")});
+    DataFileSpec companion = Set(7, {MakeEntry(3, u"C", u"c")});
+    ASSERT_NE(base.setValues, companion.setValues);
+    ASSERT_NE(base.reserved, companion.reserved);
+    std::optional<Bytes> expected = ModelMerge(companion, base);
+    Bytes image = OpenPair(base, zem::BuildDataFile(companion), expected->size());
+    EXPECT_EQ(image, *expected);
+    DataFileSpec merged = *zem::ParseDataFile(image);
+    EXPECT_EQ(merged.entries.size(), 3u);
+    EXPECT_FALSE(merged.entryCount.has_value()) << "the count matches the entries";
+    EXPECT_FALSE(merged.totalSize.has_value()) << "totalSize matches the entries";
+    EXPECT_EQ(merged.setValues, companion.setValues);
+    EXPECT_EQ(merged.setWordN, companion.setWordN);
+    EXPECT_EQ(merged.setWords, companion.setWords);
+    EXPECT_EQ(merged.reserved, companion.reserved);
+}
+
+TEST_F(CompanionMergeTest, AMergeOfMoreThan256EntriesKeepsTheBaseAndAWorkingHandle)
+{
+    DataFileSpec base = zem::MakeDataSet(kCode1, kCode2, kSetName, 200, 1);
+    DataFileSpec companion = zem::MakeDataSet(kCode1, kCode2, kSetName, 100, 2);
+    Bytes baseBytes = zem::BuildDataFile(base);
+    files_.push_back(std::make_unique<TestFile>(InScratch("bigad.zem"), baseBytes));
+    files_.push_back(std::make_unique<TestFile>(InScratch("biged.zem"), zem::BuildDataFile(companion)));
+
+    blackbox::OpenFile opened(files_.front()->path());
+    ASSERT_TRUE(opened.ok());
+    EXPECT_EQ(blackbox::HandleBytes(opened.handle(), baseBytes.size()), baseBytes);
+    ZEM_DWORD needed = 0, count = 0;
+    EXPECT_FALSE(host::NarrowTable().pfnEnumEntries(opened.handle(), 1, nullptr, 0, &needed, &count));
+    EXPECT_EQ(host::LastError(), ZEM_ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(count, 200u);
+}
+
+TEST_F(CompanionMergeTest, ThePatternTwiceInAPathChainsThreeFiles)
+{
+    // base:        xad.zem.d/yad.zem
+    // companion:   xed.zem.d/yad.zem   (the first "ad.zem" only)
+    // its own:     xed.zem.d/yed.zem
+    DataFileSpec base = Set(1, {MakeEntry(1, u"A", u"a"), MakeEntry(2, u"B", u"b"), MakeEntry(3, u"C", u"c")});
+    DataFileSpec middle = Set(2, {MakeEntry(4, u"B", u"x"), MakeEntry(5, u"D", u"d")});
+    DataFileSpec last = Set(3, {MakeEntry(6, u"D", u"y")});
+    host::MakeFolder(InScratch("xad.zem.d"));
+    host::MakeFolder(InScratch("xed.zem.d"));
+    std::string sep(1, host::Separator());
+    TestFile baseFile(InScratch("xad.zem.d" + sep + "yad.zem"), zem::BuildDataFile(base));
+    TestFile middleFile(InScratch("xed.zem.d" + sep + "yad.zem"), zem::BuildDataFile(middle));
+    TestFile lastFile(InScratch("xed.zem.d" + sep + "yed.zem"), zem::BuildDataFile(last));
+
+    Bytes inner = *ModelMerge(last, middle);
+    Bytes expected = *ModelMerge(*zem::ParseDataFile(inner), base);
+    EXPECT_EQ(Keys1(expected), (std::vector<std::u16string>{u"D", u"B", u"A", u"C"}));
+    EXPECT_EQ(OpenAndRead(baseFile.path(), expected.size()), expected);
+    host::RemoveFile(InScratch("xed.zem.d" + sep + "yed.zem"));
+}
+
+TEST_F(CompanionMergeTest, ThePatternInUpperCaseStartsNoMerge)
+{
+    DataFileSpec base = Set(1, {MakeEntry(1, u"A", u"a")});
+    Bytes baseBytes = zem::BuildDataFile(base);
+    TestFile baseFile(InScratch("upperAD.ZEM"), baseBytes);
+    TestFile companion(InScratch("upperED.ZEM"), zem::BuildDataFile(Set(2, {MakeEntry(2, u"Z", u"z")})));
+    EXPECT_EQ(OpenAndRead(baseFile.path(), baseBytes.size()), baseBytes);
+}
+
+TEST_F(CompanionMergeTest, ABareNameMergesInTheDataFolderAndTheQueriesShowTheCompanion)
+{
+    std::string stem = blackbox::UniqueName("installed");
+    DataFileSpec base = Set(1, {MakeEntry(1, u"A", u"a"), MakeEntry(2, u"B", u"b")});
+    DataFileSpec companion = Set(2, {MakeEntry(3, u"B", u"c")});
+    TestFile baseFile(blackbox::InDataFolder(stem + "ad.zem"), zem::BuildDataFile(base));
+    TestFile companionFile(blackbox::InDataFolder(stem + "ed.zem"), zem::BuildDataFile(companion));
+
+    blackbox::OpenResult opened = blackbox::OpenWide(blackbox::Widen(stem + "ad.zem"));
+    ASSERT_TRUE(opened.ok);
+    ZEM_FUNCTION_TABLE table = host::WideTable();
+    ZEM_SET_INFO_1 info;
+    ZEM_DWORD needed = 0, count = 0;
+    ASSERT_TRUE(table.pfnGetInfo(opened.handle, 1, reinterpret_cast<uint8_t *>(&info), sizeof info, &needed));
+    EXPECT_EQ(info.setValue1, companion.setValues[0]);
+    ZEM_ENTRY_3 entries[2];
+    ASSERT_TRUE(table.pfnEnumEntries(opened.handle, 3, reinterpret_cast<uint8_t *>(entries), sizeof entries,
+                                     &needed, &count));
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(entries[0].keyName1[0], ZEM_WCHAR('B'));
+    EXPECT_EQ(entries[0].dword1, companion.entries[0].dword1);
+    EXPECT_EQ(entries[1].keyName1[0], ZEM_WCHAR('A'));
+    EXPECT_TRUE(table.pfnClose(opened.handle));
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+// query_protocol_test.cpp -- the checks both queries make before they fill
+// anything: handle, level, count, size, buffer, in that order.
+#include <cstring>
+
+#include "blackbox.h"
+
+namespace {
+
+constexpr ZEM_DWORD kPoisonCount = 0xC0C0C0C0u;
+constexpr uint8_t kPoisonByte = 0xA5;
+
+// A query's result and every output it may write, each poisoned beforehand.
+struct QueryResult {
+    ZEM_BOOL ok;
+    uint32_t error;
+    ZEM_DWORD needed;
+    ZEM_DWORD returned;
+    std::vector<uint8_t> buffer;  // what the caller's buffer holds afterwards
+};
+
+class QueryProtocolTest : public ::testing::Test {
+protected:
+    static constexpr std::size_t kEntries = 10;
+
+    void SetUp() override
+    {
+        file_ = std::make_unique<blackbox::TestFile>(
+            blackbox::InScratch("protocol.zem"),
+            zem::BuildDataFile(zem::MakeDataSet(1, 2, u"protocol", kEntries)));
+        blackbox::OpenResult opened = blackbox::OpenNarrow(file_->path());
+        ASSERT_TRUE(opened.ok);
+        handle_ = opened.handle;
+    }
+    void TearDown() override { table_.pfnClose(handle_); }
+
+    // cbBuf is passed as given; the buffer is `bufferSize` poisoned bytes, or
+    // null when bufferSize is 0 and `buffer` is not given.
+    QueryResult GetInfo(HZEMDATA handle, ZEM_DWORD level, ZEM_DWORD cbBuf, std::size_t bufferSize,
+                        bool withNeeded = true, uint8_t *buffer = nullptr)
+    {
+        QueryResult r{0, 0, kPoisonCount, kPoisonCount, std::vector<uint8_t>(bufferSize, kPoisonByte)};
+        uint8_t *target = buffer != nullptr ? buffer : (bufferSize ? r.buffer.data() : nullptr);
+        host::SetLastError(host::kPoisonError);
+        r.ok = table_.pfnGetInfo(handle, level, target, cbBuf, withNeeded ? &r.needed : nullptr);
+        r.error = host::LastError();
+        return r;
+    }
+
+    QueryResult Enum(HZEMDATA handle, ZEM_DWORD level, ZEM_DWORD cbBuf, std::size_t bufferSize,
+                     bool withNeeded = true, bool withReturned = true, uint8_t *buffer = nullptr)
+    {
+        QueryResult r{0, 0, kPoisonCount, kPoisonCount, std::vector<uint8_t>(bufferSize, kPoisonByte)};
+        uint8_t *target = buffer != nullptr ? buffer : (bufferSize ? r.buffer.data() : nullptr);
+        host::SetLastError(host::kPoisonError);
+        r.ok = table_.pfnEnumEntries(handle, level, target, cbBuf, withNeeded ? &r.needed : nullptr,
+                                     withReturned ? &r.returned : nullptr);
+        r.error = host::LastError();
+        return r;
+    }
+
+    static bool Untouched(const std::vector<uint8_t> &buffer, std::size_t from = 0)
+    {
+        for (std::size_t i = from; i < buffer.size(); i++) {
+            if (buffer[i] != kPoisonByte) return false;
+        }
+        return true;
+    }
+
+    ZEM_FUNCTION_TABLE table_ = host::NarrowTable();
+    std::unique_ptr<blackbox::TestFile> file_;
+    HZEMDATA handle_ = nullptr;
+};
+
+struct SizeCase {
+    bool enumeration;
+    ZEM_DWORD level;
+    ZEM_DWORD required;
+};
+
+const SizeCase kSizes[] = {
+    {false, 1, 118}, {false, 2, 70}, {true, 1, 252 * 10}, {true, 2, 154 * 10}, {true, 3, 259 * 10},
+};
+
+TEST_F(QueryProtocolTest, ASizeQueryReportsTheRequiredSizeAndCount)
+{
+    for (const SizeCase &c : kSizes) {
+        SCOPED_TRACE(testing::Message() << (c.enumeration ? "enum" : "info") << " level " << c.level);
+        QueryResult r = c.enumeration ? Enum(handle_, c.level, 0, 0) : GetInfo(handle_, c.level, 0, 0);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, ZEM_ERROR_INSUFFICIENT_BUFFER);
+        EXPECT_EQ(r.needed, c.required);
+        EXPECT_EQ(r.returned, c.enumeration ? kEntries : kPoisonCount);
+    }
+}
+
+TEST_F(QueryProtocolTest, OneByteShortIsAnInsufficientBufferAndNothingIsWritten)
+{
+    for (const SizeCase &c : kSizes) {
+        SCOPED_TRACE(testing::Message() << (c.enumeration ? "enum" : "info") << " level " << c.level);
+        QueryResult r = c.enumeration ? Enum(handle_, c.level, c.required - 1, c.required - 1)
+                                      : GetInfo(handle_, c.level, c.required - 1, c.required - 1);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, ZEM_ERROR_INSUFFICIENT_BUFFER);
+        EXPECT_EQ(r.needed, c.required);
+        EXPECT_TRUE(Untouched(r.buffer));
+    }
+}
+
+TEST_F(QueryProtocolTest, TheSizeTestComesBeforeTheBufferTest)
+{
+    // Large enough but null, or large enough but not writable: invalid parameter.
+    uint8_t *unmapped = reinterpret_cast<uint8_t *>(static_cast<uintptr_t>(0x1000));
+    for (const SizeCase &c : kSizes) {
+        SCOPED_TRACE(testing::Message() << (c.enumeration ? "enum" : "info") << " level " << c.level);
+        for (uint8_t *buffer : {static_cast<uint8_t *>(nullptr), unmapped}) {
+            QueryResult r = c.enumeration ? Enum(handle_, c.level, c.required, 0, true, true, buffer)
+                                          : GetInfo(handle_, c.level, c.required, 0, true, buffer);
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.error, ZEM_ERROR_INVALID_PARAMETER);
+            EXPECT_EQ(r.needed, c.required);
+            EXPECT_EQ(r.returned, c.enumeration ? kEntries : kPoisonCount);
+        }
+    }
+}
+
+TEST_F(QueryProtocolTest, ALargerBufferIsFilledOnlyUpToTheRequiredSize)
+{
+    for (const SizeCase &c : kSizes) {
+        SCOPED_TRACE(testing::Message() << (c.enumeration ? "enum" : "info") << " level " << c.level);
+        QueryResult r = c.enumeration ? Enum(handle_, c.level, c.required + 64, c.required + 64)
+                                      : GetInfo(handle_, c.level, c.required + 64, c.required + 64);
+        EXPECT_TRUE(r.ok) << "error " << r.error;
+        EXPECT_EQ(r.needed, c.required);
+        EXPECT_TRUE(Untouched(r.buffer, c.required));
+    }
+}
+
+TEST_F(QueryProtocolTest, ANullRequiredSizePointerIsAllowed)
+{
+    EXPECT_TRUE(GetInfo(handle_, 1, 118, 118, false).ok);
+    EXPECT_TRUE(Enum(handle_, 3, 2590, 2590, false).ok);
+}
+
+TEST_F(QueryProtocolTest, UnknownLevelsWriteNothing)
+{
+    for (ZEM_DWORD level : {0u, 3u, 0xFFFFFFFFu}) {
+        QueryResult r = GetInfo(handle_, level, 4096, 4096);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, ZEM_ERROR_INVALID_LEVEL) << "info level " << level;
+        EXPECT_EQ(r.needed, kPoisonCount);
+        EXPECT_TRUE(Untouched(r.buffer));
+    }
+    for (ZEM_DWORD level : {0u, 4u, 0xFFFFFFFFu}) {
+        QueryResult r = Enum(handle_, level, 4096, 4096);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, ZEM_ERROR_INVALID_LEVEL) << "enum level " << level;
+        EXPECT_EQ(r.needed, kPoisonCount);
+        EXPECT_EQ(r.returned, kPoisonCount);
+        EXPECT_TRUE(Untouched(r.buffer));
+    }
+}
+
+TEST_F(QueryProtocolTest, ANullCountPointerIsRefusedAndNothingIsWritten)
+{
+    QueryResult r = Enum(handle_, 1, 4096, 4096, true, false);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, ZEM_ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(r.needed, kPoisonCount);
+    EXPECT_TRUE(Untouched(r.buffer));
+}
+
+TEST_F(QueryProtocolTest, HandlesThatAreNotOpenImagesAreRefusedBeforeAnythingElse)
+{
+    blackbox::OpenResult closed = blackbox::OpenNarrow(file_->path());
+    ASSERT_TRUE(closed.ok);
+    ASSERT_TRUE(table_.pfnClose(closed.handle));
+    std::vector<uint8_t> bytes = zem::BuildDataFile(zem::MakeDataSet(1, 2, u"copy", 1));
+    blackbox::Lookalike lookalike(bytes);
+
+    const HZEMDATA kBad[] = {nullptr, ZEM_INVALID_DATA_HANDLE, closed.handle,
+                             lookalike.handle()};
+    for (HZEMDATA handle : kBad) {
+        SCOPED_TRACE(testing::Message() << "handle " << handle);
+        // Even an unknown level is reported as a bad handle: the handle comes first.
+        for (ZEM_DWORD level : {1u, 9u}) {
+            QueryResult info = GetInfo(handle, level, 4096, 4096);
+            EXPECT_FALSE(info.ok);
+            EXPECT_EQ(info.error, ZEM_ERROR_INVALID_HANDLE);
+            EXPECT_EQ(info.needed, kPoisonCount);
+            EXPECT_TRUE(Untouched(info.buffer));
+            QueryResult entries = Enum(handle, level, 4096, 4096);
+            EXPECT_FALSE(entries.ok);
+            EXPECT_EQ(entries.error, ZEM_ERROR_INVALID_HANDLE);
+            EXPECT_EQ(entries.needed, kPoisonCount);
+            EXPECT_EQ(entries.returned, kPoisonCount);
+            EXPECT_TRUE(Untouched(entries.buffer));
+        }
+    }
+}
+
+}  // namespace
