@@ -16,12 +16,19 @@
 #define LAST_ERROR() ZEM_GetLastError()
 #endif
 
-/* The keys are UTF-16; this example prints their ASCII characters only. */
-static void PrintWide(const ZEM_WCHAR *text, size_t capacity)
+/* The strings are UTF-16LE; this example prints their ASCII characters only.
+ * Records are packed, so a string may start at an odd address: it is read as
+ * bytes rather than through a ZEM_WCHAR pointer. */
+static void PrintWide(const void *field, size_t capacity)
 {
+    const unsigned char *bytes = (const unsigned char *)field;
     size_t i;
-    for (i = 0; i < capacity && text[i] != 0; i++) {
-        putchar(text[i] < 0x80 ? (int)text[i] : '?');
+    for (i = 0; i < capacity; i++) {
+        unsigned unit = bytes[2 * i] | (bytes[2 * i + 1] << 8);
+        if (unit == 0) {
+            break;
+        }
+        putchar(unit < 0x80 ? (int)unit : '?');
     }
 }
 

@@ -44,10 +44,10 @@ void SetImageLoadedLength(uint8_t *image, uint32_t length)
 }
 
 /* Handles come from callers, and a closed handle points into freed memory whose
- * cleared tag is exactly what tells it apart; reading it is deliberate, so
- * AddressSanitizer is told not to treat it as a use after free. */
+ * cleared tag is exactly what tells it apart; reading it is deliberate, so the
+ * address and thread sanitizers are told not to report it as a use after free. */
 #if defined(__clang__) || defined(__GNUC__)
-__attribute__((no_sanitize_address))
+__attribute__((no_sanitize("address", "thread")))
 #endif
 static uint32_t LoadPrefixWord(const uint8_t *image, size_t offset)
 {

@@ -294,13 +294,15 @@ TEST_F(CompanionMergeTest, ABareNameMergesInTheDataFolderAndTheQueriesShowTheCom
     ZEM_SET_INFO_1 info;
     ZEM_DWORD needed = 0, count = 0;
     ASSERT_TRUE(table.pfnGetInfo(opened.handle, 1, reinterpret_cast<uint8_t *>(&info), sizeof info, &needed));
-    EXPECT_EQ(info.setValue1, companion.setValues[0]);
+    uint32_t value1 = info.setValue1;  // copied out: the record is packed
+    EXPECT_EQ(value1, companion.setValues[0]);
     ZEM_ENTRY_3 entries[2];
     ASSERT_TRUE(table.pfnEnumEntries(opened.handle, 3, reinterpret_cast<uint8_t *>(entries), sizeof entries,
                                      &needed, &count));
     EXPECT_EQ(count, 2u);
     EXPECT_EQ(entries[0].keyName1[0], ZEM_WCHAR('B'));
-    EXPECT_EQ(entries[0].dword1, companion.entries[0].dword1);
+    uint32_t dword1 = entries[0].dword1;
+    EXPECT_EQ(dword1, companion.entries[0].dword1);
     EXPECT_EQ(entries[1].keyName1[0], ZEM_WCHAR('A'));
     EXPECT_TRUE(table.pfnClose(opened.handle));
 }

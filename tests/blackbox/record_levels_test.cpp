@@ -10,14 +10,18 @@ namespace {
 constexpr uint8_t kPattern = 0x5C;
 
 // Writes a string field as a record must hold it: at most capacity - 1 units and
-// a terminator, nothing after it.
+// a terminator, nothing after it. Fields of packed records may stand at odd
+// addresses, so units are stored byte-wise.
 template <typename Unit, typename Source, std::size_t N>
 void PutString(Unit *field, std::size_t capacity, const zem::StringField<Source, N> &source)
 {
     std::basic_string<Source> text = zem::FieldText(source);
     if (text.size() > capacity - 1) text.resize(capacity - 1);
-    for (std::size_t i = 0; i < text.size(); i++) field[i] = static_cast<Unit>(text[i]);
-    field[text.size()] = 0;
+    text.push_back(0);
+    for (std::size_t i = 0; i < text.size(); i++) {
+        Unit unit = static_cast<Unit>(text[i]);
+        std::memcpy(reinterpret_cast<uint8_t *>(field) + i * sizeof unit, &unit, sizeof unit);
+    }
 }
 
 // Starts a record from the bytes the caller's buffer held, so that whatever
