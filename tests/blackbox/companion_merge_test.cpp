@@ -300,10 +300,11 @@ TEST_F(CompanionMergeTest, ABareNameMergesInTheDataFolderAndTheQueriesShowTheCom
     ASSERT_TRUE(table.pfnEnumEntries(opened.handle, 3, reinterpret_cast<uint8_t *>(entries), sizeof entries,
                                      &needed, &count));
     EXPECT_EQ(count, 2u);
-    EXPECT_EQ(entries[0].keyName1[0], ZEM_WCHAR('B'));
+    ZEM_WCHAR first0 = entries[0].keyName1[0], first1 = entries[1].keyName1[0];
+    EXPECT_EQ(first0, ZEM_WCHAR('B'));
     uint32_t dword1 = entries[0].dword1;
     EXPECT_EQ(dword1, companion.entries[0].dword1);
-    EXPECT_EQ(entries[1].keyName1[0], ZEM_WCHAR('A'));
+    EXPECT_EQ(first1, ZEM_WCHAR('A'));
     EXPECT_TRUE(table.pfnClose(opened.handle));
 }
 
