@@ -245,8 +245,9 @@ TEST_F(RecordLevelsTest, ASetNameFillingItsFieldIsCutToThirtyOneUnits)
     std::vector<uint8_t> record = Info(1, 118);
     ZEM_SET_INFO_1 info;
     std::memcpy(&info, record.data(), sizeof info);
-    EXPECT_EQ(info.setName[30], ZEM_WCHAR('N'));
-    EXPECT_EQ(info.setName[31], ZEM_WCHAR(0));
+    ZEM_WCHAR last = info.setName[30], terminator = info.setName[31];
+    EXPECT_EQ(last, ZEM_WCHAR('N'));
+    EXPECT_EQ(terminator, ZEM_WCHAR(0));
 }
 
 TEST_F(RecordLevelsTest, EveryEntryLevelHoldsTheEntryFields)
