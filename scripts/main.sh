@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The main job: installs what is missing, builds zem.dll and libzem.so, and shows
-# what each exports.
+# The main job: installs what is missing, builds libzem.so, zem.dll and zemtool
+# for both, builds the example data files from examples/*.json, and shows the
+# merged example data set natively and under Wine, through the library's table.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -8,10 +9,19 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" native
 "$root/scripts/build.sh" win32
 
-echo "libzem.so exports:"
-nm -D --defined-only "$root/build/native/bin/libzem.so" | awk '$2 == "T" {print "  " $3}'
-echo "zem.dll exports:"
-i686-w64-mingw32-objdump -p "$root/build/win32/bin/zem.dll" |
-  sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | sed -n 's/^\s*\[ *[0-9]*\] /  /p'
-echo "zem.dll imports:"
-i686-w64-mingw32-objdump -p "$root/build/win32/bin/zem.dll" | sed -n 's/^\s*DLL Name: /  /p'
+examples="$root/build/examples"
+mkdir -p "$examples"
+for stem in sampad samped; do
+  "$root/build/native/bin/zemtool" build "$root/examples/$stem.json" -o "$examples/$stem.zem"
+done
+
+echo "== native: zemtool check and show (libzem.so)"
+cd "$examples"
+"$root/build/native/bin/zemtool" check sampad.zem
+"$root/build/native/bin/zemtool" show sampad.zem
+
+echo
+echo "== Windows: zemtool.exe show under Wine (zem.dll)"
+"$root/tests/wine/run-under-wine.sh" "$root/build/win32/wineprefix" \
+  "$root/build/win32/bin/zemtool.exe" show sampad.zem
+"$root/tests/wine/run-under-wine.sh" "$root/build/win32/wineprefix" --stop

@@ -123,11 +123,33 @@ struct PlatformFile {
     int descriptor;
 };
 
+/* Windows tells a missing file (ERROR_FILE_NOT_FOUND) from a missing folder on
+ * the way to it (ERROR_PATH_NOT_FOUND); POSIX says ENOENT for both. */
+static void SetLastErrorForMissing(const char *path)
+{
+    char folder[PLATFORM_MAX_PATH];
+    const char *slash = strrchr(path, '/');
+    size_t length = slash == NULL ? 0 : (size_t)(slash - path);
+    struct stat info;
+    if (length == 0 || length >= sizeof folder) {
+        PlatformSetLastError(ERROR_FILE_NOT_FOUND);
+        return;
+    }
+    memcpy(folder, path, length);
+    folder[length] = '\0';
+    PlatformSetLastError(stat(folder, &info) == 0 && S_ISDIR(info.st_mode) ? ERROR_FILE_NOT_FOUND
+                                                                           : ERROR_PATH_NOT_FOUND);
+}
+
 PlatformFile *PlatformOpenFileForReading(const char *path)
 {
     int descriptor = open(path, O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
-        SetLastErrorFromErrno(errno);
+        if (errno == ENOENT || errno == ENOTDIR) {
+            SetLastErrorForMissing(path);
+        } else {
+            SetLastErrorFromErrno(errno);
+        }
         return NULL;
     }
     struct stat info;

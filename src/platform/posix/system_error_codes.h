@@ -4,6 +4,7 @@
 #define ZEM_SYSTEM_ERROR_CODES_H
 
 #define ERROR_FILE_NOT_FOUND         2u
+#define ERROR_PATH_NOT_FOUND         3u
 #define ERROR_ACCESS_DENIED          5u
 #define ERROR_NOT_ENOUGH_MEMORY      8u
 #define ERROR_READ_FAULT            30u

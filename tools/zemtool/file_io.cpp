@@ -1,0 +1,63 @@
+// file_io.cpp -- reading and replacing files whole.
+#include "file_io.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+namespace zemtool {
+
+namespace fs = std::filesystem;
+
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string &path, std::string &why)
+{
+    std::error_code error;
+    if (fs::is_directory(path, error)) {
+        why = "is a directory";
+        return std::nullopt;
+    }
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        why = std::strerror(errno);
+        return std::nullopt;
+    }
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        why = "read error";
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool WriteFileAtomically(const std::string &path, const std::vector<uint8_t> &bytes, std::string &why)
+{
+    // A name beside the target, so the rename stays within one file system.
+    std::random_device random;
+    std::string temporary = path + ".tmp-" + std::to_string(random() % 1000000000u);
+    std::FILE *file = std::fopen(temporary.c_str(), "wb");
+    if (file == nullptr) {
+        why = std::strerror(errno);
+        return false;
+    }
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    bool closed = std::fclose(file) == 0;
+    std::error_code error;
+    if (!written || !closed) {
+        why = "write error";
+    } else {
+        fs::rename(temporary, path, error);
+        if (!error) return true;
+        why = error.message();
+    }
+    fs::remove(temporary, error);
+    return false;
+}
+
+}  // namespace zemtool

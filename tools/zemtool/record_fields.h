@@ -1,0 +1,22 @@
+// record_fields.h -- the library's output records as named fields, in record
+// order, for zemtool's tables and JSON.
+#ifndef ZEMTOOL_RECORD_FIELDS_H
+#define ZEMTOOL_RECORD_FIELDS_H
+
+#include <cstdint>
+
+#include "json_format.h"
+
+namespace zemtool {
+
+// One record of the given kind read from `record` (packed bytes as the library
+// wrote them) as a JSON object; strings as text, blocks as hex.
+Json SetInfo1Fields(const uint8_t *record);
+Json EntryFields(uint32_t level, const uint8_t *record);
+
+// The record size of an entry level, 0 for a level the library does not offer.
+uint32_t EntryRecordSize(uint32_t level);
+
+}  // namespace zemtool
+
+#endif

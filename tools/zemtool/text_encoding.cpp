@@ -1,0 +1,114 @@
+// text_encoding.cpp -- UTF-8, UTF-16 and byte-as-character conversions.
+#include "text_encoding.h"
+
+namespace zemtool {
+namespace {
+
+void AppendUtf8(std::string &out, char32_t codePoint)
+{
+    if (codePoint < 0x80) {
+        out.push_back(static_cast<char>(codePoint));
+    } else if (codePoint < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
+        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    } else if (codePoint < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    }
+}
+
+// Decodes UTF-16; an unpaired surrogate becomes `replacement`, or stops the
+// conversion when there is none.
+std::optional<std::string> DecodeUtf16(const std::u16string &text, std::optional<char32_t> replacement)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); i++) {
+        char32_t unit = text[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+            i++;
+        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+            if (!replacement) return std::nullopt;
+            AppendUtf8(out, *replacement);
+        } else {
+            AppendUtf8(out, unit);
+        }
+    }
+    return out;
+}
+
+// Decodes UTF-8 into code points; nullopt for malformed, overlong or surrogate
+// sequences.
+std::optional<std::u32string> DecodeUtf8(const std::string &text)
+{
+    std::u32string out;
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned char lead = static_cast<unsigned char>(text[i]);
+        int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+        if (length == 0 || i + length > text.size()) return std::nullopt;
+        char32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
+        for (int k = 1; k < length; k++) {
+            unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if ((next >> 6) != 2) return std::nullopt;
+            codePoint = (codePoint << 6) | (next & 0x3F);
+        }
+        static const char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (codePoint < kSmallest[length] || codePoint > 0x10FFFF ||
+            (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+            return std::nullopt;
+        }
+        out.push_back(codePoint);
+        i += length;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::string> Utf16ToUtf8(const std::u16string &text) { return DecodeUtf16(text, std::nullopt); }
+
+std::string Utf16ForDisplay(const std::u16string &text) { return *DecodeUtf16(text, U'\uFFFD'); }
+
+std::optional<std::u16string> Utf8ToUtf16(const std::string &text)
+{
+    std::optional<std::u32string> codePoints = DecodeUtf8(text);
+    if (!codePoints) return std::nullopt;
+    std::u16string out;
+    for (char32_t c : *codePoints) {
+        if (c >= 0x10000) {
+            out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(c));
+        }
+    }
+    return out;
+}
+
+std::string BytesToLatin1Utf8(const std::string &bytes)
+{
+    std::string out;
+    for (char byte : bytes) AppendUtf8(out, static_cast<unsigned char>(byte));
+    return out;
+}
+
+std::optional<std::string> Latin1Utf8ToBytes(const std::string &text)
+{
+    std::optional<std::u32string> codePoints = DecodeUtf8(text);
+    if (!codePoints) return std::nullopt;
+    std::string out;
+    for (char32_t c : *codePoints) {
+        if (c > 0xFF) return std::nullopt;
+        out.push_back(static_cast<char>(c));
+    }
+    return out;
+}
+
+}  // namespace zemtool
