@@ -2,8 +2,8 @@
 # The test command: installs what is missing, builds libzem.so (plain, under
 # AddressSanitizer with LeakSanitizer and UBSan, and under ThreadSanitizer) and
 # zem.dll, and runs every test on each, the Windows ones under Wine.
-#   test.sh                 every target
-#   test.sh TARGET...       only these (native, native-asan, native-tsan, win32)
+#   test.sh                 every target, then a one-minute smoke run of each fuzz target
+#   test.sh TARGET...       only these (native, native-asan, native-tsan, win32, fuzz)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -11,8 +11,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 status=0
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(native native-asan native-tsan win32)
+[ ${#targets[@]} -gt 0 ] || targets=(native native-asan native-tsan win32 fuzz)
 for target in "${targets[@]}"; do
+  if [ "$target" = fuzz ]; then
+    echo "== fuzz: smoke run"
+    "$root/fuzz/run.sh" "${ZEM_FUZZ_SECONDS:-60}" || status=1
+    continue
+  fi
   echo "== $target: build"
   "$root/scripts/build.sh" "$target" -DZEM_BUILD_TESTS=ON
   echo "== $target: tests"

@@ -111,13 +111,64 @@ static const uint8_t *EntryOf(const uint8_t *image, uint32_t index)
     return image + HEADER_SIZE + (size_t)ENTRY_SIZE * index;
 }
 
-/* One equal key is enough; keys are compared only with the key of the same name. */
-static int Overrides(const uint8_t *companionEntry, const uint8_t *baseEntry)
+/* The override test -- a companion entry overrides a base entry when their
+ * keyName1 fields or their keyName2 fields are equal -- asked of every pair
+ * would take up to 256 x 256 pairs of comparisons. Instead the companion's keys
+ * are hashed once into two small open-addressing tables on the stack, and each
+ * base key is looked up there; equal hashes are confirmed by comparing the
+ * fields, so the result is exactly the pairwise one. */
+#define KEY_TABLE_SLOTS 512u /* a power of two, twice the most companion entries */
+
+typedef struct KeySlot {
+    uint32_t hash;
+    uint32_t entryPlusOne; /* 0 marks an empty slot */
+} KeySlot;
+
+typedef struct KeyTable {
+    KeySlot slots[KEY_TABLE_SLOTS];
+} KeyTable;
+
+/* FNV-1a over the units before the terminator, or all of them: exactly the
+ * units WideFieldsEqual compares, so equal fields hash alike. */
+static uint32_t HashKey(const uint8_t *field)
 {
-    return WideFieldsEqual(companionEntry + ENTRY_KEY_NAME1, baseEntry + ENTRY_KEY_NAME1,
-                           KEY_NAME_UNITS) ||
-           WideFieldsEqual(companionEntry + ENTRY_KEY_NAME2, baseEntry + ENTRY_KEY_NAME2,
-                           KEY_NAME_UNITS);
+    uint32_t hash = 2166136261u;
+    for (uint32_t i = 0; i < KEY_NAME_UNITS; i++) {
+        uint16_t unit = ReadLittleEndian16(field + 2 * i);
+        if (unit == 0) {
+            break;
+        }
+        hash = (hash ^ unit) * 16777619u;
+    }
+    return hash;
+}
+
+static void InsertKey(KeyTable *table, uint32_t hash, uint32_t entry)
+{
+    uint32_t slot = hash & (KEY_TABLE_SLOTS - 1);
+    while (table->slots[slot].entryPlusOne != 0) {
+        slot = (slot + 1) & (KEY_TABLE_SLOTS - 1);
+    }
+    table->slots[slot].hash = hash;
+    table->slots[slot].entryPlusOne = entry + 1;
+}
+
+/* Whether any companion entry's key at keyOffset equals the base entry's. */
+static int ContainsKey(const KeyTable *table, const uint8_t *companion, const uint8_t *baseEntry,
+                       uint32_t keyOffset)
+{
+    uint32_t hash = HashKey(baseEntry + keyOffset);
+    uint32_t slot = hash & (KEY_TABLE_SLOTS - 1);
+    while (table->slots[slot].entryPlusOne != 0) {
+        const KeySlot *candidate = &table->slots[slot];
+        if (candidate->hash == hash &&
+            WideFieldsEqual(EntryOf(companion, candidate->entryPlusOne - 1) + keyOffset,
+                            baseEntry + keyOffset, KEY_NAME_UNITS)) {
+            return 1;
+        }
+        slot = (slot + 1) & (KEY_TABLE_SLOTS - 1);
+    }
+    return 0;
 }
 
 uint32_t CountMergedEntries(const uint8_t *companion, const uint8_t *base,
@@ -125,16 +176,20 @@ uint32_t CountMergedEntries(const uint8_t *companion, const uint8_t *base,
 {
     uint32_t companionCount = EntryCountOf(companion);
     uint32_t baseCount = EntryCountOf(base);
+    KeyTable keys1, keys2;
+    memset(&keys1, 0, sizeof keys1);
+    memset(&keys2, 0, sizeof keys2);
+    for (uint32_t j = 0; j < companionCount; j++) {
+        const uint8_t *entry = EntryOf(companion, j);
+        InsertKey(&keys1, HashKey(entry + ENTRY_KEY_NAME1), j);
+        InsertKey(&keys2, HashKey(entry + ENTRY_KEY_NAME2), j);
+    }
     uint32_t survivors = 0;
     memset(overridden, 0, MAX_ENTRY_COUNT);
     for (uint32_t i = 0; i < baseCount; i++) {
         const uint8_t *baseEntry = EntryOf(base, i);
-        for (uint32_t j = 0; j < companionCount; j++) {
-            if (Overrides(EntryOf(companion, j), baseEntry)) {
-                overridden[i] = 1;
-                break;
-            }
-        }
+        overridden[i] = (uint8_t)(ContainsKey(&keys1, companion, baseEntry, ENTRY_KEY_NAME1) ||
+                                  ContainsKey(&keys2, companion, baseEntry, ENTRY_KEY_NAME2));
         survivors += overridden[i] ? 0u : 1u;
     }
     return companionCount + survivors;

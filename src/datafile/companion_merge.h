@@ -42,7 +42,8 @@ int SameDataSet(const uint8_t *a, const uint8_t *b);
 
 /* Sets overridden[i] for every base entry i that some companion entry
  * overrides and returns the merged entry count: every companion entry plus
- * every base entry not overridden. overridden holds MAX_ENTRY_COUNT flags. */
+ * every base entry not overridden. overridden holds MAX_ENTRY_COUNT flags.
+ * Both images must have passed validation (at most 256 entries each). */
 uint32_t CountMergedEntries(const uint8_t *companion, const uint8_t *base,
                             uint8_t *overridden);
 

@@ -53,4 +53,56 @@ TEST(ConcurrencyTest, ThreadsQueryingOneHandleAgreeWithOneThread)
     EXPECT_EQ(mismatches.load(), 0);
 }
 
+TEST(ConcurrencyTest, OpeningQueryingAndClosingInManyThreadsAgreesWithOneThread)
+{
+    // Threads that open, query and close handles of their own, among threads
+    // that query one shared handle, all of the same files.
+    zem::DataFileSpec base = zem::MakeDataSet(1, 2, u"stress", 40, 1);
+    zem::DataFileSpec companion = zem::MakeDataSet(1, 2, u"stress", 20, 2);
+    companion.entries[3].keyName1 = base.entries[5].keyName1;
+    blackbox::TestFile baseFile(blackbox::InScratch("stressad.zem"), zem::BuildDataFile(base));
+    blackbox::TestFile companionFile(blackbox::InScratch("stressed.zem"), zem::BuildDataFile(companion));
+    blackbox::TestFile plainFile(blackbox::InScratch("stress.zem"), zem::BuildDataFile(base));
+    ZEM_FUNCTION_TABLE table = host::NarrowTable();
+    const std::vector<std::string> paths = {baseFile.path(), plainFile.path()};
+
+    std::vector<std::vector<uint8_t>> reference;
+    for (const std::string &path : paths) {
+        blackbox::OpenFile opened(path);
+        ASSERT_TRUE(opened.ok());
+        reference.push_back(AllLevels(table, opened.handle()));
+    }
+    blackbox::OpenFile shared(baseFile.path());
+    ASSERT_TRUE(shared.ok());
+
+    constexpr int kOpeners = 6;
+    constexpr int kQueriers = 4;
+    constexpr int kRounds = 60;
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kOpeners; t++) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; round++) {
+                std::size_t which = static_cast<std::size_t>(t + round) % paths.size();
+                HZEMDATA handle = nullptr;
+                if (!table.pfnOpen(&handle, paths[which].c_str())) {
+                    mismatches++;
+                    continue;
+                }
+                if (AllLevels(table, handle) != reference[which]) mismatches++;
+                if (!table.pfnClose(handle)) mismatches++;
+            }
+        });
+    }
+    for (int t = 0; t < kQueriers; t++) {
+        threads.emplace_back([&] {
+            for (int round = 0; round < kRounds; round++) {
+                if (AllLevels(table, shared.handle()) != reference[0]) mismatches++;
+            }
+        });
+    }
+    for (std::thread &thread : threads) thread.join();
+    EXPECT_EQ(mismatches.load(), 0);
+}
+
 }  // namespace

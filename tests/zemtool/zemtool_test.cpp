@@ -93,8 +93,12 @@ TEST_F(ExampleTest, ShowPrintsJsonAtEveryLevel)
         for (const auto &entry : document["entries"]) {
             EXPECT_NE(entry["keyName2"], "A4") << "the base A4 is overridden by the companion's";
         }
-        if (level == 3) EXPECT_EQ(document["entries"][1]["extText2"], "manual");
-        if (level == 1) EXPECT_EQ(document["entries"][2]["text2"], "8.5 x 11 in");
+        if (level == 3) {
+            EXPECT_EQ(document["entries"][1]["extText2"], "manual");
+        }
+        if (level == 1) {
+            EXPECT_EQ(document["entries"][2]["text2"], "8.5 x 11 in");
+        }
     }
 }
 

@@ -1,0 +1,112 @@
+// fuzz_support.cpp -- the fuzz targets' shared helpers.
+#include "fuzz_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+#include <vector>
+
+namespace fuzz {
+namespace {
+
+constexpr uint8_t kCanary = 0xCD;
+constexpr ZEM_DWORD kRecordSizes[] = {0, 252, 154, 259};
+
+void Require(bool condition, const char *what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "fuzz check failed: %s\n", what);
+        std::abort();
+    }
+}
+
+ZEM_FUNCTION_TABLE Filled(ZEM_PFN_INITIALIZE initialize)
+{
+    ZEM_FUNCTION_TABLE table{};
+    table.cbSize = sizeof table;
+    Require(initialize(&table) != 0, "table filled");
+    return table;
+}
+
+// Fills a buffer of `size` bytes (plus a canary tail) with one query and
+// checks what the contract promises about it.
+void QueryWithBuffer(HZEMDATA handle, bool enumeration, ZEM_DWORD level, ZEM_DWORD size)
+{
+    std::vector<uint8_t> buffer(size + 16, kCanary);
+    ZEM_DWORD needed = 0xFFFFFFFFu, count = 0xFFFFFFFFu;
+    const ZEM_FUNCTION_TABLE &table = NarrowTable();
+    uint8_t *target = size == 0 ? nullptr : buffer.data();
+    ZEM_BOOL ok = enumeration ? table.pfnEnumEntries(handle, level, target, size, &needed, &count)
+                              : table.pfnGetInfo(handle, level, target, size, &needed);
+    if (needed == 0xFFFFFFFFu) {
+        Require(!ok, "a success reports the required size");
+        return;
+    }
+    if (enumeration) {
+        Require(count >= 1 && count <= 256, "entry count within 1..256");
+        Require(needed == kRecordSizes[level] * count, "required size is record size x count");
+    } else {
+        Require(needed == (level == 1 ? 118u : 70u), "information size");
+    }
+    Require(!ok || size >= needed, "no success with a short buffer");
+    for (std::size_t i = ok ? needed : 0; i < buffer.size(); i++) {
+        Require(buffer[i] == kCanary, "nothing written beyond the required size");
+    }
+}
+
+}  // namespace
+
+const std::string &Folder()
+{
+    static const std::string folder = [] {
+        char pattern[] = "/tmp/zem-fuzz-XXXXXX";
+        Require(mkdtemp(pattern) != nullptr, "scratch folder");
+        std::string made = pattern;
+        setenv("ZEM_PRINTER_DRIVER_DIR", made.c_str(), 1);
+        std::atexit([] { std::filesystem::remove_all(Folder()); });
+        return made;
+    }();
+    return folder;
+}
+
+void WriteFile(const std::string &path, const uint8_t *data, std::size_t size)
+{
+    std::FILE *file = std::fopen(path.c_str(), "wb");
+    Require(file != nullptr, "fuzz file written");
+    if (size != 0) std::fwrite(data, 1, size, file);
+    std::fclose(file);
+}
+
+const ZEM_FUNCTION_TABLE &NarrowTable()
+{
+    static const ZEM_FUNCTION_TABLE table = Filled(ZEM_InitializeA);
+    return table;
+}
+
+const ZEM_FUNCTION_TABLE &WideTable()
+{
+    static const ZEM_FUNCTION_TABLE table = Filled(ZEM_InitializeW);
+    return table;
+}
+
+void QueryEverything(HZEMDATA handle)
+{
+    for (ZEM_DWORD level = 0; level <= 3; level++) {
+        ZEM_DWORD needed = 0;
+        NarrowTable().pfnGetInfo(handle, level, nullptr, 0, &needed);
+        for (ZEM_DWORD size : {0u, needed ? needed - 1 : 0u, needed, needed + 16}) {
+            QueryWithBuffer(handle, false, level, size);
+        }
+    }
+    for (ZEM_DWORD level = 0; level <= 4; level++) {
+        ZEM_DWORD needed = 0, count = 0;
+        NarrowTable().pfnEnumEntries(handle, level, nullptr, 0, &needed, &count);
+        for (ZEM_DWORD size : {0u, needed ? needed - 1 : 0u, needed, needed + 16}) {
+            QueryWithBuffer(handle, true, level, size);
+        }
+    }
+}
+
+}  // namespace fuzz

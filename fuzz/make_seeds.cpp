@@ -1,0 +1,121 @@
+// make_seeds.cpp -- the fuzz targets' seed corpora, made by the fixture builder:
+// valid files, damaged variants, base and companion pairs, and names.
+//     make_seeds FOLDER      writes FOLDER/open_query, FOLDER/merge, FOLDER/wide_open
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "data_file_builder.h"
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+void Write(const fs::path &path, const Bytes &bytes)
+{
+    std::FILE *file = std::fopen(path.string().c_str(), "wb");
+    if (file == nullptr) {
+        std::perror(path.string().c_str());
+        std::exit(1);
+    }
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
+Bytes File(std::size_t entries, uint32_t seed = 1)
+{
+    return zem::BuildDataFile(zem::MakeDataSet(1, 2, u"seed", entries, seed));
+}
+
+std::vector<Bytes> Files()
+{
+    std::vector<Bytes> files{File(1), File(2), File(10), File(256)};
+    Bytes b = File(2);
+    b[0] = 'z';
+    files.push_back(b);
+    b = File(2);
+    zem::PutU32(b, 4, 1);
+    files.push_back(b);
+    b = File(2);
+    zem::PutU32(b, 12, 0);
+    files.push_back(b);
+    b = File(2);
+    zem::PutU32(b, 12, 257);
+    files.push_back(b);
+    b = File(2);
+    zem::PutU32(b, 8, 150 + 2 * 361 + 1);
+    files.push_back(b);
+    b = File(2);
+    b.pop_back();
+    files.push_back(b);
+    b = File(2);
+    b.insert(b.end(), 40, 0xAB);
+    files.push_back(b);
+    zem::DataFileSpec full = zem::MakeDataSet(1, 2, std::u16string(32, u'n'), 2);
+    full.entries[0].keyName1 = zem::Wide32(std::u16string(32, u'k'));
+    full.entries[0].extText1 = zem::Narrow16(std::string(16, 'x'));
+    files.push_back(zem::BuildDataFile(full));
+    return files;
+}
+
+Bytes Pair(const Bytes &base, const Bytes &companion)
+{
+    Bytes out(4);
+    zem::PutU32(out, 0, static_cast<uint32_t>(base.size()));
+    out.insert(out.end(), base.begin(), base.end());
+    out.insert(out.end(), companion.begin(), companion.end());
+    return out;
+}
+
+std::vector<Bytes> Pairs()
+{
+    zem::DataFileSpec base = zem::MakeDataSet(1, 2, u"seed", 4, 1);
+    zem::DataFileSpec companion = zem::MakeDataSet(1, 2, u"seed", 3, 2);
+    companion.entries[0].keyName1 = base.entries[1].keyName1;
+    companion.entries[1].keyName2 = base.entries[2].keyName2;
+    std::vector<Bytes> pairs{Pair(zem::BuildDataFile(base), zem::BuildDataFile(companion))};
+    zem::DataFileSpec other = companion;
+    other.setCode2 = 3;
+    pairs.push_back(Pair(zem::BuildDataFile(base), zem::BuildDataFile(other)));
+    Bytes damaged = zem::BuildDataFile(companion);
+    zem::PutU32(damaged, 12, 0);
+    pairs.push_back(Pair(zem::BuildDataFile(base), damaged));
+    pairs.push_back(Pair(File(200, 1), File(100, 2)));
+    pairs.push_back(Pair(File(256, 1), File(256, 1)));
+    pairs.push_back(Pair(File(1), {}));
+    return pairs;
+}
+
+Bytes Utf16(const std::string &name)
+{
+    Bytes out;
+    for (char c : name) {
+        out.push_back(static_cast<uint8_t>(c));
+        out.push_back(0);
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_seeds FOLDER\n");
+        return 2;
+    }
+    fs::path root = argv[1];
+    for (const char *target : {"open_query", "merge", "wide_open"}) fs::create_directories(root / target);
+    int n = 0;
+    for (const Bytes &file : Files()) Write(root / "open_query" / ("seed" + std::to_string(n++)), file);
+    n = 0;
+    for (const Bytes &pair : Pairs()) Write(root / "merge" / ("seed" + std::to_string(n++)), pair);
+    n = 0;
+    for (const std::string &name : std::vector<std::string>{"ad.zem", "ed.zem", "missing.zem", "3/ad.zem", "xad.zemad.zem",
+                                    std::string(300, 'a') + "ad.zem"}) {
+        Write(root / "wide_open" / ("seed" + std::to_string(n++)), Utf16(name));
+    }
+    return 0;
+}
