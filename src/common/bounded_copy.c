@@ -3,22 +3,88 @@
 
 #include <string.h>
 
+/* Output records are filled string by string, 256 entries at a time, so the
+ * copies move eight bytes at a time while a word holds no terminator, and go
+ * unit by unit only for the word that ends the string and for the last word of
+ * the field, whose last unit becomes the terminator when the string is cut.
+ * Whole words are read and written only inside the field: nothing past the
+ * source's capacity is read, nothing past the terminator is written. */
+
+#define WORD_BYTES 8u
+
+static uint64_t LoadWord(const uint8_t *bytes)
+{
+    uint64_t word;
+    memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+static void StoreWord(uint8_t *bytes, uint64_t word)
+{
+    memcpy(bytes, &word, sizeof word);
+}
+
+/* Nonzero when one of the word's 8-bit (or 16-bit) lanes is zero. The lanes
+ * follow the bytes of memory whatever the machine's byte order, so a zero lane
+ * is a zero character (or code unit) of the string. */
+static int HasZeroByte(uint64_t word)
+{
+    return ((word - 0x0101010101010101u) & ~word & 0x8080808080808080u) != 0;
+}
+
+static int HasZeroUnit(uint64_t word)
+{
+    return ((word - 0x0001000100010001u) & ~word & 0x8000800080008000u) != 0;
+}
+
 int BoundedCopy(char *destination, size_t capacity, const char *source)
 {
     if (capacity == 0) {
         return 0;
     }
+    uint8_t *to = (uint8_t *)destination;
+    const uint8_t *from = (const uint8_t *)source;
     size_t i = 0;
-    for (; i + 1 < capacity; i++) {
-        if (source[i] == '\0') {
+    while (i + WORD_BYTES < capacity) {
+        uint64_t word = LoadWord(from + i);
+        if (HasZeroByte(word)) {
             break;
         }
-        destination[i] = source[i];
+        StoreWord(to + i, word);
+        i += WORD_BYTES;
     }
-    destination[i] = '\0';
-    /* Stopped at a terminator, or the unit in the last position is one. */
-    return source[i] == '\0';
+    for (; i + 1 < capacity && from[i] != 0; i++) {
+        to[i] = from[i];
+    }
+    to[i] = 0;
+    /* Stopped at a terminator, or the character in the last position is one. */
+    return from[i] == 0;
 }
+
+int BoundedCopyWide(uint8_t *destination, size_t capacity, const uint8_t *source)
+{
+    if (capacity == 0) {
+        return 0;
+    }
+    size_t bytes = 2 * capacity;
+    size_t i = 0;
+    while (i + WORD_BYTES < bytes) {
+        uint64_t word = LoadWord(source + i);
+        if (HasZeroUnit(word)) {
+            break;
+        }
+        StoreWord(destination + i, word);
+        i += WORD_BYTES;
+    }
+    for (; i + 2 < bytes && (source[i] | source[i + 1]) != 0; i += 2) {
+        destination[i] = source[i];
+        destination[i + 1] = source[i + 1];
+    }
+    destination[i] = 0;
+    destination[i + 1] = 0;
+    return (source[i] | source[i + 1]) == 0;
+}
+
 
 /* The length of a wide string within capacity units, or capacity when none of
  * them is a terminator. Reads at most capacity units. */
@@ -29,22 +95,6 @@ static size_t WideLengthWithin(const uint8_t *text, size_t capacity)
         units++;
     }
     return units;
-}
-
-int BoundedCopyWide(uint8_t *destination, size_t capacity, const uint8_t *source)
-{
-    if (capacity == 0) {
-        return 0;
-    }
-    size_t length = WideLengthWithin(source, capacity);
-    int fits = length < capacity;
-    if (!fits) {
-        length = capacity - 1;
-    }
-    memcpy(destination, source, 2 * length);
-    destination[2 * length] = 0;
-    destination[2 * length + 1] = 0;
-    return fits;
 }
 
 int BoundedAppend(char *destination, size_t capacity, const char *source)

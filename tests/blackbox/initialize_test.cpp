@@ -43,11 +43,18 @@ TEST_P(InitializeTest, RefusesATableOneByteTooSmallAndLeavesItAlone)
     EXPECT_EQ(std::memcmp(memory, before, sizeof memory), 0);
 }
 
-TEST_P(InitializeTest, RefusesAnUnmappedTable)
+#if defined(_WIN32)
+// Windows probes the table's memory; natively only a null table is refused.
+TEST_P(InitializeTest, RefusesATableThatIsNotWritable)
 {
+    static const ZEM_DWORD kReadOnly[16] = {sizeof(ZEM_FUNCTION_TABLE)};
+    EXPECT_FALSE(Initialize(const_cast<ZEM_DWORD *>(kReadOnly)));
+    EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_PARAMETER);
+
     EXPECT_FALSE(Initialize(reinterpret_cast<void *>(static_cast<uintptr_t>(0x1000))));
     EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_PARAMETER);
 }
+#endif
 
 TEST_P(InitializeTest, FillsATableOfExactlyItsSize)
 {

@@ -108,11 +108,17 @@ TEST_F(QueryProtocolTest, OneByteShortIsAnInsufficientBufferAndNothingIsWritten)
 
 TEST_F(QueryProtocolTest, TheSizeTestComesBeforeTheBufferTest)
 {
-    // Large enough but null, or large enough but not writable: invalid parameter.
-    uint8_t *unmapped = reinterpret_cast<uint8_t *>(static_cast<uintptr_t>(0x1000));
+    // Large enough but null, or (where the system can tell) large enough but
+    // not writable: invalid parameter.
+    std::vector<uint8_t *> refused = {nullptr};
+#if defined(_WIN32)
+    static const uint8_t kReadOnly[4096] = {1};
+    refused.push_back(reinterpret_cast<uint8_t *>(static_cast<uintptr_t>(0x1000)));
+    refused.push_back(const_cast<uint8_t *>(kReadOnly));
+#endif
     for (const SizeCase &c : kSizes) {
         SCOPED_TRACE(testing::Message() << (c.enumeration ? "enum" : "info") << " level " << c.level);
-        for (uint8_t *buffer : {static_cast<uint8_t *>(nullptr), unmapped}) {
+        for (uint8_t *buffer : refused) {
             QueryResult r = c.enumeration ? Enum(handle_, c.level, c.required, 0, true, true, buffer)
                                           : GetInfo(handle_, c.level, c.required, 0, true, buffer);
             EXPECT_FALSE(r.ok);

@@ -78,9 +78,11 @@ TEST(ValidateImageTest, MemoryWithoutTheLiveTagIsNoImage)
     EXPECT_FALSE(IsLiveImageHandle(lookalike.data() + IMAGE_PREFIX_SIZE));
 }
 
-TEST(ValidateImageTest, AddressesWithoutMemoryAreNotAccessible)
+TEST(ValidateImageTest, AddressesWithoutRoomForThePrefixAreNotAccessible)
 {
-    for (uintptr_t address : {uintptr_t(0), uintptr_t(4), uintptr_t(0x1000), ~uintptr_t(0)}) {
+    // Natively a handle is judged by its tag and length, never probed, so only
+    // values that cannot have a prefix below them are refused unread.
+    for (uintptr_t address : {uintptr_t(0), uintptr_t(4), ~uintptr_t(0)}) {
         EXPECT_EQ(ExamineImage(reinterpret_cast<const uint8_t *>(address)), IMAGE_NOT_ACCESSIBLE)
             << "address " << address;
     }

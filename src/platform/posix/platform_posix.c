@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,38 +56,14 @@ static void SetLastErrorFromErrno(int error)
     }
 }
 
-/* There is no write probe on POSIX; mincore fails with ENOMEM when any page of
- * the range is not mapped, which catches null, wild and unmapped addresses
- * without touching them. Read-only mappings pass: the library never writes
- * through a pointer it has only probed, except the caller's own buffers. */
+/* POSIX has no write probe. The stand-in refuses what can be told without
+ * touching memory: a null address, or a range that wraps around the address
+ * space. A wild pointer is the native host's error; images are recognised by
+ * their live tag and loaded length instead. */
 int PlatformIsBadWritePtr(const void *address, size_t byteCount)
 {
-    if (address == NULL) {
-        return 1;
-    }
-    if (byteCount == 0) {
-        return 0;
-    }
     uintptr_t first = (uintptr_t)address;
-    if (first + byteCount < first) {
-        return 1;
-    }
-    uintptr_t pageSize = (uintptr_t)sysconf(_SC_PAGESIZE);
-    uintptr_t start = first & ~(pageSize - 1);
-    uintptr_t end = first + byteCount;
-    unsigned char residency[64];
-    /* mincore fills one byte per page; probe in slices that fit the array. */
-    while (start < end) {
-        uintptr_t sliceEnd = start + pageSize * sizeof residency;
-        if (sliceEnd < start || sliceEnd > end) {
-            sliceEnd = end;
-        }
-        if (mincore((void *)start, sliceEnd - start, residency) != 0) {
-            return 1;
-        }
-        start = (sliceEnd + pageSize - 1) & ~(pageSize - 1);
-    }
-    return 0;
+    return address == NULL || first + byteCount < first;
 }
 
 int PlatformPathExists(const char *path)

@@ -1,0 +1,89 @@
+// zem_bench.cpp -- each operation of the library beside the least work its job
+// needs, in the same binary and run: the plain read of the same files with
+// system calls, and a memcpy of the same number of output bytes.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "bench_operations.h"
+
+namespace {
+
+void BM_Open(benchmark::State &state)
+{
+    std::string path = bench::PlainFile(static_cast<int>(state.range(0)));
+    for (auto _ : state) bench::OpenAndClose(path);
+}
+
+void BM_PlainRead(benchmark::State &state)
+{
+    std::string path = bench::PlainFile(static_cast<int>(state.range(0)));
+    for (auto _ : state) bench::PlainRead(path);
+}
+
+void BM_OpenMerge(benchmark::State &state)
+{
+    int shared = static_cast<int>(state.range(0));
+    bench::CompanionFile(shared);
+    std::string path = bench::BaseFile(shared);
+    for (auto _ : state) bench::OpenAndClose(path);
+}
+
+void BM_PlainReadBoth(benchmark::State &state)
+{
+    int shared = static_cast<int>(state.range(0));
+    std::string base = bench::BaseFile(shared), companion = bench::CompanionFile(shared);
+    for (auto _ : state) {
+        bench::PlainRead(base);
+        bench::PlainRead(companion);
+    }
+}
+
+void BM_GetInfo(benchmark::State &state)
+{
+    void *handle = bench::OpenPlain256();
+    unsigned level = static_cast<unsigned>(state.range(0));
+    std::vector<uint8_t> buffer(bench::kInfoSizes[level]);
+    for (auto _ : state) {
+        bench::GetInfo(handle, level, buffer);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    bench::Close(handle);
+}
+
+void BM_Enum(benchmark::State &state)
+{
+    void *handle = bench::OpenPlain256();
+    unsigned level = static_cast<unsigned>(state.range(0));
+    std::vector<uint8_t> buffer(bench::kEntrySizes[level] * 256);
+    for (auto _ : state) {
+        bench::EnumEntries(handle, level, buffer);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    bench::Close(handle);
+}
+
+// The floor of a query: moving as many bytes as it writes.
+void BM_Memcpy(benchmark::State &state)
+{
+    std::size_t size = static_cast<std::size_t>(state.range(0));
+    std::vector<uint8_t> source(size, 0x5A), destination(size);
+    for (auto _ : state) {
+        std::memcpy(destination.data(), source.data(), size);
+        benchmark::DoNotOptimize(destination.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+BENCHMARK(BM_Open)->Arg(1)->Arg(256);
+BENCHMARK(BM_PlainRead)->Arg(1)->Arg(256);
+BENCHMARK(BM_OpenMerge)->Arg(0)->Arg(128)->Arg(256);
+BENCHMARK(BM_PlainReadBoth)->Arg(0)->Arg(128)->Arg(256);
+BENCHMARK(BM_GetInfo)->Arg(1)->Arg(2);
+BENCHMARK(BM_Enum)->Arg(1)->Arg(2)->Arg(3);
+BENCHMARK(BM_Memcpy)->Arg(118)->Arg(70)->Arg(252 * 256)->Arg(154 * 256)->Arg(259 * 256);
+
+}  // namespace
+
+BENCHMARK_MAIN();
