@@ -88,7 +88,9 @@ const ZEM_FUNCTION_TABLE &Table()
 
 }  // namespace
 
-void PlainRead(const std::string &path)
+namespace {
+
+void *ReadIntoBlock(const std::string &path)
 {
     int descriptor = open(path.c_str(), O_RDONLY);
     struct stat info;
@@ -98,7 +100,19 @@ void PlainRead(const std::string &path)
     close(descriptor);
     // Keeps the compiler from dropping the block unread.
     asm volatile("" : : "r"(block) : "memory");
-    std::free(block);
+    return block;
+}
+
+}  // namespace
+
+void PlainRead(const std::string &path) { std::free(ReadIntoBlock(path)); }
+
+void PlainReadBoth(const std::string &first, const std::string &second)
+{
+    void *a = ReadIntoBlock(first);
+    void *b = ReadIntoBlock(second);
+    std::free(b);
+    std::free(a);
 }
 
 void OpenAndClose(const std::string &path)

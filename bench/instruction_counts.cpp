@@ -40,10 +40,7 @@ int main(int argc, char **argv)
         operation = [path] { bench::OpenAndClose(path); };
     } else if (name == "readboth") {
         std::string base = bench::BaseFile(0), companion = bench::CompanionFile(0);
-        operation = [base, companion] {
-            bench::PlainRead(base);
-            bench::PlainRead(companion);
-        };
+        operation = [base, companion] { bench::PlainReadBoth(base, companion); };
     } else if (name == "info1" || name == "info2") {
         unsigned level = static_cast<unsigned>(shared("info"));
         buffer.resize(bench::kInfoSizes[level]);

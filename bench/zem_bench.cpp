@@ -34,10 +34,7 @@ void BM_PlainReadBoth(benchmark::State &state)
 {
     int shared = static_cast<int>(state.range(0));
     std::string base = bench::BaseFile(shared), companion = bench::CompanionFile(shared);
-    for (auto _ : state) {
-        bench::PlainRead(base);
-        bench::PlainRead(companion);
-    }
+    for (auto _ : state) bench::PlainReadBoth(base, companion);
 }
 
 void BM_GetInfo(benchmark::State &state)

@@ -118,6 +118,14 @@ TEST(OpenTest, PathsThatDoNotFitAreRefusedNotCut)
     EXPECT_EQ(opened.handle, ZEM_INVALID_DATA_HANDLE);
 }
 
+TEST(OpenTest, RefusesAFolder)
+{
+    blackbox::OpenResult opened = OpenNarrow(host::ScratchFolder());
+    EXPECT_FALSE(opened.ok);
+    EXPECT_EQ(opened.error, host::kErrorAccessDenied);
+    EXPECT_EQ(opened.handle, ZEM_INVALID_DATA_HANDLE);
+}
+
 TEST(OpenTest, RefusesAnEmptyFile)
 {
     TestFile file(InScratch("empty.zem"), {});

@@ -59,6 +59,7 @@ void CleanUp();
 
 // The system's code for a file that does not exist, as the open reports it.
 constexpr uint32_t kErrorFileNotFound = 2;
+constexpr uint32_t kErrorAccessDenied = 5;
 constexpr uint32_t kErrorInsufficientBuffer = 122;
 
 }  // namespace host

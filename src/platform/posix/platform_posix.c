@@ -127,13 +127,6 @@ PlatformFile *PlatformOpenFileForReading(const char *path)
         }
         return NULL;
     }
-    struct stat info;
-    if (fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode)) {
-        /* CreateFileA refuses a directory without the backup-semantics flag. */
-        close(descriptor);
-        SetLastErrorFromErrno(EISDIR);
-        return NULL;
-    }
     /* The descriptor is stored in the handle's own value, so opening a file
      * takes no allocation and the heap is used for images alone. */
     return (PlatformFile *)(intptr_t)(descriptor + 1);
@@ -150,6 +143,13 @@ uint32_t PlatformGetFileSize(PlatformFile *file)
     if (fstat(DescriptorOf(file), &info) != 0) {
         SetLastErrorFromErrno(errno);
         return UINT32_MAX;
+    }
+    /* A directory opens here, unlike with CreateFileA; it is refused now, as
+     * an empty file with CreateFileA's ERROR_ACCESS_DENIED, which costs the
+     * open no extra system call. */
+    if (S_ISDIR(info.st_mode)) {
+        PlatformSetLastError(ERROR_ACCESS_DENIED);
+        return 0;
     }
     /* GetFileSize without a high word reports the low 32 bits. */
     return (uint32_t)info.st_size;
