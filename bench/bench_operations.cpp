@@ -17,13 +17,16 @@ namespace {
 
 const std::string &Folder()
 {
-    static const std::string folder = [] {
+    // Never destroyed, so the exit handler that removes the folder can still
+    // read its name after static objects are gone.
+    static const std::string *folder = [] {
         char pattern[] = "/tmp/zem-bench-XXXXXX";
         if (mkdtemp(pattern) == nullptr) std::abort();
+        auto *made = new std::string(pattern);
         std::atexit([] { std::filesystem::remove_all(Folder()); });
-        return std::string(pattern);
+        return made;
     }();
-    return folder;
+    return *folder;
 }
 
 std::string Write(const std::string &name, const zem::DataFileSpec &spec)

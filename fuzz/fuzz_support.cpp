@@ -60,15 +60,17 @@ void QueryWithBuffer(HZEMDATA handle, bool enumeration, ZEM_DWORD level, ZEM_DWO
 
 const std::string &Folder()
 {
-    static const std::string folder = [] {
+    // Never destroyed, so the exit handler that removes the folder can still
+    // read its name after static objects are gone.
+    static const std::string *folder = [] {
         char pattern[] = "/tmp/zem-fuzz-XXXXXX";
         Require(mkdtemp(pattern) != nullptr, "scratch folder");
-        std::string made = pattern;
-        setenv("ZEM_PRINTER_DRIVER_DIR", made.c_str(), 1);
+        auto *made = new std::string(pattern);
+        setenv("ZEM_PRINTER_DRIVER_DIR", made->c_str(), 1);
         std::atexit([] { std::filesystem::remove_all(Folder()); });
         return made;
     }();
-    return folder;
+    return *folder;
 }
 
 void WriteFile(const std::string &path, const uint8_t *data, std::size_t size)
