@@ -3,12 +3,41 @@
 
 #include <string.h>
 
+int BoundedCopy(char *destination, size_t capacity, const char *source)
+{
+    if (capacity == 0) {
+        return 0;
+    }
+    size_t i = 0;
+    for (; i + 1 < capacity && source[i] != '\0'; i++) {
+        destination[i] = source[i];
+    }
+    destination[i] = '\0';
+    /* Stopped at a terminator, or the character in the last position is one. */
+    return source[i] == '\0';
+}
+
+int BoundedCopyWide(uint8_t *destination, size_t capacity, const uint8_t *source)
+{
+    if (capacity == 0) {
+        return 0;
+    }
+    size_t i = 0;
+    for (; i + 2 < 2 * capacity && (source[i] | source[i + 1]) != 0; i += 2) {
+        destination[i] = source[i];
+        destination[i + 1] = source[i + 1];
+    }
+    destination[i] = 0;
+    destination[i + 1] = 0;
+    return (source[i] | source[i + 1]) == 0;
+}
+
 /* Output records are filled string by string, 256 entries at a time, so the
- * copies move eight bytes at a time while a word holds no terminator, and go
- * unit by unit only for the word that ends the string and for the last word of
- * the field, whose last unit becomes the terminator when the string is cut.
- * Whole words are read and written only inside the field: nothing past the
- * source's capacity is read, nothing past the terminator is written. */
+ * field copies move eight bytes at a time while a word holds no terminator,
+ * and go unit by unit only for the word that ends the string and for the
+ * field's last word, whose last unit becomes the terminator when the string is
+ * cut. Whole words are read only inside the source field, which is why these
+ * serve fields alone: a shorter terminated string would be read past its end. */
 
 #define WORD_BYTES 8u
 
@@ -37,11 +66,8 @@ static int HasZeroUnit(uint64_t word)
     return ((word - 0x0001000100010001u) & ~word & 0x8000800080008000u) != 0;
 }
 
-int BoundedCopy(char *destination, size_t capacity, const char *source)
+int BoundedCopyField(char *destination, size_t capacity, const char *source)
 {
-    if (capacity == 0) {
-        return 0;
-    }
     uint8_t *to = (uint8_t *)destination;
     const uint8_t *from = (const uint8_t *)source;
     size_t i = 0;
@@ -53,38 +79,22 @@ int BoundedCopy(char *destination, size_t capacity, const char *source)
         StoreWord(to + i, word);
         i += WORD_BYTES;
     }
-    for (; i + 1 < capacity && from[i] != 0; i++) {
-        to[i] = from[i];
-    }
-    to[i] = 0;
-    /* Stopped at a terminator, or the character in the last position is one. */
-    return from[i] == 0;
+    return BoundedCopy(destination + i, capacity - i, source + i);
 }
 
-int BoundedCopyWide(uint8_t *destination, size_t capacity, const uint8_t *source)
+int BoundedCopyWideField(uint8_t *destination, size_t capacity, const uint8_t *source)
 {
-    if (capacity == 0) {
-        return 0;
-    }
-    size_t bytes = 2 * capacity;
-    size_t i = 0;
-    while (i + WORD_BYTES < bytes) {
-        uint64_t word = LoadWord(source + i);
+    size_t units = 0;
+    while (units + WORD_BYTES / 2 < capacity) {
+        uint64_t word = LoadWord(source + 2 * units);
         if (HasZeroUnit(word)) {
             break;
         }
-        StoreWord(destination + i, word);
-        i += WORD_BYTES;
+        StoreWord(destination + 2 * units, word);
+        units += WORD_BYTES / 2;
     }
-    for (; i + 2 < bytes && (source[i] | source[i + 1]) != 0; i += 2) {
-        destination[i] = source[i];
-        destination[i + 1] = source[i + 1];
-    }
-    destination[i] = 0;
-    destination[i + 1] = 0;
-    return (source[i] | source[i + 1]) == 0;
+    return BoundedCopyWide(destination + 2 * units, capacity - units, source + 2 * units);
 }
-
 
 /* The length of a wide string within capacity units, or capacity when none of
  * them is a terminator. Reads at most capacity units. */

@@ -23,6 +23,13 @@ extern "C" {
 int BoundedCopy(char *destination, size_t capacity, const char *source);
 int BoundedCopyWide(uint8_t *destination, size_t capacity, const uint8_t *source);
 
+/* The same copies, faster, for a source that is a whole field of `capacity`
+ * units: they may read any of its units, also those after its terminator,
+ * but never anything outside it. The output records' strings come from such
+ * fields of the image. */
+int BoundedCopyField(char *destination, size_t capacity, const char *source);
+int BoundedCopyWideField(uint8_t *destination, size_t capacity, const uint8_t *source);
+
 /* Appends source to the terminated string already in destination, within the
  * same total capacity. Zero when the whole does not fit (the result is then
  * cut) or destination holds no terminator within its capacity (nothing is

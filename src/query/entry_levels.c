@@ -18,18 +18,18 @@
 /* Every level opens with the two keys. */
 static void FillKeys(uint8_t *record, const uint8_t *entry)
 {
-    BoundedCopyWide(record + offsetof(ZEM_ENTRY_1, keyName1), KEY_NAME_UNITS,
+    BoundedCopyWideField(record + offsetof(ZEM_ENTRY_1, keyName1), KEY_NAME_UNITS,
                     entry + ENTRY_KEY_NAME1);
-    BoundedCopyWide(record + offsetof(ZEM_ENTRY_1, keyName2), KEY_NAME_UNITS,
+    BoundedCopyWideField(record + offsetof(ZEM_ENTRY_1, keyName2), KEY_NAME_UNITS,
                     entry + ENTRY_KEY_NAME2);
 }
 
 void FillEntry1(uint8_t *record, const uint8_t *entry)
 {
     FillKeys(record, entry);
-    BoundedCopyWide(record + offsetof(ZEM_ENTRY_1, text1), ENTRY_TEXT_UNITS,
+    BoundedCopyWideField(record + offsetof(ZEM_ENTRY_1, text1), ENTRY_TEXT_UNITS,
                     entry + ENTRY_TEXT1);
-    BoundedCopyWide(record + offsetof(ZEM_ENTRY_1, text2), ENTRY_TEXT_UNITS,
+    BoundedCopyWideField(record + offsetof(ZEM_ENTRY_1, text2), ENTRY_TEXT_UNITS,
                     entry + ENTRY_TEXT2);
     /* word01 through dword2: 60 bytes in the entry's own arrangement. */
     memcpy(record + offsetof(ZEM_ENTRY_1, word01), entry + ENTRY_WORDS,
@@ -61,9 +61,9 @@ void FillEntry3(uint8_t *record, const uint8_t *entry)
     /* extWord through extBlock2 stand in the record as in the entry. */
     memcpy(record + offsetof(ZEM_ENTRY_3, extWord), entry + ENTRY_EXTENSION,
            ENTRY_EXTENSION_RUN_SIZE);
-    BoundedCopy((char *)record + offsetof(ZEM_ENTRY_3, extText1), EXT_TEXT_CHARS,
+    BoundedCopyField((char *)record + offsetof(ZEM_ENTRY_3, extText1), EXT_TEXT_CHARS,
                 (const char *)entry + ENTRY_EXT_TEXT1);
-    BoundedCopy((char *)record + offsetof(ZEM_ENTRY_3, extText2), EXT_TEXT_CHARS,
+    BoundedCopyField((char *)record + offsetof(ZEM_ENTRY_3, extText2), EXT_TEXT_CHARS,
                 (const char *)entry + ENTRY_EXT_TEXT2);
     COPY_FIELD(record, ZEM_ENTRY_3, extWord7, entry, ENTRY_EXT_WORD7);
 }

@@ -12,7 +12,7 @@ static void FillSetIdentity(uint8_t *record, const uint8_t *image)
 {
     record[offsetof(ZEM_SET_INFO_1, setCode1)] = image[HEADER_SET_CODE1];
     record[offsetof(ZEM_SET_INFO_1, setCode2)] = image[HEADER_SET_CODE2];
-    BoundedCopyWide(record + offsetof(ZEM_SET_INFO_1, setName), SET_NAME_UNITS,
+    BoundedCopyWideField(record + offsetof(ZEM_SET_INFO_1, setName), SET_NAME_UNITS,
                     image + HEADER_SET_NAME);
 }
 

@@ -118,6 +118,17 @@ TEST(OpenTest, PathsThatDoNotFitAreRefusedNotCut)
     EXPECT_EQ(opened.handle, ZEM_INVALID_DATA_HANDLE);
 }
 
+TEST(OpenTest, AnEmptyNameNamesTheDataFolderItselfAndIsRefused)
+{
+    // The fuzzer's first finding: an empty name makes the path the driver
+    // directory, "\3\" and nothing, built by appends of short strings.
+    for (const blackbox::OpenResult &opened : {OpenNarrow(""), OpenWide(u"")}) {
+        EXPECT_FALSE(opened.ok);
+        EXPECT_EQ(opened.error, host::kErrorAccessDenied);
+        EXPECT_EQ(opened.handle, ZEM_INVALID_DATA_HANDLE);
+    }
+}
+
 TEST(OpenTest, RefusesAFolder)
 {
     blackbox::OpenResult opened = OpenNarrow(host::ScratchFolder());

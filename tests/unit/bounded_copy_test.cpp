@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,12 +12,23 @@ namespace {
 
 constexpr char kPoison = '#';
 
-// A source of exactly `units` characters and no terminator, in a heap block of
-// exactly that size, so a read past it is caught by the address sanitizer.
-std::unique_ptr<char[]> Unterminated(const std::string &text)
+// Sources live in heap blocks of exactly their size, so that a read past the
+// end is caught by the address sanitizer. A plain copy gets the string itself
+// (with its terminator, when it has one); a field copy gets a whole field of
+// `capacity` characters: the string, its terminator, then filler.
+std::vector<char> PlainSource(const std::string &text, bool terminated)
 {
-    auto block = std::make_unique<char[]>(text.size());
-    std::memcpy(block.get(), text.data(), text.size());
+    std::vector<char> block(text.begin(), text.end());
+    if (terminated) block.push_back('\0');
+    block.shrink_to_fit();
+    return block;
+}
+
+std::vector<char> FieldSource(const std::string &text, bool terminated, std::size_t capacity)
+{
+    std::vector<char> block = PlainSource(text, terminated);
+    block.resize(capacity, '!');
+    block.shrink_to_fit();
     return block;
 }
 
@@ -42,6 +52,8 @@ const NarrowCase kNarrowCases[] = {
     {"LongerThanCapacity", "abcdefghijkl", true, 8, "abcdefg", false},
     {"UnterminatedField", "abcdefgh", false, 8, "abcdefg", false},
     {"CapacityOne", "abc", true, 1, "", false},
+    {"LongField", "0123456789abcdefghij", true, 32, "0123456789abcdefghij", true},
+    {"LongFieldCut", std::string(40, 'z'), false, 32, std::string(31, 'z'), false},
 };
 
 class NarrowCopyTest : public ::testing::TestWithParam<NarrowCase> {};
@@ -49,18 +61,19 @@ class NarrowCopyTest : public ::testing::TestWithParam<NarrowCase> {};
 TEST_P(NarrowCopyTest, CopiesWithinCapacityAndLeavesTheRestAlone)
 {
     const NarrowCase &c = GetParam();
-    std::unique_ptr<char[]> unterminated;
-    const char *source = c.source.c_str();
-    if (!c.terminated) {
-        unterminated = Unterminated(c.source);
-        source = unterminated.get();
-    }
-    std::vector<char> destination(c.capacity + 4, kPoison);
-
-    EXPECT_EQ(BoundedCopy(destination.data(), c.capacity, source) != 0, c.fits);
-    EXPECT_EQ(std::string(destination.data()), c.expected);
-    for (std::size_t i = c.expected.size() + 1; i < destination.size(); i++) {
-        EXPECT_EQ(destination[i], kPoison) << "byte " << i << " after the terminator";
+    for (bool field : {false, true}) {
+        SCOPED_TRACE(field ? "field copy" : "plain copy");
+        std::vector<char> source = field ? FieldSource(c.source.substr(0, c.capacity), c.terminated &&
+                                                       c.source.size() < c.capacity, c.capacity)
+                                         : PlainSource(c.source, c.terminated);
+        std::vector<char> destination(c.capacity + 4, kPoison);
+        int fits = field ? BoundedCopyField(destination.data(), c.capacity, source.data())
+                         : BoundedCopy(destination.data(), c.capacity, source.data());
+        EXPECT_EQ(fits != 0, c.fits);
+        EXPECT_EQ(std::string(destination.data()), c.expected);
+        for (std::size_t i = c.expected.size() + 1; i < destination.size(); i++) {
+            EXPECT_EQ(destination[i], kPoison) << "byte " << i << " after the terminator";
+        }
     }
 }
 
@@ -81,8 +94,10 @@ TEST(BoundedAppendTest, AppendsWithinTheSameTotalCapacity)
 {
     char path[12];
     std::strcpy(path, "dir");
-    EXPECT_TRUE(BoundedAppend(path, sizeof path, "/3/"));
-    EXPECT_TRUE(BoundedAppend(path, sizeof path, "abcde"));
+    // Short sources in blocks of their own size: an append reads no further
+    // than their terminator, however much room the destination has.
+    EXPECT_TRUE(BoundedAppend(path, sizeof path, PlainSource("/3/", true).data()));
+    EXPECT_TRUE(BoundedAppend(path, sizeof path, PlainSource("abcde", true).data()));
     EXPECT_STREQ(path, "dir/3/abcde");
     EXPECT_FALSE(BoundedAppend(path, sizeof path, "f"));
     EXPECT_STREQ(path, "dir/3/abcde");
@@ -127,6 +142,8 @@ const WideCase kWideCases[] = {
     {"UnterminatedField", u"abcdefgh", false, 8, u"abcdefg", false},
     // A unit with a zero low byte or a zero high byte is not a terminator.
     {"UnitsWithAZeroByte", u"\u0100\u00FF\u1000", true, 8, u"\u0100\u00FF\u1000", true},
+    {"KeyField", u"key one 1000", true, 32, u"key one 1000", true},
+    {"FullKeyField", std::u16string(32, u'k'), false, 32, std::u16string(31, u'k'), false},
 };
 
 class WideCopyTest : public ::testing::TestWithParam<WideCase> {};
@@ -134,17 +151,21 @@ class WideCopyTest : public ::testing::TestWithParam<WideCase> {};
 TEST_P(WideCopyTest, CopiesWithinCapacityAndLeavesTheRestAlone)
 {
     const WideCase &c = GetParam();
-    std::vector<uint8_t> source = WideBytes(c.source, c.terminated);
-    std::vector<uint8_t> destination(2 * c.capacity + 4, static_cast<uint8_t>(kPoison));
-
-    // An odd destination address: records place wide strings at any offset.
-    std::vector<uint8_t> shifted(destination.size() + 1, static_cast<uint8_t>(kPoison));
-    EXPECT_EQ(BoundedCopyWide(shifted.data() + 1, c.capacity, source.data()) != 0, c.fits);
-    std::vector<uint8_t> expected = WideBytes(c.expected, true);
-    EXPECT_EQ(std::vector<uint8_t>(shifted.begin() + 1, shifted.begin() + 1 + expected.size()),
-              expected);
-    for (std::size_t i = 1 + expected.size(); i < shifted.size(); i++) {
-        EXPECT_EQ(shifted[i], static_cast<uint8_t>(kPoison)) << "byte " << i;
+    for (bool field : {false, true}) {
+        SCOPED_TRACE(field ? "field copy" : "plain copy");
+        std::vector<uint8_t> source = WideBytes(c.source, c.terminated);
+        if (field) source.resize(2 * c.capacity, 0x21);
+        source.shrink_to_fit();
+        // An odd destination address: records place wide strings at any offset.
+        std::vector<uint8_t> shifted(2 * c.capacity + 5, static_cast<uint8_t>(kPoison));
+        int fits = field ? BoundedCopyWideField(shifted.data() + 1, c.capacity, source.data())
+                         : BoundedCopyWide(shifted.data() + 1, c.capacity, source.data());
+        EXPECT_EQ(fits != 0, c.fits);
+        std::vector<uint8_t> expected = WideBytes(c.expected, true);
+        EXPECT_EQ(std::vector<uint8_t>(shifted.begin() + 1, shifted.begin() + 1 + expected.size()), expected);
+        for (std::size_t i = 1 + expected.size(); i < shifted.size(); i++) {
+            EXPECT_EQ(shifted[i], static_cast<uint8_t>(kPoison)) << "byte " << i;
+        }
     }
 }
 
