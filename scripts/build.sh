@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds one target in build/<target>.
-#   build.sh native|native-asan|native-tsan|win32 [extra cmake arguments...]
+#   build.sh native|native-asan|native-tsan|win32|win64 [extra cmake arguments...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 target=$1
@@ -11,7 +11,8 @@ case "$target" in
   native-asan) toolchain=(-DZEM_SANITIZE=address) ;;
   native-tsan) toolchain=(-DZEM_SANITIZE=thread) ;;
   win32) toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake") ;;
-  *) echo "build.sh: unknown target '$target' (native, native-asan, native-tsan or win32)" >&2
+  win64) toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake") ;;
+  *) echo "build.sh: unknown target '$target' (native, native-asan, native-tsan, win32 or win64)" >&2
      exit 2 ;;
 esac
 

@@ -7,10 +7,11 @@ packages=(
   cmake ninja-build g++ pkg-config
   googletest libgtest-dev libgmock-dev
   g++-mingw-w64-i686 mingw-w64-i686-dev
-  wine wine32:i386
+  g++-mingw-w64-x86-64 mingw-w64-x86-64-dev
+  wine wine32:i386 wine64
   libcli11-dev nlohmann-json3-dev
   clang libclang-rt-dev
-  libbenchmark-dev valgrind
+  libbenchmark-dev valgrind python3
 )
 
 sudo_cmd=()

@@ -22,6 +22,6 @@ cd "$examples"
 
 echo
 echo "== Windows: zemtool.exe show under Wine (zem.dll)"
-"$root/tests/wine/run-under-wine.sh" "$root/build/win32/wineprefix" \
+"$root/tests/wine/run-under-wine.sh" "$root/build/win32/wineprefix" win32 \
   "$root/build/win32/bin/zemtool.exe" show sampad.zem
-"$root/tests/wine/run-under-wine.sh" "$root/build/win32/wineprefix" --stop
+"$root/tests/wine/run-under-wine.sh" "$root/build/win32/wineprefix" win32 --stop

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds libzem.so (plain, under
 # AddressSanitizer with LeakSanitizer and UBSan, and under ThreadSanitizer) and
-# zem.dll, and runs every test on each, the Windows ones under Wine.
+# zem.dll for 32- and 64-bit Windows, and runs every test on each, the Windows
+# ones under Wine.
 #   test.sh                 every target, then a one-minute smoke run of each fuzz target
-#   test.sh TARGET...       only these (native, native-asan, native-tsan, win32, fuzz)
+#   test.sh TARGET...       only these (native, native-asan, native-tsan, win32, win64, fuzz)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -11,7 +12,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 status=0
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(native native-asan native-tsan win32 fuzz)
+[ ${#targets[@]} -gt 0 ] || targets=(native native-asan native-tsan win32 win64 fuzz)
 for target in "${targets[@]}"; do
   if [ "$target" = fuzz ]; then
     echo "== fuzz: smoke run"

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Runs a Windows test program under Wine, in the given prefix (one inside the build
-# folder, never the user's ~/.wine). The first run creates the prefix; parallel
-# runs wait for it under a lock.
-#   run-under-wine.sh PREFIX PROGRAM [ARGUMENTS...]
-#   run-under-wine.sh PREFIX --stop        ends that prefix's wineserver
+# folder, never the user's ~/.wine) of the given kind, win32 or win64. The first
+# run creates the prefix; parallel runs wait for it under a lock.
+#   run-under-wine.sh PREFIX ARCH PROGRAM [ARGUMENTS...]
+#   run-under-wine.sh PREFIX ARCH --stop        ends that prefix's wineserver
 set -euo pipefail
 
 prefix=$1
-shift
+arch=$2
+shift 2
 export WINEPREFIX=$prefix
+export WINEARCH=$arch
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
