@@ -2,7 +2,7 @@
 # Fails unless the built library exports exactly its intended names and, on
 # Windows, imports from system DLLs only.
 #   check_binary_interface.sh windows OBJDUMP zem.dll
-#   check_binary_interface.sh native NM libzem.so
+#   check_binary_interface.sh native NM libzem.so SONAME
 set -euo pipefail
 kind=$1 tool=$2 library=$3
 
@@ -26,5 +26,8 @@ else
   exports=$("$tool" -D --defined-only "$library" | awk '$2 ~ /^[TDBRW]$/ {print $3}' | sort | tr '\n' ' ')
   [ "$exports" = "ZEM_GetLastError ZEM_InitializeA ZEM_InitializeW ZEM_SetLastError " ] ||
     fail "exports are: $exports"
+  soname=$(objdump -p "$library" | awk '$1 == "SONAME" {print $2}')
+  [ "$soname" = "$4" ] || fail "soname is '$soname', expected $4"
   echo "exports: $exports"
+  echo "soname: $soname"
 fi

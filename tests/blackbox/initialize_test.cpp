@@ -2,6 +2,11 @@
 #include <cstring>
 
 #include "blackbox.h"
+#include "zem_version.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -102,5 +107,26 @@ TEST(InitializeBothTest, TablesDifferOnlyInTheOpenSlot)
     EXPECT_EQ(narrow.pfnGetInfo, wide.pfnGetInfo);
     EXPECT_EQ(narrow.pfnEnumEntries, wide.pfnEnumEntries);
 }
+
+#if defined(_WIN32)
+TEST(VersionResourceTest, TheDllCarriesTheProjectVersion)
+{
+    HMODULE module = GetModuleHandleA("zem.dll");
+    ASSERT_NE(module, nullptr);
+    char path[MAX_PATH];
+    ASSERT_NE(GetModuleFileNameA(module, path, sizeof path), 0u);
+    DWORD ignored = 0;
+    DWORD size = GetFileVersionInfoSizeA(path, &ignored);
+    ASSERT_NE(size, 0u);
+    std::vector<uint8_t> data(size);
+    ASSERT_TRUE(GetFileVersionInfoA(path, 0, size, data.data()));
+    VS_FIXEDFILEINFO *fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(data.data(), "\\", reinterpret_cast<void **>(&fixed), &length));
+    EXPECT_EQ(HIWORD(fixed->dwFileVersionMS), ZEM_VERSION_MAJOR);
+    EXPECT_EQ(LOWORD(fixed->dwFileVersionMS), ZEM_VERSION_MINOR);
+    EXPECT_EQ(HIWORD(fixed->dwFileVersionLS), ZEM_VERSION_PATCH);
+}
+#endif
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "blackbox.h"
+#include "zem_version.h"
 #include "zemtool.h"
 
 namespace {
@@ -229,6 +230,9 @@ TEST(ZemtoolUsageTest, UsageErrorsExitWithTwo)
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err, "");
     }
+    ToolRun version = Zemtool({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "zemtool " ZEM_VERSION_STRING "\n");
     ToolRun help = Zemtool({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("show"), std::string::npos);

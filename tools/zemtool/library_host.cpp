@@ -35,11 +35,15 @@ void *OpenLibrary(std::string &why)
     ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     if (length > 0) {
         std::string beside(self, static_cast<std::size_t>(length));
-        beside = beside.substr(0, beside.rfind('/') + 1) + "libzem.so";
+        beside = beside.substr(0, beside.rfind('/') + 1) + ZEM_SONAME;
         if (void *module = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL)) return module;
+        // Installed, the program is in bin/ and the library in lib/.
+        std::string installed = beside.substr(0, beside.rfind('/'));
+        installed = installed.substr(0, installed.rfind('/') + 1) + "lib/" + ZEM_SONAME;
+        if (void *module = dlopen(installed.c_str(), RTLD_NOW | RTLD_LOCAL)) return module;
     }
-    void *module = dlopen("libzem.so", RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) why = std::string("libzem.so cannot be loaded: ") + dlerror();
+    void *module = dlopen(ZEM_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) why = std::string(ZEM_SONAME " cannot be loaded: ") + dlerror();
     return module;
 }
 

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "commands.h"
+#include "zem_version.h"
 
 namespace zemtool {
 
@@ -13,6 +14,7 @@ int RunZemtool(const std::vector<std::string> &arguments, std::ostream &out, std
 {
     CLI::App app{"zemtool: inspect, check and build zem data files"};
     app.name("zemtool");
+    app.set_version_flag("--version", "zemtool " ZEM_VERSION_STRING);
     app.require_subcommand(1);
 
     std::string name;
@@ -54,6 +56,9 @@ int RunZemtool(const std::vector<std::string> &arguments, std::ostream &out, std
         return 0;
     } catch (const CLI::CallForAllHelp &) {
         out << app.help("", CLI::AppFormatMode::All);
+        return 0;
+    } catch (const CLI::CallForVersion &version) {
+        out << version.what() << "\n";
         return 0;
     } catch (const CLI::ParseError &error) {
         // A subcommand's --help is raised with the subcommand as the failing app.
