@@ -15,6 +15,8 @@ int RunZemtool(const std::vector<std::string> &arguments, std::ostream &out, std
     CLI::App app{"zemtool: inspect, check and build zem data files"};
     app.name("zemtool");
     app.set_version_flag("--version", "zemtool " ZEM_VERSION_STRING);
+    // Options are --name on every system: "/x" is a path, also on Windows.
+    app.allow_windows_style_options(false);
     app.require_subcommand(1);
 
     std::string name;
