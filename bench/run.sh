@@ -39,7 +39,7 @@ for name in read1 open1 read256 open256 readboth merge0 merge128 merge256 info1 
   rm -f "$out"*
   valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file="$out" \
     "$build/bin/zem_instructions" "$name" >/dev/null 2>&1
-  total=$(cat "$out".* 2>/dev/null | sed -n 's/^summary: *//p' | awk '{s += $1} END {print s}')
+  total=$(cat "$out".* 2>/dev/null | sed -n 's/^totals: *//p' | awk '{s += $1} END {print s}')
   printf '%-10s %12d\n' "$name" "$((total / 100))"
 done
 exit $status

@@ -3,8 +3,9 @@
 # AddressSanitizer with LeakSanitizer and UBSan, and under ThreadSanitizer) and
 # zem.dll for 32- and 64-bit Windows, and runs every test on each, the Windows
 # ones under Wine.
-#   test.sh                 every target, then a one-minute smoke run of each fuzz target
-#   test.sh TARGET...       only these (native, native-asan, native-tsan, win32, win64, fuzz)
+#   test.sh                 every target, a one-minute smoke run of each fuzz target and
+#                           one run of every benchmark case
+#   test.sh TARGET...       only these (native, native-asan, native-tsan, win32, win64, fuzz, bench)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -12,11 +13,16 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 status=0
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(native native-asan native-tsan win32 win64 fuzz)
+[ ${#targets[@]} -gt 0 ] || targets=(native native-asan native-tsan win32 win64 fuzz bench)
 for target in "${targets[@]}"; do
   if [ "$target" = fuzz ]; then
     echo "== fuzz: smoke run"
     "$root/fuzz/run.sh" "${ZEM_FUZZ_SECONDS:-60}" || status=1
+    continue
+  fi
+  if [ "$target" = bench ]; then
+    echo "== bench: every case once"
+    "$root/bench/run.sh" --smoke || status=1
     continue
   fi
   echo "== $target: build"
