@@ -12,22 +12,31 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 
 status=0
+passed=0
+failed=0
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(native native-asan native-tsan win32 win64 fuzz bench)
 for target in "${targets[@]}"; do
-  if [ "$target" = fuzz ]; then
-    echo "== fuzz: smoke run"
-    "$root/fuzz/run.sh" "${ZEM_FUZZ_SECONDS:-60}" || status=1
-    continue
+  case "$target" in
+    fuzz)
+      echo "== fuzz: smoke run"
+      run=("$root/fuzz/run.sh" "${ZEM_FUZZ_SECONDS:-60}") ;;
+    bench)
+      echo "== bench: every case once"
+      run=("$root/bench/run.sh" --smoke) ;;
+    *)
+      echo "== $target: build"
+      "$root/scripts/build.sh" "$target" -DZEM_BUILD_TESTS=ON
+      echo "== $target: tests"
+      run=(ctest --test-dir "$root/build/$target" --output-on-failure -j"$(nproc)") ;;
+  esac
+  if "${run[@]}"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    status=1
+    echo "== $target: FAILED"
   fi
-  if [ "$target" = bench ]; then
-    echo "== bench: every case once"
-    "$root/bench/run.sh" --smoke || status=1
-    continue
-  fi
-  echo "== $target: build"
-  "$root/scripts/build.sh" "$target" -DZEM_BUILD_TESTS=ON
-  echo "== $target: tests"
-  (cd "$root/build/$target" && ctest --output-on-failure -j"$(nproc)") || status=1
 done
+echo "targets: $passed passed, $failed failed"
 exit $status

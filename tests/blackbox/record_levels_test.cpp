@@ -1,5 +1,5 @@
 // record_levels_test.cpp -- every record of every level, byte for byte, against
-// what it must hold: fields taken from the spec the file was built from, strings
+// what it must hold: fields taken from the DataFileSpec the file was built from, strings
 // cut to their capacity less one, and every byte not a field's left as it was.
 #include <cstring>
 

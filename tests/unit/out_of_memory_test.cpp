@@ -89,4 +89,23 @@ TEST_F(FaultTest, NoMemoryDuringTheMergeLeavesTheBaseImage)
     }
 }
 
+TEST_F(FaultTest, QueriesAllocateNothing)
+{
+    std::string path = Write("queries.zem", DataSet(256, 1));
+    HZEMDATA handle = nullptr;
+    ASSERT_TRUE(OpenDataFileA(&handle, path.c_str()));
+    std::vector<uint8_t> buffer(259 * 256);
+    ZEM_DWORD needed = 0, count = 0;
+    HeapFailAfter(0);  // every allocation from here on would fail
+    for (ZEM_DWORD level = 1; level <= 2; level++) {
+        EXPECT_TRUE(GetDataSetInfo(handle, level, buffer.data(), ZEM_DWORD(buffer.size()), &needed)) << level;
+    }
+    for (ZEM_DWORD level = 1; level <= 3; level++) {
+        EXPECT_TRUE(EnumDataEntries(handle, level, buffer.data(), ZEM_DWORD(buffer.size()), &needed, &count))
+            << level;
+    }
+    HeapFailAfter(-1);
+    EXPECT_TRUE(CloseDataFile(handle));
+}
+
 }  // namespace
