@@ -25,6 +25,11 @@
  * This header is self-contained, C99 and C++. On Windows the exports and the
  * operations use the __stdcall convention; natively the wide open takes UTF-16
  * code units (char16_t in C++) and the system code page is UTF-8.
+ *
+ * On Windows every table, buffer and handle is probed (IsBadWritePtr) before it
+ * is touched. POSIX has no such probe: natively only null pointers are refused,
+ * and a handle is recognised by the tag its image carries, so a wild pointer is
+ * the host's error there.
  */
 #ifndef ZEM_H
 #define ZEM_H
