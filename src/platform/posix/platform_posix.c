@@ -4,7 +4,6 @@
  * it stands for: files through POSIX calls, the heap through calloc and free, a
  * thread-local last error, the driver directory from ZEM_PRINTER_DRIVER_DIR and
  * the system code page as UTF-8. */
-#define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -88,10 +87,10 @@ int PlatformGetDriverDirectory(char *buffer)
     return 1;
 }
 
+/* FindFirstFileA on a path without wildcards finds exactly what exists there. */
 int PlatformFileExists(const char *path)
 {
-    struct stat info;
-    return stat(path, &info) == 0;
+    return PlatformPathExists(path);
 }
 
 struct PlatformFile {
