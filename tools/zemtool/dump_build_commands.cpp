@@ -1,8 +1,5 @@
 // dump_build_commands.cpp -- zemtool dump and build: a file's own contents as
 // JSON, and JSON back into a file, byte for byte.
-#include <fstream>
-#include <sstream>
-
 #include "commands.h"
 #include "file_io.h"
 #include "json_format.h"

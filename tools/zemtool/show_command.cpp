@@ -1,7 +1,6 @@
 // show_command.cpp -- zemtool show: a data set as the library presents it,
 // opened through the table exactly as a host opens it.
 #include <algorithm>
-#include <sstream>
 
 #include "commands.h"
 #include "library_host.h"
