@@ -28,6 +28,7 @@ protected:
     {
         HeapFailAfter(-1);
         LimitReadsTo(-1);
+        FailReads(0);
         fs::remove_all(folder_);
     }
 
@@ -67,6 +68,17 @@ TEST_F(FaultTest, AShortReadCannotPassAsAWholeFile)
     PlatformSetLastError(0);
     EXPECT_FALSE(OpenDataFileA(&handle, path.c_str()));
     EXPECT_EQ(PlatformGetLastError(), ZEM_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(handle, ZEM_INVALID_DATA_HANDLE);
+}
+
+TEST_F(FaultTest, AFailedReadFailsTheOpenWithTheReadsError)
+{
+    std::string path = Write("unreadable.zem", DataSet(2, 1));
+    FailReads(1);
+    HZEMDATA handle = nullptr;
+    PlatformSetLastError(0);
+    EXPECT_FALSE(OpenDataFileA(&handle, path.c_str()));
+    EXPECT_EQ(PlatformGetLastError(), 30u);  // ERROR_READ_FAULT, as the read set it
     EXPECT_EQ(handle, ZEM_INVALID_DATA_HANDLE);
 }
 

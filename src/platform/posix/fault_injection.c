@@ -3,6 +3,7 @@
 
 static _Thread_local int allocationsLeft = -1;
 static _Thread_local int32_t readLimit = -1;
+static _Thread_local int readsFail = 0;
 
 void HeapFailAfter(int successes)
 {
@@ -32,4 +33,14 @@ uint32_t LimitedReadSize(uint32_t requested)
         return requested;
     }
     return (uint32_t)readLimit;
+}
+
+void FailReads(int fail)
+{
+    readsFail = fail != 0;
+}
+
+int ReadFailureDue(void)
+{
+    return readsFail;
 }

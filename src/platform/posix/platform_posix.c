@@ -159,6 +159,11 @@ int PlatformReadFile(PlatformFile *file, void *buffer, uint32_t byteCount,
 {
     /* ReadFile on a disk file returns the whole request or stops at the end of
      * the file; read() may return less, so gather until one of the two. */
+    if (ReadFailureDue()) {
+        *bytesRead = 0;
+        PlatformSetLastError(ERROR_READ_FAULT);
+        return 0;
+    }
     byteCount = LimitedReadSize(byteCount);
     uint32_t total = 0;
     while (total < byteCount) {
