@@ -18,6 +18,16 @@ struct QueryResult {
     std::vector<uint8_t> buffer;  // what the caller's buffer holds afterwards
 };
 
+struct SizeCase {
+    bool enumeration;
+    ZEM_DWORD level;
+    ZEM_DWORD required;
+};
+
+const SizeCase kSizes[] = {
+    {false, 1, 118}, {false, 2, 70}, {true, 1, 252 * 10}, {true, 2, 154 * 10}, {true, 3, 259 * 10},
+};
+
 class QueryProtocolTest : public ::testing::Test {
 protected:
     static constexpr std::size_t kEntries = 10;
@@ -58,6 +68,13 @@ protected:
         return r;
     }
 
+    // The query of one size case: enumeration or information at its level.
+    QueryResult Query(const SizeCase &c, ZEM_DWORD cbBuf, std::size_t bufferSize, uint8_t *buffer = nullptr)
+    {
+        return c.enumeration ? Enum(handle_, c.level, cbBuf, bufferSize, true, true, buffer)
+                             : GetInfo(handle_, c.level, cbBuf, bufferSize, true, buffer);
+    }
+
     static bool Untouched(const std::vector<uint8_t> &buffer, std::size_t from = 0)
     {
         for (std::size_t i = from; i < buffer.size(); i++) {
@@ -71,21 +88,11 @@ protected:
     HZEMDATA handle_ = nullptr;
 };
 
-struct SizeCase {
-    bool enumeration;
-    ZEM_DWORD level;
-    ZEM_DWORD required;
-};
-
-const SizeCase kSizes[] = {
-    {false, 1, 118}, {false, 2, 70}, {true, 1, 252 * 10}, {true, 2, 154 * 10}, {true, 3, 259 * 10},
-};
-
 TEST_F(QueryProtocolTest, ASizeQueryReportsTheRequiredSizeAndCount)
 {
     for (const SizeCase &c : kSizes) {
         SCOPED_TRACE(testing::Message() << (c.enumeration ? "enum" : "info") << " level " << c.level);
-        QueryResult r = c.enumeration ? Enum(handle_, c.level, 0, 0) : GetInfo(handle_, c.level, 0, 0);
+        QueryResult r = Query(c, 0, 0);
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.error, ZEM_ERROR_INSUFFICIENT_BUFFER);
         EXPECT_EQ(r.needed, c.required);
@@ -97,8 +104,7 @@ TEST_F(QueryProtocolTest, OneByteShortIsAnInsufficientBufferAndNothingIsWritten)
 {
     for (const SizeCase &c : kSizes) {
         SCOPED_TRACE(testing::Message() << (c.enumeration ? "enum" : "info") << " level " << c.level);
-        QueryResult r = c.enumeration ? Enum(handle_, c.level, c.required - 1, c.required - 1)
-                                      : GetInfo(handle_, c.level, c.required - 1, c.required - 1);
+        QueryResult r = Query(c, c.required - 1, c.required - 1);
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.error, ZEM_ERROR_INSUFFICIENT_BUFFER);
         EXPECT_EQ(r.needed, c.required);
@@ -119,8 +125,7 @@ TEST_F(QueryProtocolTest, TheSizeTestComesBeforeTheBufferTest)
     for (const SizeCase &c : kSizes) {
         SCOPED_TRACE(testing::Message() << (c.enumeration ? "enum" : "info") << " level " << c.level);
         for (uint8_t *buffer : refused) {
-            QueryResult r = c.enumeration ? Enum(handle_, c.level, c.required, 0, true, true, buffer)
-                                          : GetInfo(handle_, c.level, c.required, 0, true, buffer);
+            QueryResult r = Query(c, c.required, 0, buffer);
             EXPECT_FALSE(r.ok);
             EXPECT_EQ(r.error, ZEM_ERROR_INVALID_PARAMETER);
             EXPECT_EQ(r.needed, c.required);
@@ -133,8 +138,7 @@ TEST_F(QueryProtocolTest, ALargerBufferIsFilledOnlyUpToTheRequiredSize)
 {
     for (const SizeCase &c : kSizes) {
         SCOPED_TRACE(testing::Message() << (c.enumeration ? "enum" : "info") << " level " << c.level);
-        QueryResult r = c.enumeration ? Enum(handle_, c.level, c.required + 64, c.required + 64)
-                                      : GetInfo(handle_, c.level, c.required + 64, c.required + 64);
+        QueryResult r = Query(c, c.required + 64, c.required + 64);
         EXPECT_TRUE(r.ok) << "error " << r.error;
         EXPECT_EQ(r.needed, c.required);
         EXPECT_TRUE(Untouched(r.buffer, c.required));

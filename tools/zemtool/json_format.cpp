@@ -13,13 +13,7 @@ namespace {
 
 template <typename Bytes> std::string Hex(const Bytes &bytes)
 {
-    std::string out;
-    char digits[3];
-    for (uint8_t b : bytes) {
-        std::snprintf(digits, sizeof digits, "%02x", b);
-        out += digits;
-    }
-    return out;
+    return HexDigits(bytes.data(), bytes.size());
 }
 
 // True when every unit after the first terminator is zero, so the text alone

@@ -48,16 +48,7 @@ public:
         return words;
     }
 
-    std::string Hex(std::size_t offset, std::size_t size) const
-    {
-        std::string out;
-        char digits[3];
-        for (std::size_t i = 0; i < size; i++) {
-            std::snprintf(digits, sizeof digits, "%02x", record_[offset + i]);
-            out += digits;
-        }
-        return out;
-    }
+    std::string Hex(std::size_t offset, std::size_t size) const { return HexDigits(record_ + offset, size); }
 
 private:
     const uint8_t *record_;

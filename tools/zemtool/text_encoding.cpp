@@ -92,6 +92,17 @@ std::optional<std::u16string> Utf8ToUtf16(const std::string &text)
     return out;
 }
 
+std::string HexDigits(const uint8_t *bytes, std::size_t count)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < count; i++) {
+        out.push_back(kDigits[bytes[i] >> 4]);
+        out.push_back(kDigits[bytes[i] & 0x0F]);
+    }
+    return out;
+}
+
 std::string BytesToLatin1Utf8(const std::string &bytes)
 {
     std::string out;

@@ -3,6 +3,8 @@
 #ifndef ZEMTOOL_TEXT_ENCODING_H
 #define ZEMTOOL_TEXT_ENCODING_H
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -19,6 +21,10 @@ std::optional<std::u16string> Utf8ToUtf16(const std::string &text);
 // the text is above U+00FF.
 std::string BytesToLatin1Utf8(const std::string &bytes);
 std::optional<std::string> Latin1Utf8ToBytes(const std::string &text);
+
+// Bytes as lowercase hexadecimal digit pairs, "00ff...", the form blocks take in
+// zemtool's JSON.
+std::string HexDigits(const uint8_t *bytes, std::size_t count);
 
 // For people: UTF-16 as UTF-8 with every unpaired surrogate shown as U+FFFD.
 std::string Utf16ForDisplay(const std::u16string &text);
