@@ -9,6 +9,16 @@
 #include "layout.h"
 #include "operations.h"
 
+static uint32_t EntryCountOf(const uint8_t *image)
+{
+    return ReadLittleEndian32(image + HEADER_ENTRY_COUNT);
+}
+
+static const uint8_t *EntryOf(const uint8_t *image, uint32_t index)
+{
+    return image + HEADER_SIZE + (size_t)ENTRY_SIZE * index;
+}
+
 int MakeCompanionName(const char *basePath, char *companionPath)
 {
     if (!BoundedCopy(companionPath, PLATFORM_MAX_PATH, basePath)) {
@@ -47,12 +57,14 @@ int MergeCompanion(const char *basePath, uint8_t **pImage)
         return 0;
     }
     ReleaseImage(*pImage);
-    ReleaseImage(companion);
+    if (merged != companion) {
+        ReleaseImage(companion);
+    }
     *pImage = merged;
     return 1;
 }
 
-int MergeImages(const uint8_t *companion, const uint8_t *base, uint8_t **pMerged)
+int MergeImages(uint8_t *companion, const uint8_t *base, uint8_t **pMerged)
 {
     *pMerged = (uint8_t *)base;
     if (!SameDataSet(companion, base)) {
@@ -67,6 +79,17 @@ int MergeImages(const uint8_t *companion, const uint8_t *base, uint8_t **pMerged
         return 0;
     }
     uint32_t mergedSize = DATA_FILE_SIZE(mergedCount);
+    if (mergedCount == EntryCountOf(companion)) {
+        /* Every base entry is overridden, so the merged image is the
+         * companion's header and entries alone: byte for byte the companion
+         * image up to its totalSize, which validation held to 150 + 361 x
+         * entryCount. That image serves as the merged one, without a third
+         * image and a copy of the whole set; bytes a longer companion file
+         * held after totalSize fall outside it. */
+        SetImageLoadedLength(companion, mergedSize);
+        *pMerged = companion;
+        return 1;
+    }
     uint8_t *merged = AllocateImage(mergedSize);
     if (merged == NULL) {
         return 0;
@@ -99,16 +122,6 @@ int SameDataSet(const uint8_t *a, const uint8_t *b)
     return a[HEADER_SET_CODE1] == b[HEADER_SET_CODE1] &&
            a[HEADER_SET_CODE2] == b[HEADER_SET_CODE2] &&
            WideFieldsEqual(a + HEADER_SET_NAME, b + HEADER_SET_NAME, SET_NAME_UNITS);
-}
-
-static uint32_t EntryCountOf(const uint8_t *image)
-{
-    return ReadLittleEndian32(image + HEADER_ENTRY_COUNT);
-}
-
-static const uint8_t *EntryOf(const uint8_t *image, uint32_t index)
-{
-    return image + HEADER_SIZE + (size_t)ENTRY_SIZE * index;
 }
 
 /* The override test -- a companion entry overrides a base entry when their

@@ -34,8 +34,10 @@ int FindCompanionFile(const char *basePath, char *companionPath);
 int MergeCompanion(const char *basePath, uint8_t **pImage);
 
 /* Builds the merged image of two validated images. On failure *pMerged is the
- * base image. */
-int MergeImages(const uint8_t *companion, const uint8_t *base, uint8_t **pMerged);
+ * base image. When the companion overrides every base entry, the merged image
+ * is the companion image itself, its loaded length cut to its totalSize; in
+ * every other success it is a new image and both others are left as they were. */
+int MergeImages(uint8_t *companion, const uint8_t *base, uint8_t **pMerged);
 
 /* Whether two validated images have equal setCode1, setCode2 and setName. */
 int SameDataSet(const uint8_t *a, const uint8_t *b);

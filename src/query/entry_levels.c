@@ -16,7 +16,7 @@
     memcpy((record) + offsetof(type, field), (entry) + (offset), sizeof(((type *)0)->field))
 
 /* Every level opens with the two keys. */
-static void FillKeys(uint8_t *record, const uint8_t *entry)
+static inline void FillKeys(uint8_t *record, const uint8_t *entry)
 {
     BoundedCopyWideField(record + offsetof(ZEM_ENTRY_1, keyName1), KEY_NAME_UNITS,
                     entry + ENTRY_KEY_NAME1);
@@ -24,7 +24,7 @@ static void FillKeys(uint8_t *record, const uint8_t *entry)
                     entry + ENTRY_KEY_NAME2);
 }
 
-void FillEntry1(uint8_t *record, const uint8_t *entry)
+static void FillEntry1(uint8_t *record, const uint8_t *entry)
 {
     FillKeys(record, entry);
     BoundedCopyWideField(record + offsetof(ZEM_ENTRY_1, text1), ENTRY_TEXT_UNITS,
@@ -36,7 +36,7 @@ void FillEntry1(uint8_t *record, const uint8_t *entry)
            ENTRY_BASE_PART_SIZE - ENTRY_WORDS);
 }
 
-void FillEntry2(uint8_t *record, const uint8_t *entry)
+static void FillEntry2(uint8_t *record, const uint8_t *entry)
 {
     FillKeys(record, entry);
     /* word01, word02, word03 */
@@ -47,7 +47,7 @@ void FillEntry2(uint8_t *record, const uint8_t *entry)
     memcpy(record + offsetof(ZEM_ENTRY_2, wordQuad), entry + ENTRY_WORD_QUAD, 16);
 }
 
-void FillEntry3(uint8_t *record, const uint8_t *entry)
+static void FillEntry3(uint8_t *record, const uint8_t *entry)
 {
     FillKeys(record, entry);
     /* word01, word02, word03 */
@@ -66,4 +66,32 @@ void FillEntry3(uint8_t *record, const uint8_t *entry)
     BoundedCopyField((char *)record + offsetof(ZEM_ENTRY_3, extText2), EXT_TEXT_CHARS,
                 (const char *)entry + ENTRY_EXT_TEXT2);
     COPY_FIELD(record, ZEM_ENTRY_3, extWord7, entry, ENTRY_EXT_WORD7);
+}
+
+/* One record per entry, in image order. Inlined with a constant filler, the
+ * loop gets the level's field copies compiled into it, without a call per
+ * entry. */
+static inline void FillEach(uint8_t *record, size_t recordSize, const uint8_t *entry, uint32_t count,
+                            void (*fill)(uint8_t *, const uint8_t *))
+{
+    for (uint32_t i = 0; i < count; i++) {
+        fill(record, entry);
+        entry += ENTRY_SIZE;
+        record += recordSize;
+    }
+}
+
+void FillEntries1(uint8_t *records, const uint8_t *entries, uint32_t count)
+{
+    FillEach(records, sizeof(ZEM_ENTRY_1), entries, count, FillEntry1);
+}
+
+void FillEntries2(uint8_t *records, const uint8_t *entries, uint32_t count)
+{
+    FillEach(records, sizeof(ZEM_ENTRY_2), entries, count, FillEntry2);
+}
+
+void FillEntries3(uint8_t *records, const uint8_t *entries, uint32_t count)
+{
+    FillEach(records, sizeof(ZEM_ENTRY_3), entries, count, FillEntry3);
 }

@@ -13,10 +13,11 @@ extern "C" {
 void FillSetInfo1(uint8_t *record, const uint8_t *image);
 void FillSetInfo2(uint8_t *record, const uint8_t *image);
 
-/* From one entry (361 bytes at `entry`) into one record at `record`. */
-void FillEntry1(uint8_t *record, const uint8_t *entry);
-void FillEntry2(uint8_t *record, const uint8_t *entry);
-void FillEntry3(uint8_t *record, const uint8_t *entry);
+/* From `count` consecutive entries (361 bytes each, from `entries`) into as
+ * many consecutive records from `records`. */
+void FillEntries1(uint8_t *records, const uint8_t *entries, uint32_t count);
+void FillEntries2(uint8_t *records, const uint8_t *entries, uint32_t count);
+void FillEntries3(uint8_t *records, const uint8_t *entries, uint32_t count);
 
 #ifdef __cplusplus
 }

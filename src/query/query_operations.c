@@ -8,34 +8,37 @@
 #include "platform.h"
 #include "validate_image.h"
 
-typedef void (*RecordFiller)(uint8_t *record, const uint8_t *source);
-
-typedef struct Level {
+typedef struct InfoLevel {
     uint32_t recordSize;
-    RecordFiller fill;
-} Level;
+    void (*fill)(uint8_t *record, const uint8_t *image);
+} InfoLevel;
 
-static const Level SET_INFO_LEVELS[] = {
+typedef struct EntryLevel {
+    uint32_t recordSize;
+    void (*fillAll)(uint8_t *records, const uint8_t *entries, uint32_t count);
+} EntryLevel;
+
+static const InfoLevel SET_INFO_LEVELS[] = {
     {sizeof(ZEM_SET_INFO_1), FillSetInfo1},
     {sizeof(ZEM_SET_INFO_2), FillSetInfo2},
 };
 
-static const Level ENTRY_LEVELS[] = {
-    {sizeof(ZEM_ENTRY_1), FillEntry1},
-    {sizeof(ZEM_ENTRY_2), FillEntry2},
-    {sizeof(ZEM_ENTRY_3), FillEntry3},
+static const EntryLevel ENTRY_LEVELS[] = {
+    {sizeof(ZEM_ENTRY_1), FillEntries1},
+    {sizeof(ZEM_ENTRY_2), FillEntries2},
+    {sizeof(ZEM_ENTRY_3), FillEntries3},
 };
 
 #define LEVEL_COUNT(levels) ((uint32_t)(sizeof(levels) / sizeof((levels)[0])))
 
-/* Levels count from 1; null when the level is not offered. */
-static const Level *FindLevel(const Level *levels, uint32_t count, uint32_t level)
+/* Levels count from 1; whether `level` is one of the `count` offered. */
+static int IsOfferedLevel(uint32_t level, uint32_t count)
 {
     if (level == 0 || level > count) {
         PlatformSetLastError(ZEM_ERROR_INVALID_LEVEL);
-        return NULL;
+        return 0;
     }
-    return &levels[level - 1];
+    return 1;
 }
 
 ZEM_BOOL ZEM_CALL GetDataSetInfo(HZEMDATA hData, ZEM_DWORD level, uint8_t *pInfo,
@@ -45,10 +48,10 @@ ZEM_BOOL ZEM_CALL GetDataSetInfo(HZEMDATA hData, ZEM_DWORD level, uint8_t *pInfo
     if (!ValidateImage(image)) {
         return 0;
     }
-    const Level *chosen = FindLevel(SET_INFO_LEVELS, LEVEL_COUNT(SET_INFO_LEVELS), level);
-    if (chosen == NULL) {
+    if (!IsOfferedLevel(level, LEVEL_COUNT(SET_INFO_LEVELS))) {
         return 0;
     }
+    const InfoLevel *chosen = &SET_INFO_LEVELS[level - 1];
     if (!CheckOutputBuffer(pInfo, cbBuf, chosen->recordSize, pcbNeeded)) {
         return 0;
     }
@@ -64,10 +67,10 @@ ZEM_BOOL ZEM_CALL EnumDataEntries(HZEMDATA hData, ZEM_DWORD level, uint8_t *pEnt
     if (!ValidateImage(image)) {
         return 0;
     }
-    const Level *chosen = FindLevel(ENTRY_LEVELS, LEVEL_COUNT(ENTRY_LEVELS), level);
-    if (chosen == NULL) {
+    if (!IsOfferedLevel(level, LEVEL_COUNT(ENTRY_LEVELS))) {
         return 0;
     }
+    const EntryLevel *chosen = &ENTRY_LEVELS[level - 1];
     if (pcReturned == NULL) {
         PlatformSetLastError(ZEM_ERROR_INVALID_PARAMETER);
         return 0;
@@ -78,12 +81,6 @@ ZEM_BOOL ZEM_CALL EnumDataEntries(HZEMDATA hData, ZEM_DWORD level, uint8_t *pEnt
     if (!CheckOutputBuffer(pEntries, cbBuf, chosen->recordSize * entryCount, pcbNeeded)) {
         return 0;
     }
-    const uint8_t *entry = image + HEADER_SIZE;
-    uint8_t *record = pEntries;
-    for (uint32_t i = 0; i < entryCount; i++) {
-        chosen->fill(record, entry);
-        entry += ENTRY_SIZE;
-        record += chosen->recordSize;
-    }
+    chosen->fillAll(pEntries, image + HEADER_SIZE, entryCount);
     return 1;
 }

@@ -201,6 +201,24 @@ TEST_P(OverrideTest, MergesAsTheKeysSay)
 INSTANTIATE_TEST_SUITE_P(Keys, OverrideTest, ::testing::ValuesIn(kOverrides),
                          [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(CompanionMergeTest, ACompanionThatOverridesEverythingIsTheWholeResultEvenWhenLonger)
+{
+    // The companion file runs on past its totalSize: the merged set ends with
+    // its last entry, and the queries see the companion's entries alone.
+    DataFileSpec base = Set(1, {MakeEntry(1, u"A", u"a"), MakeEntry(2, u"B", u"b")});
+    DataFileSpec companion = Set(2, {MakeEntry(3, u"A", u"x"), MakeEntry(4, u"y", u"b"), MakeEntry(5, u"N", u"n")});
+    companion.trailing = Bytes(100, 0xEE);
+    std::optional<Bytes> expected = ModelMerge(companion, base);
+    EXPECT_EQ(OpenPair(base, zem::BuildDataFile(companion), expected->size()), *expected);
+
+    blackbox::OpenFile opened(files_.front()->path());
+    ASSERT_TRUE(opened.ok());
+    ZEM_DWORD needed = 0, count = 0;
+    EXPECT_FALSE(host::NarrowTable().pfnEnumEntries(opened.handle(), 1, nullptr, 0, &needed, &count));
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(needed, 3 * sizeof(ZEM_ENTRY_1));
+}
+
 TEST_F(CompanionMergeTest, KeysFillingTheirWholeFieldCompareAsAllTheirUnits)
 {
     std::u16string full(32, u'k');

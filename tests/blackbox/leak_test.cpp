@@ -93,11 +93,14 @@ TEST(LeakTest, EveryPathThroughTheOpenAndTheMergeReleasesWhatItTook)
     add("biged.zem", DataSet(100, 2));
     add("mergead.zem", DataSet(3, 1));
     add("mergeed.zem", DataSet(2, 2));
+    add("replacead.zem", DataSet(3, 1));
+    add("replaceed.zem", DataSet(3, 1));  // the same keys: every base entry is overridden
     std::vector<std::string> names = {InScratch("missing.zem"), InScratch("empty.zem"),
                                       InScratch("damaged.zem"), InScratch("plain.zem"),
                                       InScratch("nonead.zem"),  InScratch("brokenad.zem"),
                                       InScratch("foreignad.zem"), InScratch("bigad.zem"),
-                                      InScratch("mergead.zem"), blackbox::UniqueName("nowhere.zem")};
+                                      InScratch("mergead.zem"), InScratch("replacead.zem"),
+                                      blackbox::UniqueName("nowhere.zem")};
     ZEM_FUNCTION_TABLE table = host::NarrowTable();
     auto everyPath = [&] {
         for (const std::string &name : names) {

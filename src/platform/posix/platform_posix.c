@@ -65,10 +65,11 @@ int PlatformIsBadWritePtr(const void *address, size_t byteCount)
     return address == NULL || first + byteCount < first;
 }
 
+/* Existence alone, as stat would judge it with the process's effective ids,
+ * without filling in a stat record: the cheaper call, on every open. */
 int PlatformPathExists(const char *path)
 {
-    struct stat info;
-    return stat(path, &info) == 0;
+    return faccessat(AT_FDCWD, path, F_OK, AT_EACCESS) == 0;
 }
 
 int PlatformGetDriverDirectory(char *buffer)
