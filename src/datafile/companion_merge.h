@@ -29,8 +29,9 @@ int FindCompanionFile(const char *basePath, char *companionPath);
 
 /* Opens and merges the companion of the base image read from basePath. On
  * success *pImage is the merged image and the old base image is released; on
- * any failure *pImage is unchanged. Everything the merge allocated is released
- * before it returns. May change the last error either way. */
+ * any failure *pImage is unchanged. Everything the merge allocated, except the
+ * merged image, is released before it returns. May change the last error
+ * either way. */
 int MergeCompanion(const char *basePath, uint8_t **pImage);
 
 /* Builds the merged image of two validated images. On failure *pMerged is the
