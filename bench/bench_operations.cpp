@@ -10,24 +10,14 @@
 #include <unistd.h>
 
 #include "data_file_builder.h"
+#include "file_writer.h"
+#include "scratch_folder.h"
 #include "zem.h"
 
 namespace bench {
 namespace {
 
-const std::string &Folder()
-{
-    // Never destroyed, so the exit handler that removes the folder can still
-    // read its name after static objects are gone.
-    static const std::string *folder = [] {
-        char pattern[] = "/tmp/zem-bench-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) std::abort();
-        auto *made = new std::string(pattern);
-        std::atexit([] { std::filesystem::remove_all(Folder()); });
-        return made;
-    }();
-    return *folder;
-}
+const std::string &Folder() { return support::ProcessFolder("zem-bench"); }
 
 std::string Write(const std::string &name, const zem::DataFileSpec &spec)
 {
@@ -35,10 +25,7 @@ std::string Write(const std::string &name, const zem::DataFileSpec &spec)
     auto found = written.find(name);
     if (found != written.end()) return found->second;
     std::string path = Folder() + "/" + name;
-    std::vector<uint8_t> bytes = zem::BuildDataFile(spec);
-    std::FILE *file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) std::abort();
-    std::fclose(file);
+    support::WriteFileBytes(path, zem::BuildDataFile(spec));
     written[name] = path;
     return path;
 }
@@ -68,9 +55,9 @@ std::string CompanionFile(int sharedKeys)
     for (int i = 0; i < sharedKeys; i++) {
         const zem::EntrySpec &target = base.entries[static_cast<std::size_t>((i * 7) % 256)];
         if (i % 2 == 0) {
-            companion.entries[static_cast<std::size_t>(i)].keyName1 = target.keyName1;
+            companion.entries[static_cast<std::size_t>(i)].CopyField("keyName1", target);
         } else {
-            companion.entries[static_cast<std::size_t>(i)].keyName2 = target.keyName2;
+            companion.entries[static_cast<std::size_t>(i)].CopyField("keyName2", target);
         }
     }
     return Write("pair" + std::to_string(sharedKeys) + "ed.zem", companion);

@@ -1,6 +1,10 @@
 // fuzz_support.cpp -- the fuzz targets' shared helpers.
 #include "fuzz_support.h"
 
+#include "file_writer.h"
+#include "filled_table.h"
+#include "scratch_folder.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,13 +26,6 @@ void Require(bool condition, const char *what)
     }
 }
 
-ZEM_FUNCTION_TABLE Filled(ZEM_PFN_INITIALIZE initialize)
-{
-    ZEM_FUNCTION_TABLE table{};
-    table.cbSize = sizeof table;
-    Require(initialize(&table) != 0, "table filled");
-    return table;
-}
 
 // Fills a buffer of `size` bytes (plus a canary tail) with one query and
 // checks what the contract promises about it.
@@ -60,36 +57,27 @@ void QueryWithBuffer(HZEMDATA handle, bool enumeration, ZEM_DWORD level, ZEM_DWO
 
 const std::string &Folder()
 {
-    // Never destroyed, so the exit handler that removes the folder can still
-    // read its name after static objects are gone.
-    static const std::string *folder = [] {
-        char pattern[] = "/tmp/zem-fuzz-XXXXXX";
-        Require(mkdtemp(pattern) != nullptr, "scratch folder");
-        auto *made = new std::string(pattern);
-        setenv("ZEM_PRINTER_DRIVER_DIR", made->c_str(), 1);
-        std::atexit([] { std::filesystem::remove_all(Folder()); });
-        return made;
+    static const bool driverDirectorySet = [] {
+        return setenv("ZEM_PRINTER_DRIVER_DIR", support::ProcessFolder("zem-fuzz").c_str(), 1) == 0;
     }();
-    return *folder;
+    Require(driverDirectorySet, "driver directory set");
+    return support::ProcessFolder("zem-fuzz");
 }
 
 void WriteFile(const std::string &path, const uint8_t *data, std::size_t size)
 {
-    std::FILE *file = std::fopen(path.c_str(), "wb");
-    Require(file != nullptr, "fuzz file written");
-    if (size != 0) std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    support::WriteFileBytes(path, data, size);
 }
 
 const ZEM_FUNCTION_TABLE &NarrowTable()
 {
-    static const ZEM_FUNCTION_TABLE table = Filled(ZEM_InitializeA);
+    static const ZEM_FUNCTION_TABLE table = support::FilledTable(ZEM_InitializeA);
     return table;
 }
 
 const ZEM_FUNCTION_TABLE &WideTable()
 {
-    static const ZEM_FUNCTION_TABLE table = Filled(ZEM_InitializeW);
+    static const ZEM_FUNCTION_TABLE table = support::FilledTable(ZEM_InitializeW);
     return table;
 }
 

@@ -54,8 +54,8 @@ std::vector<Bytes> Files()
     b.insert(b.end(), 40, 0xAB);
     files.push_back(b);
     zem::DataFileSpec full = zem::MakeDataSet(1, 2, std::u16string(32, u'n'), 2);
-    full.entries[0].keyName1 = zem::Wide32(std::u16string(32, u'k'));
-    full.entries[0].extText1 = zem::Narrow16(std::string(16, 'x'));
+    full.entries[0].SetWide("keyName1", std::u16string(32, u'k'));
+    full.entries[0].SetNarrow("extText1", std::string(16, 'x'));
     files.push_back(zem::BuildDataFile(full));
     return files;
 }
@@ -73,11 +73,11 @@ std::vector<Bytes> Pairs()
 {
     zem::DataFileSpec base = zem::MakeDataSet(1, 2, u"seed", 4, 1);
     zem::DataFileSpec companion = zem::MakeDataSet(1, 2, u"seed", 3, 2);
-    companion.entries[0].keyName1 = base.entries[1].keyName1;
-    companion.entries[1].keyName2 = base.entries[2].keyName2;
+    companion.entries[0].CopyField("keyName1", base.entries[1]);
+    companion.entries[1].CopyField("keyName2", base.entries[2]);
     std::vector<Bytes> pairs{Pair(zem::BuildDataFile(base), zem::BuildDataFile(companion))};
     zem::DataFileSpec other = companion;
-    other.setCode2 = 3;
+    other.header.SetNumber("setCode2", 3);
     pairs.push_back(Pair(zem::BuildDataFile(base), zem::BuildDataFile(other)));
     Bytes damaged = zem::BuildDataFile(companion);
     zem::PutU32(damaged, 12, 0);

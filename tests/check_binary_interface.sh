@@ -1,15 +1,37 @@
 #!/usr/bin/env bash
-# Fails unless the built library exports exactly its intended names and, on
-# Windows, imports from system DLLs only.
-#   check_binary_interface.sh windows OBJDUMP zem.dll
-#   check_binary_interface.sh native NM libzem.so SONAME
+# Fails unless the built library exports exactly its intended names, imports
+# from system DLLs only (Windows), and holds none of the C++ runtime: no static
+# constructor or destructor of its own, no reference to the runtime's support
+# (__cxa_*, __gxx_*), to operator new or delete, or to a throwing helper of the
+# standard library (std::__throw_*), in the library or in the core's objects.
+# A stripped zem.dll must also stay within 32 KiB.
+#   check_binary_interface.sh windows OBJDUMP NM STRIP zem.dll libzem_core.a
+#   check_binary_interface.sh native NM libzem.so SONAME libzem_core.a
 set -euo pipefail
-kind=$1 tool=$2 library=$3
+kind=$1
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# Symbols that only the C++ runtime brings: its support functions, the
+# allocation operators (_Znw*, _Zna*, _Zdl*, _Zda*), the standard library's
+# throw helpers, and the compiler's per-file constructor and destructor entries.
+# __cxa_finalize and __cxa_atexit are the C library's own, referenced by the
+# startup files of every shared object.
+runtime_pattern='__cxa_|__gxx_|_Znw|_Zna|_Zdl|_Zda|_ZSt[0-9]+__throw_|_GLOBAL__sub_[ID]_|__static_initialization_and_destruction'
+allowed_pattern='__cxa_finalize|__cxa_atexit'
+
+check_runtime_free() {
+  local nm=$1 what=$2
+  shift 2
+  local found
+  found=$("$nm" "$@" 2>/dev/null | awk '{print $NF}' | grep -E "$runtime_pattern" | grep -Ev "^($allowed_pattern)(@.*)?$" |
+          sort -u | tr '\n' ' ' || true)
+  [ -z "$found" ] || fail "$what holds C++ runtime pieces: $found"
+}
+
 if [ "$kind" = windows ]; then
-  dump=$("$tool" -p "$library")
+  objdump=$2 nm=$3 strip=$4 library=$5 core=$6
+  dump=$("$objdump" -p "$library")
   exports=$(printf '%s\n' "$dump" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' |
             sed -n 's/^\s*\[ *[0-9]*\] //p' | sort | tr '\n' ' ')
   [ "$exports" = "DllMain ZEM_InitializeA ZEM_InitializeW " ] || fail "exports are: $exports"
@@ -20,14 +42,26 @@ if [ "$kind" = windows ]; then
       *) fail "imports $dll (all imports: $imports)" ;;
     esac
   done
+  check_runtime_free "$nm" "$(basename "$library")" "$library"
+  check_runtime_free "$nm" "the core's objects" "$core"
+  stripped=$(mktemp)
+  trap 'rm -f "$stripped"' EXIT
+  "$strip" -o "$stripped" "$library"
+  size=$(stat -c %s "$stripped")
+  [ "$size" -le 32768 ] || fail "the stripped DLL is $size bytes, above 32 KiB"
   echo "exports: $exports"
   echo "imports: $imports"
+  echo "stripped size: $size bytes"
 else
-  exports=$("$tool" -D --defined-only "$library" | awk '$2 ~ /^[TDBRW]$/ {print $3}' | sort | tr '\n' ' ')
+  nm=$2 library=$3 soname_expected=$4 core=$5
+  exports=$("$nm" -D --defined-only "$library" | awk '$2 ~ /^[TDBRW]$/ {print $3}' | sort | tr '\n' ' ')
   [ "$exports" = "ZEM_GetLastError ZEM_InitializeA ZEM_InitializeW ZEM_SetLastError " ] ||
     fail "exports are: $exports"
   soname=$(objdump -p "$library" | awk '$1 == "SONAME" {print $2}')
-  [ "$soname" = "$4" ] || fail "soname is '$soname', expected $4"
+  [ "$soname" = "$soname_expected" ] || fail "soname is '$soname', expected $soname_expected"
+  check_runtime_free "$nm" "$(basename "$library")" "$library"
+  check_runtime_free "$nm" "the core's objects" "$core"
   echo "exports: $exports"
   echo "soname: $soname"
 fi
+echo "no C++ runtime pieces"

@@ -1,40 +1,78 @@
-/* data_image.h -- the in-memory image of a data file, and its handle.
- *
- * An image is one zero-filled heap block: an 8-byte prefix holding a tag that
- * marks a live image and the number of bytes loaded, then the file's bytes. The
- * data handle is the address of the first file byte, so the bytes at a handle
- * are the file's bytes. */
+// data_image.h -- the in-memory image of a data file, its owner, and its handle.
+//
+// An image is one zero-filled heap block: an 8-byte prefix holding a tag that
+// marks a live image and the number of bytes loaded, then the file's bytes. The
+// data handle is the address of the first file byte, so the bytes at a handle
+// are the file's bytes.
 #ifndef ZEM_DATA_IMAGE_H
 #define ZEM_DATA_IMAGE_H
 
-#include <stddef.h>
-#include <stdint.h>
+#include <cstddef>
+#include <cstdint>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+namespace zem {
 
-#define IMAGE_PREFIX_SIZE 8u
+inline constexpr std::size_t kImagePrefixSize = 8;
 
-/* A new live image with room for `length` bytes, all zero, its loaded length
- * set to `length`; null when memory runs out. */
-uint8_t *AllocateImage(uint32_t length);
-
-/* Records how many bytes really arrived, which may be fewer than allocated. */
-void SetImageLoadedLength(uint8_t *image, uint32_t length);
-
-/* The number of file bytes held by a live image. */
+// The number of file bytes held by a live image.
 uint32_t ImageLoadedLength(const uint8_t *image);
 
-/* Nonzero when the prefix before `image` carries the live tag. The caller has
- * made sure the prefix is readable. */
-int ImageIsLive(const uint8_t *image);
+// Whether the prefix before `image` carries the live tag. The caller has made
+// sure the prefix is readable.
+bool ImageIsLive(const uint8_t *image);
 
-/* Clears the live tag, then returns the block to the heap; the heap's result. */
-int ReleaseImage(uint8_t *image);
+// Clears the live tag, then returns the block to the heap; the heap's result.
+bool ReleaseImage(uint8_t *image);
 
-#ifdef __cplusplus
-}
-#endif
+// Owns one image and releases it when it goes out of scope, unless it has been
+// handed over with Release() or moved to another owner.
+class OwnedImage {
+public:
+    OwnedImage() = default;
+    // A new live image with room for `length` bytes, all zero, its loaded
+    // length set to `length`; empty when memory runs out.
+    static OwnedImage Allocate(uint32_t length);
+
+    OwnedImage(OwnedImage &&other) : image_(other.Release()) {}
+    OwnedImage &operator=(OwnedImage &&other)
+    {
+        if (this != &other) {
+            Reset();
+            image_ = other.Release();
+        }
+        return *this;
+    }
+    OwnedImage(const OwnedImage &) = delete;
+    OwnedImage &operator=(const OwnedImage &) = delete;
+    ~OwnedImage() { Reset(); }
+
+    uint8_t *get() const { return image_; }
+    explicit operator bool() const { return image_ != nullptr; }
+
+    // Records how many bytes really arrived, which may be fewer than allocated.
+    void SetLoadedLength(uint32_t length);
+
+    // Hands the image over (to a data handle) without releasing it.
+    uint8_t *Release()
+    {
+        uint8_t *image = image_;
+        image_ = nullptr;
+        return image;
+    }
+
+private:
+    explicit OwnedImage(uint8_t *image) : image_(image) {}
+    void Reset()
+    {
+        if (image_ != nullptr) {
+            ReleaseImage(image_);
+            image_ = nullptr;
+        }
+    }
+
+    uint8_t *image_ = nullptr;
+};
+
+}  // namespace zem
 
 #endif

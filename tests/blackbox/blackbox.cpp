@@ -70,7 +70,7 @@ std::vector<uint8_t> EntryBytes(const zem::EntrySpec &entry)
     zem::DataFileSpec one;
     one.entries.push_back(entry);
     std::vector<uint8_t> bytes = zem::BuildDataFile(one);
-    return std::vector<uint8_t>(bytes.begin() + zem::kHeaderSize, bytes.end());
+    return std::vector<uint8_t>(bytes.begin() + zem::format::kHeaderSize, bytes.end());
 }
 
 }  // namespace blackbox

@@ -1,5 +1,6 @@
 // companion_merge_test.cpp -- a base file and its companion seen as one data set,
 // checked byte for byte against a model of the merge and through the queries.
+#include <algorithm>
 #include <optional>
 
 #include "blackbox.h"
@@ -24,9 +25,9 @@ DataFileSpec Set(uint32_t seed, std::vector<EntrySpec> entries)
     return spec;
 }
 
-bool SameField(const zem::WideField32 &a, const zem::WideField32 &b)
+bool SameField(const zem::FieldRecord &a, const zem::FieldRecord &b, std::string_view name)
 {
-    return zem::FieldText(a) == zem::FieldText(b);
+    return a.Wide(name) == b.Wide(name);
 }
 
 // The merge as a plain model: the companion's header and entries, then every
@@ -34,8 +35,9 @@ bool SameField(const zem::WideField32 &a, const zem::WideField32 &b)
 // all for another data set or more than 256 entries.
 std::optional<Bytes> ModelMerge(const DataFileSpec &companion, const DataFileSpec &base)
 {
-    if (companion.setCode1 != base.setCode1 || companion.setCode2 != base.setCode2 ||
-        !SameField(companion.setName, base.setName)) {
+    if (companion.header.Number("setCode1") != base.header.Number("setCode1") ||
+        companion.header.Number("setCode2") != base.header.Number("setCode2") ||
+        !SameField(companion.header, base.header, "setName")) {
         return std::nullopt;
     }
     DataFileSpec merged = companion;
@@ -43,11 +45,11 @@ std::optional<Bytes> ModelMerge(const DataFileSpec &companion, const DataFileSpe
     for (const EntrySpec &b : base.entries) {
         bool overridden = false;
         for (const EntrySpec &c : companion.entries) {
-            overridden = overridden || SameField(c.keyName1, b.keyName1) || SameField(c.keyName2, b.keyName2);
+            overridden = overridden || SameField(c, b, "keyName1") || SameField(c, b, "keyName2");
         }
         if (!overridden) merged.entries.push_back(b);
     }
-    if (merged.entries.size() > zem::kMaxEntries) return std::nullopt;
+    if (merged.entries.size() > zem::format::kMaxEntryCount) return std::nullopt;
     return zem::BuildDataFile(merged);
 }
 
@@ -55,7 +57,7 @@ std::vector<std::u16string> Keys1(const Bytes &image)
 {
     std::vector<std::u16string> keys;
     const DataFileSpec spec = *zem::ParseDataFile(image);
-    for (const EntrySpec &e : spec.entries) keys.push_back(zem::FieldText(e.keyName1));
+    for (const EntrySpec &e : spec.entries) keys.push_back(e.Wide("keyName1"));
     return keys;
 }
 
@@ -115,10 +117,10 @@ struct ForeignCase {
 void PrintTo(const ForeignCase &c, std::ostream *os) { *os << c.name; }
 
 const ForeignCase kForeign[] = {
-    {"OtherSetCode1", [](DataFileSpec &s) { s.setCode1++; }},
-    {"OtherSetCode2", [](DataFileSpec &s) { s.setCode2++; }},
-    {"OtherSetName", [](DataFileSpec &s) { s.setName = zem::Wide32(u"merge sets"); }},
-    {"SetNameDiffersInCase", [](DataFileSpec &s) { s.setName = zem::Wide32(u"Merge set"); }},
+    {"OtherSetCode1", [](DataFileSpec &s) { s.header.SetNumber("setCode1", s.header.Number("setCode1") + 1); }},
+    {"OtherSetCode2", [](DataFileSpec &s) { s.header.SetNumber("setCode2", s.header.Number("setCode2") + 1); }},
+    {"OtherSetName", [](DataFileSpec &s) { s.header.SetWide("setName", u"merge sets"); }},
+    {"SetNameDiffersInCase", [](DataFileSpec &s) { s.header.SetWide("setName", u"Merge set"); }},
 };
 
 class ForeignCompanionTest : public CompanionMergeTest,
@@ -235,8 +237,16 @@ TEST_F(CompanionMergeTest, TheMergedHeaderIsTheCompanionsWithTheMergedCount)
     // Base and companion differ in every value, word and reserved byte.
     DataFileSpec base = Set(1, {MakeEntry(1, u"A", u"a"), MakeEntry(2, u"B", u"b")});
     DataFileSpec companion = Set(7, {MakeEntry(3, u"C", u"c")});
-    ASSERT_NE(base.setValues, companion.setValues);
-    ASSERT_NE(base.reserved, companion.reserved);
+    // Everything but the counts, which the merge sets.
+    auto informationOf = [](const zem::HeaderSpec &header) {
+        std::vector<uint8_t> bytes = header.bytes();
+        std::fill_n(bytes.begin() + zem::format::HeaderField("totalSize").offset, 8, 0);
+        return bytes;
+    };
+    ASSERT_NE(informationOf(base.header), informationOf(companion.header));
+    for (std::string_view field : {"reserved", "setValue1", "setValue4", "setWord1", "setWord8", "setWords"}) {
+        ASSERT_FALSE(std::ranges::equal(base.header.Bytes(field), companion.header.Bytes(field))) << field;
+    }
     std::optional<Bytes> expected = ModelMerge(companion, base);
     Bytes image = OpenPair(base, zem::BuildDataFile(companion), expected->size());
     EXPECT_EQ(image, *expected);
@@ -244,10 +254,7 @@ TEST_F(CompanionMergeTest, TheMergedHeaderIsTheCompanionsWithTheMergedCount)
     EXPECT_EQ(merged.entries.size(), 3u);
     EXPECT_FALSE(merged.entryCount.has_value()) << "the count matches the entries";
     EXPECT_FALSE(merged.totalSize.has_value()) << "totalSize matches the entries";
-    EXPECT_EQ(merged.setValues, companion.setValues);
-    EXPECT_EQ(merged.setWordN, companion.setWordN);
-    EXPECT_EQ(merged.setWords, companion.setWords);
-    EXPECT_EQ(merged.reserved, companion.reserved);
+    EXPECT_EQ(informationOf(merged.header), informationOf(companion.header));
 }
 
 TEST_F(CompanionMergeTest, AMergeOfMoreThan256EntriesKeepsTheBaseAndAWorkingHandle)
@@ -313,7 +320,7 @@ TEST_F(CompanionMergeTest, ABareNameMergesInTheDataFolderAndTheQueriesShowTheCom
     ZEM_DWORD needed = 0, count = 0;
     ASSERT_TRUE(table.pfnGetInfo(opened.handle, 1, reinterpret_cast<uint8_t *>(&info), sizeof info, &needed));
     uint32_t value1 = info.setValue1;  // copied out: the record is packed
-    EXPECT_EQ(value1, companion.setValues[0]);
+    EXPECT_EQ(value1, companion.header.Number("setValue1"));
     ZEM_ENTRY_3 entries[2];
     ASSERT_TRUE(table.pfnEnumEntries(opened.handle, 3, reinterpret_cast<uint8_t *>(entries), sizeof entries,
                                      &needed, &count));
@@ -321,7 +328,7 @@ TEST_F(CompanionMergeTest, ABareNameMergesInTheDataFolderAndTheQueriesShowTheCom
     ZEM_WCHAR first0 = entries[0].keyName1[0], first1 = entries[1].keyName1[0];
     EXPECT_EQ(first0, ZEM_WCHAR('B'));
     uint32_t dword1 = entries[0].dword1;
-    EXPECT_EQ(dword1, companion.entries[0].dword1);
+    EXPECT_EQ(dword1, companion.entries[0].Number("dword1"));
     EXPECT_EQ(first1, ZEM_WCHAR('A'));
     EXPECT_TRUE(table.pfnClose(opened.handle));
 }

@@ -59,7 +59,7 @@ TEST(ConcurrencyTest, OpeningQueryingAndClosingInManyThreadsAgreesWithOneThread)
     // that query one shared handle, all of the same files.
     zem::DataFileSpec base = zem::MakeDataSet(1, 2, u"stress", 40, 1);
     zem::DataFileSpec companion = zem::MakeDataSet(1, 2, u"stress", 20, 2);
-    companion.entries[3].keyName1 = base.entries[5].keyName1;
+    companion.entries[3].CopyField("keyName1", base.entries[5]);
     blackbox::TestFile baseFile(blackbox::InScratch("stressad.zem"), zem::BuildDataFile(base));
     blackbox::TestFile companionFile(blackbox::InScratch("stressed.zem"), zem::BuildDataFile(companion));
     blackbox::TestFile plainFile(blackbox::InScratch("stress.zem"), zem::BuildDataFile(base));

@@ -1,145 +1,53 @@
 // record_levels_test.cpp -- every record of every level, byte for byte, against
 // what it must hold: fields taken from the DataFileSpec the file was built from, strings
 // cut to their capacity less one, and every byte not a field's left as it was.
+#include <algorithm>
 #include <cstring>
 
 #include "blackbox.h"
+#include "record_layouts.h"
 
 namespace {
 
 constexpr uint8_t kPattern = 0x5C;
 
-// Writes a string field as a record must hold it: at most capacity - 1 units and
-// a terminator, nothing after it. Fields of packed records may stand at odd
-// addresses, so units are stored byte-wise.
-template <typename Unit, typename Source, std::size_t N>
-void PutString(Unit *field, std::size_t capacity, const zem::StringField<Source, N> &source)
+// A record as the library must write it over a buffer of kPattern bytes, made
+// from the record's layout: numbers and blocks as stored, strings cut to their
+// capacity less one and terminated, and every byte after a terminator left as
+// the caller had it.
+template <std::size_t N>
+std::vector<uint8_t> ExpectedRecord(const std::array<zem::records::RecordField, N> &layout,
+                                    const std::vector<uint8_t> &source)
 {
-    std::basic_string<Source> text = zem::FieldText(source);
-    if (text.size() > capacity - 1) text.resize(capacity - 1);
-    text.push_back(0);
-    for (std::size_t i = 0; i < text.size(); i++) {
-        Unit unit = static_cast<Unit>(text[i]);
-        std::memcpy(reinterpret_cast<uint8_t *>(field) + i * sizeof unit, &unit, sizeof unit);
+    std::vector<uint8_t> record(zem::records::RecordSize(layout), kPattern);
+    for (const zem::records::RecordField &f : layout) {
+        const uint8_t *from = source.data() + f.sourceOffset;
+        uint8_t *to = record.data() + f.field.offset;
+        if (!f.field.isString()) {
+            std::memcpy(to, from, f.field.size);
+            continue;
+        }
+        const std::size_t unit = f.field.unitSize();
+        std::size_t length = 0;
+        while (length + 1 < f.field.units() && std::any_of(from + unit * length, from + unit * (length + 1),
+                                                           [](uint8_t b) { return b != 0; })) {
+            length++;
+        }
+        std::memcpy(to, from, unit * length);
+        std::memset(to + unit * length, 0, unit);
     }
-}
-
-// Starts a record from the bytes the caller's buffer held, so that whatever
-// the library must not touch is compared too.
-template <typename Record> Record Prefilled()
-{
-    Record record;
-    std::memset(&record, kPattern, sizeof record);
     return record;
 }
 
-ZEM_SET_INFO_1 ExpectedInfo1(const zem::DataFileSpec &s)
+std::vector<uint8_t> HeaderBytes(const zem::DataFileSpec &spec)
 {
-    auto r = Prefilled<ZEM_SET_INFO_1>();
-    r.setCode1 = s.setCode1;
-    r.setCode2 = s.setCode2;
-    PutString(r.setName, 32, s.setName);
-    r.setValue1 = s.setValues[0];
-    r.setValue2 = s.setValues[1];
-    r.setValue3 = s.setValues[2];
-    r.setValue4 = s.setValues[3];
-    r.setWord1 = s.setWordN[0];
-    r.setWord2 = s.setWordN[1];
-    r.setWord3 = s.setWordN[2];
-    r.setWord4 = s.setWordN[3];
-    r.setWord5 = s.setWordN[4];
-    r.setWord6 = s.setWordN[5];
-    r.setWord7 = s.setWordN[6];
-    r.setWord8 = s.setWordN[7];
-    for (int i = 0; i < 10; i++) r.setWords[i] = s.setWords[i];
-    return r;
+    std::vector<uint8_t> file = zem::BuildDataFile(spec);
+    return std::vector<uint8_t>(file.begin(), file.begin() + zem::format::kHeaderSize);
 }
 
-ZEM_SET_INFO_2 ExpectedInfo2(const zem::DataFileSpec &s)
+void Append(std::vector<uint8_t> &bytes, const std::vector<uint8_t> &record)
 {
-    auto r = Prefilled<ZEM_SET_INFO_2>();
-    r.setCode1 = s.setCode1;
-    r.setCode2 = s.setCode2;
-    PutString(r.setName, 32, s.setName);
-    r.setValue4 = s.setValues[3];
-    return r;
-}
-
-ZEM_ENTRY_1 ExpectedEntry1(const zem::EntrySpec &e)
-{
-    auto r = Prefilled<ZEM_ENTRY_1>();
-    PutString(r.keyName1, 32, e.keyName1);
-    PutString(r.keyName2, 32, e.keyName2);
-    PutString(r.text1, 16, e.text1);
-    PutString(r.text2, 16, e.text2);
-    uint16_t *words[] = {&r.word01, &r.word02, &r.word03, &r.word04, &r.word05, &r.word06,
-                         &r.word07, &r.word08, &r.word09, &r.word10, &r.word11, &r.word12,
-                         &r.word13, &r.word14, &r.word15, &r.word16, &r.word17, &r.word18,
-                         &r.word19, &r.word20, &r.word21, &r.word22};
-    for (int n = 1; n <= 22; n++) {
-        uint16_t value = e.Word(n);
-        std::memcpy(words[n - 1], &value, sizeof value);
-    }
-    for (int i = 0; i < 4; i++) r.wordQuad[i] = e.wordQuad[i];
-    r.dword1 = e.dword1;
-    r.dword2 = e.dword2;
-    return r;
-}
-
-ZEM_ENTRY_2 ExpectedEntry2(const zem::EntrySpec &e)
-{
-    auto r = Prefilled<ZEM_ENTRY_2>();
-    PutString(r.keyName1, 32, e.keyName1);
-    PutString(r.keyName2, 32, e.keyName2);
-    r.word01 = e.Word(1);
-    r.word02 = e.Word(2);
-    r.word03 = e.Word(3);
-    r.word07 = e.Word(7);
-    r.word18 = e.Word(18);
-    for (int i = 0; i < 4; i++) r.wordQuad[i] = e.wordQuad[i];
-    r.dword1 = e.dword1;
-    r.dword2 = e.dword2;
-    return r;
-}
-
-ZEM_ENTRY_3 ExpectedEntry3(const zem::EntrySpec &e)
-{
-    auto r = Prefilled<ZEM_ENTRY_3>();
-    PutString(r.keyName1, 32, e.keyName1);
-    PutString(r.keyName2, 32, e.keyName2);
-    r.word01 = e.Word(1);
-    r.word02 = e.Word(2);
-    r.word03 = e.Word(3);
-    r.word05 = e.Word(5);
-    r.word07 = e.Word(7);
-    r.word11 = e.Word(11);
-    r.word12 = e.Word(12);
-    r.dword1 = e.dword1;
-    r.dword2 = e.dword2;
-    r.extWord = e.extWord;
-    r.extByte1 = e.extByte1;
-    r.extByte2 = e.extByte2;
-    r.extByte3 = e.extByte3;
-    r.extWord1 = e.extWord1;
-    r.extWord2 = e.extWord2;
-    r.extWord3 = e.extWord3;
-    r.extWord4 = e.extWord4;
-    r.extWord5 = e.extWord5;
-    r.extDword1 = e.extDword1;
-    r.extDword2 = e.extDword2;
-    r.extWord6 = e.extWord6;
-    std::memcpy(r.extBlock1, e.extBlock1.data(), 20);
-    std::memcpy(r.extBlock2, e.extBlock2.data(), 30);
-    PutString(r.extText1, 16, e.extText1);
-    PutString(r.extText2, 16, e.extText2);
-    r.extWord7 = e.extWord7;
-    return r;
-}
-
-template <typename Record> void Append(std::vector<uint8_t> &bytes, const Record &record)
-{
-    const uint8_t *raw = reinterpret_cast<const uint8_t *>(&record);
-    bytes.insert(bytes.end(), raw, raw + sizeof record);
+    bytes.insert(bytes.end(), record.begin(), record.end());
 }
 
 // Names the first differing byte by record and offset within it.
@@ -162,15 +70,15 @@ zem::DataFileSpec EdgeDataSet()
 {
     zem::DataFileSpec spec = zem::MakeDataSet(0x81, 0x7F, u"short", 3, 5);
     zem::EntrySpec &full = spec.entries[0];
-    full.keyName1 = zem::Wide32(std::u16string(32, u'K'));
-    full.keyName2 = zem::Wide32(u"");
-    full.text1 = zem::Wide16(std::u16string(16, u'\u00E9'));
-    full.extText1 = zem::Narrow16(std::string(16, 'x'));
-    full.extText2 = zem::Narrow16("");
+    full.SetWide("keyName1", std::u16string(32, u'K'));
+    full.SetWide("keyName2", u"");
+    full.SetWide("text1", std::u16string(16, u'\u00E9'));
+    full.SetNarrow("extText1", std::string(16, 'x'));
+    full.SetNarrow("extText2", "");
     zem::EntrySpec &almost = spec.entries[1];
-    almost.keyName1 = zem::Wide32(std::u16string(31, u'\u4E2D'));
-    almost.text2 = zem::Wide16(std::u16string(15, u't'));
-    almost.extText2 = zem::Narrow16(std::string(15, 'y'));
+    almost.SetWide("keyName1", std::u16string(31, u'\u4E2D'));
+    almost.SetWide("text2", std::u16string(15, u't'));
+    almost.SetNarrow("extText2", std::string(15, 'y'));
     return spec;
 }
 
@@ -221,8 +129,8 @@ TEST_F(RecordLevelsTest, SetInformationLevelsHoldTheHeaderFields)
 {
     Open(EdgeDataSet());
     std::vector<uint8_t> expected1, expected2;
-    Append(expected1, ExpectedInfo1(spec_));
-    Append(expected2, ExpectedInfo2(spec_));
+    Append(expected1, ExpectedRecord(zem::records::kSetInfo1, HeaderBytes(spec_)));
+    Append(expected2, ExpectedRecord(zem::records::kSetInfo2, HeaderBytes(spec_)));
     ExpectSameRecords(Info(1, 118), expected1, 118);
     ExpectSameRecords(Info(2, 70), expected2, 70);
 }
@@ -230,7 +138,8 @@ TEST_F(RecordLevelsTest, SetInformationLevelsHoldTheHeaderFields)
 TEST_F(RecordLevelsTest, LevelTwoReportsTheFourthValue)
 {
     zem::DataFileSpec spec = zem::MakeDataSet(1, 1, u"values", 1);
-    spec.setValues = {7, 8, 8, 9};
+    spec.header.SetNumber("setValue1", 7).SetNumber("setValue2", 8).SetNumber("setValue3", 8);
+    spec.header.SetNumber("setValue4", 9);
     Open(spec);
     std::vector<uint8_t> record = Info(2, 70);
     uint32_t value;
@@ -255,9 +164,9 @@ TEST_F(RecordLevelsTest, EveryEntryLevelHoldsTheEntryFields)
     Open(EdgeDataSet());
     std::vector<uint8_t> expected1, expected2, expected3;
     for (const zem::EntrySpec &entry : spec_.entries) {
-        Append(expected1, ExpectedEntry1(entry));
-        Append(expected2, ExpectedEntry2(entry));
-        Append(expected3, ExpectedEntry3(entry));
+        Append(expected1, ExpectedRecord(zem::records::kEntry1, entry.bytes()));
+        Append(expected2, ExpectedRecord(zem::records::kEntry2, entry.bytes()));
+        Append(expected3, ExpectedRecord(zem::records::kEntry3, entry.bytes()));
     }
     ExpectSameRecords(Entries(1, 252), expected1, 252);
     ExpectSameRecords(Entries(2, 154), expected2, 154);
@@ -270,8 +179,8 @@ TEST_F(RecordLevelsTest, OddOffsetsOfTheSecondLevelThreeRecord)
     std::vector<uint8_t> records = Entries(3, 259);
     const zem::EntrySpec &second = spec_.entries[1];
     const uint8_t *record1 = records.data() + 259;
-    EXPECT_EQ(record1[155] | (record1[156] << 8), second.extWord1);
-    EXPECT_EQ(record1[257] | (record1[258] << 8), second.extWord7);
+    EXPECT_EQ(uint32_t(record1[155] | (record1[156] << 8)), second.Number("extWord1"));
+    EXPECT_EQ(uint32_t(record1[257] | (record1[258] << 8)), second.Number("extWord7"));
     // The first entry's extText1 of 16 characters comes out as 15 and a terminator.
     EXPECT_EQ(std::string(reinterpret_cast<const char *>(records.data() + 225)),
               std::string(15, 'x'));
@@ -281,7 +190,9 @@ TEST_F(RecordLevelsTest, LargestDataSetFillsTheLargestBuffer)
 {
     Open(zem::MakeDataSet(2, 2, u"full", 256, 9));
     std::vector<uint8_t> expected;
-    for (const zem::EntrySpec &entry : spec_.entries) Append(expected, ExpectedEntry3(entry));
+    for (const zem::EntrySpec &entry : spec_.entries) {
+        Append(expected, ExpectedRecord(zem::records::kEntry3, entry.bytes()));
+    }
     ExpectSameRecords(Entries(3, 259), expected, 259);
 }
 

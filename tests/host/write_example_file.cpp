@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "data_file_builder.h"
+#include "file_writer.h"
 
 int main(int argc, char **argv)
 {
@@ -11,16 +12,16 @@ int main(int argc, char **argv)
         return 2;
     }
     zem::DataFileSpec spec = zem::MakeDataSet(3, 4, u"example set", 0);
-    spec.setValues[3] = 42;
+    spec.header.SetNumber("setValue4", 42);
     spec.entries.push_back(zem::MakeEntry(1, u"alpha", u"first"));
     spec.entries.push_back(zem::MakeEntry(2, u"beta", u"second"));
-    spec.entries[0].extText1 = zem::Narrow16("one");
-    spec.entries[1].extText1 = zem::Narrow16("two");
-    std::vector<uint8_t> bytes = zem::BuildDataFile(spec);
-    std::FILE *file = std::fopen(argv[1], "wb");
-    if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
-        std::perror(argv[1]);
+    spec.entries[0].SetNarrow("extText1", "one");
+    spec.entries[1].SetNarrow("extText1", "two");
+    try {
+        support::WriteFileBytes(argv[1], zem::BuildDataFile(spec));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "write_example_file: %s\n", e.what());
         return 1;
     }
-    return std::fclose(file) == 0 ? 0 : 1;
+    return 0;
 }

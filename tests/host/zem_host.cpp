@@ -1,6 +1,9 @@
 // zem_host.cpp -- loading the library and preparing folders, per system.
 #include "zem_host.h"
 
+#include "file_writer.h"
+#include "filled_table.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -73,21 +76,11 @@ template <typename Function> Function ExportOf(const char *name)
     return reinterpret_cast<Function>(address);
 }
 
-ZEM_FUNCTION_TABLE FilledTable(ZEM_PFN_INITIALIZE initialize)
-{
-    ZEM_FUNCTION_TABLE table{};
-    table.cbSize = sizeof table;
-    if (!initialize(&table)) {
-        throw std::runtime_error("the table cannot be filled");
-    }
-    return table;
-}
-
 }  // namespace
 
 const Library &Zem() { return loaded; }
-ZEM_FUNCTION_TABLE NarrowTable() { return FilledTable(loaded.initializeA); }
-ZEM_FUNCTION_TABLE WideTable() { return FilledTable(loaded.initializeW); }
+ZEM_FUNCTION_TABLE NarrowTable() { return support::FilledTable(loaded.initializeA); }
+ZEM_FUNCTION_TABLE WideTable() { return support::FilledTable(loaded.initializeW); }
 
 #if defined(_WIN32)
 uint32_t LastError() { return ::GetLastError(); }
@@ -115,18 +108,7 @@ std::string JoinPath(const std::string &folder, const std::string &name)
     return folder + Separator() + name;
 }
 
-void WriteFile(const std::string &path, const std::vector<uint8_t> &bytes)
-{
-    std::FILE *file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        throw std::runtime_error("cannot write " + path);
-    }
-    size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-    if (written != bytes.size()) {
-        throw std::runtime_error("short write to " + path);
-    }
-}
+void WriteFile(const std::string &path, const std::vector<uint8_t> &bytes) { support::WriteFileBytes(path, bytes); }
 
 void RemoveFile(const std::string &path)
 {

@@ -2,46 +2,34 @@
 // file delivers less than its size, driven by the stand-in services' switches.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "data_file_builder.h"
 #include "fault_injection.h"
+#include "file_writer.h"
 #include "operations.h"
 #include "platform.h"
+#include "scratch_folder.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 class FaultTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder_ = fs::temp_directory_path() /
-                  ("zem-fault-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                   "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(folder_);
-    }
     void TearDown() override
     {
-        HeapFailAfter(-1);
-        LimitReadsTo(-1);
-        FailReads(0);
-        fs::remove_all(folder_);
+        zem::fault_injection::HeapFailAfter(-1);
+        zem::fault_injection::LimitReadsTo(-1);
+        zem::fault_injection::FailReads(false);
     }
 
     std::string Write(const std::string &name, const std::vector<uint8_t> &bytes)
     {
-        std::string path = (folder_ / name).string();
-        std::FILE *file = std::fopen(path.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
+        std::string path = folder_.Join(name);
+        support::WriteFileBytes(path, bytes);
         return path;
     }
 
-    fs::path folder_;
+    support::TemporaryFolder folder_{"zem-fault"};
 };
 
 std::vector<uint8_t> DataSet(std::size_t entries, uint32_t seed)
@@ -52,9 +40,9 @@ std::vector<uint8_t> DataSet(std::size_t entries, uint32_t seed)
 TEST_F(FaultTest, NoMemoryForTheImageFailsTheOpen)
 {
     std::string path = Write("plain.zem", DataSet(2, 1));
-    HeapFailAfter(0);
+    zem::fault_injection::HeapFailAfter(0);
     HZEMDATA handle = nullptr;
-    EXPECT_FALSE(OpenDataFileA(&handle, path.c_str()));
+    EXPECT_FALSE(zem::OpenDataFileA(&handle, path.c_str()));
     EXPECT_EQ(handle, ZEM_INVALID_DATA_HANDLE);
 }
 
@@ -63,22 +51,22 @@ TEST_F(FaultTest, AShortReadCannotPassAsAWholeFile)
     std::vector<uint8_t> bytes = DataSet(2, 1);
     std::string path = Write("shrunk.zem", bytes);
     // Only the first entry arrives; the second would otherwise read as zeros.
-    LimitReadsTo(150 + 361);
+    zem::fault_injection::LimitReadsTo(150 + 361);
     HZEMDATA handle = nullptr;
-    PlatformSetLastError(0);
-    EXPECT_FALSE(OpenDataFileA(&handle, path.c_str()));
-    EXPECT_EQ(PlatformGetLastError(), ZEM_ERROR_INVALID_HANDLE);
+    zem::platform::SetLastError(0);
+    EXPECT_FALSE(zem::OpenDataFileA(&handle, path.c_str()));
+    EXPECT_EQ(zem::platform::GetLastError(), ZEM_ERROR_INVALID_HANDLE);
     EXPECT_EQ(handle, ZEM_INVALID_DATA_HANDLE);
 }
 
 TEST_F(FaultTest, AFailedReadFailsTheOpenWithTheReadsError)
 {
     std::string path = Write("unreadable.zem", DataSet(2, 1));
-    FailReads(1);
+    zem::fault_injection::FailReads(true);
     HZEMDATA handle = nullptr;
-    PlatformSetLastError(0);
-    EXPECT_FALSE(OpenDataFileA(&handle, path.c_str()));
-    EXPECT_EQ(PlatformGetLastError(), 30u);  // ERROR_READ_FAULT, as the read set it
+    zem::platform::SetLastError(0);
+    EXPECT_FALSE(zem::OpenDataFileA(&handle, path.c_str()));
+    EXPECT_EQ(zem::platform::GetLastError(), 30u);  // ERROR_READ_FAULT, as the read set it
     EXPECT_EQ(handle, ZEM_INVALID_DATA_HANDLE);
 }
 
@@ -89,15 +77,15 @@ TEST_F(FaultTest, NoMemoryDuringTheMergeLeavesTheBaseImage)
     Write("seted.zem", DataSet(2, 2));
     // Allocation 1 is the base image; 2 the companion's; 3 the merged image.
     for (int successes : {1, 2}) {
-        HeapFailAfter(successes);
+        zem::fault_injection::HeapFailAfter(successes);
         HZEMDATA handle = nullptr;
-        ASSERT_TRUE(OpenDataFileA(&handle, basePath.c_str())) << successes;
-        HeapFailAfter(-1);
+        ASSERT_TRUE(zem::OpenDataFileA(&handle, basePath.c_str())) << successes;
+        zem::fault_injection::HeapFailAfter(-1);
         EXPECT_EQ(std::vector<uint8_t>(reinterpret_cast<uint8_t *>(handle),
                                        reinterpret_cast<uint8_t *>(handle) + base.size()),
                   base)
             << "after " << successes << " allocations";
-        EXPECT_TRUE(CloseDataFile(handle));
+        EXPECT_TRUE(zem::CloseDataFile(handle));
     }
 }
 
@@ -105,19 +93,19 @@ TEST_F(FaultTest, QueriesAllocateNothing)
 {
     std::string path = Write("queries.zem", DataSet(256, 1));
     HZEMDATA handle = nullptr;
-    ASSERT_TRUE(OpenDataFileA(&handle, path.c_str()));
+    ASSERT_TRUE(zem::OpenDataFileA(&handle, path.c_str()));
     std::vector<uint8_t> buffer(259 * 256);
     ZEM_DWORD needed = 0, count = 0;
-    HeapFailAfter(0);  // every allocation from here on would fail
+    zem::fault_injection::HeapFailAfter(0);  // every allocation from here on would fail
     for (ZEM_DWORD level = 1; level <= 2; level++) {
-        EXPECT_TRUE(GetDataSetInfo(handle, level, buffer.data(), ZEM_DWORD(buffer.size()), &needed)) << level;
+        EXPECT_TRUE(zem::GetDataSetInfo(handle, level, buffer.data(), ZEM_DWORD(buffer.size()), &needed)) << level;
     }
     for (ZEM_DWORD level = 1; level <= 3; level++) {
-        EXPECT_TRUE(EnumDataEntries(handle, level, buffer.data(), ZEM_DWORD(buffer.size()), &needed, &count))
+        EXPECT_TRUE(zem::EnumDataEntries(handle, level, buffer.data(), ZEM_DWORD(buffer.size()), &needed, &count))
             << level;
     }
-    HeapFailAfter(-1);
-    EXPECT_TRUE(CloseDataFile(handle));
+    zem::fault_injection::HeapFailAfter(-1);
+    EXPECT_TRUE(zem::CloseDataFile(handle));
 }
 
 }  // namespace

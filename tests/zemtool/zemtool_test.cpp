@@ -189,12 +189,12 @@ const CompanionCase kCompanionCases[] = {
          return std::optional<Bytes>(b);
      },
      ": refused, damaged: entry count 300 is above 256"},
-    {"OtherSetCode1", [] { return std::optional<Bytes>(Companion([](zem::DataFileSpec &s) { s.setCode1 = 9; })); },
+    {"OtherSetCode1", [] { return std::optional<Bytes>(Companion([](zem::DataFileSpec &s) { s.header.SetNumber("setCode1", 9); })); },
      ": refused, different data set: setCode1 9, base 1"},
-    {"OtherSetCode2", [] { return std::optional<Bytes>(Companion([](zem::DataFileSpec &s) { s.setCode2 = 8; })); },
+    {"OtherSetCode2", [] { return std::optional<Bytes>(Companion([](zem::DataFileSpec &s) { s.header.SetNumber("setCode2", 8); })); },
      ": refused, different data set: setCode2 8, base 2"},
     {"OtherSetName",
-     [] { return std::optional<Bytes>(Companion([](zem::DataFileSpec &s) { s.setName = zem::Wide32(u"other"); })); },
+     [] { return std::optional<Bytes>(Companion([](zem::DataFileSpec &s) { s.header.SetWide("setName", u"other"); })); },
      ": refused, different data set: setName \"other\", base \"pair\""},
     {"TooManyMerged", [] { return std::optional<Bytes>(Companion(nullptr, 100)); },
      ": refused, the merge would hold 300 entries, above 256"},
@@ -245,12 +245,12 @@ std::vector<Bytes> RoundTripFiles()
     std::vector<Bytes> files;
     files.push_back(zem::BuildDataFile(zem::MakeDataSet(1, 2, u"plain", 3)));
     zem::DataFileSpec odd = zem::MakeDataSet(0xFF, 0, std::u16string(32, u'\u00FC'), 2, 3);
-    odd.entries[0].keyName1 = zem::Wide32(std::u16string(32, u'k'));
-    odd.entries[0].keyName2[5] = u'x';  // after the terminator
-    odd.entries[1].text1[0] = 0xD800;   // an unpaired surrogate
-    odd.entries[1].extText1 = zem::Narrow16(std::string(16, '\xE9'));
-    odd.entries[1].extText2[10] = 'z';  // after the terminator
-    odd.magic = {'Z', 'E', 'M', 0};
+    odd.entries[0].SetWide("keyName1", std::u16string(32, u'k'));
+    odd.entries[0].SetUnit("keyName2", 5, u'x');  // after the terminator
+    odd.entries[1].SetUnit("text1", 0, 0xD800);   // an unpaired surrogate
+    odd.entries[1].SetNarrow("extText1", std::string(16, '\xE9'));
+    odd.entries[1].SetUnit("extText2", 10, 'z');  // after the terminator
+    odd.header.Bytes("magic")[3] = 0;
     odd.trailing = {1, 2, 3};
     files.push_back(zem::BuildDataFile(odd));
     zem::DataFileSpec mismatched = zem::MakeDataSet(1, 2, u"mismatch", 2);

@@ -1,115 +1,95 @@
 // data_file_builder.h -- data files as values, and their exact bytes.
 //
-// DataFileSpec mirrors the file field by field, string fields as their full
-// arrays of units, so building a spec read from a file gives the file's bytes
-// back (the bytes of a string field after its terminator included). The tests
-// build every fixture with it, and zemtool's build and dump commands use it.
+// A header or an entry is held as its bytes, and its fields are read and
+// written by name through the format's field table, so nothing here restates
+// the layout. Building a spec read from a file gives the file's bytes back (the
+// bytes of a string field after its terminator included). The tests build every
+// fixture with it, and zemtool's build and dump commands use it.
 #ifndef ZEM_DATA_FILE_BUILDER_H
 #define ZEM_DATA_FILE_BUILDER_H
 
-#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "format.h"
 
 namespace zem {
 
-// A string field of N units; text shorter than N is followed by zero units.
-template <typename Unit, std::size_t N>
-using StringField = std::array<Unit, N>;
-using WideField32 = StringField<char16_t, 32>;
-using WideField16 = StringField<char16_t, 16>;
-using NarrowField16 = StringField<char, 16>;
+// The bytes of one header or entry, field by field. Every accessor throws
+// std::invalid_argument for a name the table does not hold or a field of
+// another kind, and the setters throw std::length_error (a string or array
+// longer than its field) or std::out_of_range (a number wider than its field).
+class FieldRecord {
+public:
+    FieldRecord(std::span<const format::Field> fields, uint32_t size) : fields_(fields), bytes_(size) {}
 
-// Fills a field with the text and zeros after it; the text may take all N
-// units, in which case the field holds no terminator. Throws
-// std::length_error when the text is longer than the field.
-template <typename Unit, std::size_t N>
-StringField<Unit, N> MakeField(const std::basic_string<Unit> &text)
-{
-    if (text.size() > N) {
-        throw std::length_error("string of " + std::to_string(text.size()) +
-                                " units does not fit a field of " + std::to_string(N));
-    }
-    StringField<Unit, N> field{};
-    for (std::size_t i = 0; i < text.size(); i++) {
-        field[i] = text[i];
-    }
-    return field;
-}
-WideField32 Wide32(const std::u16string &text);
-WideField16 Wide16(const std::u16string &text);
-NarrowField16 Narrow16(const std::string &text);
+    std::span<const format::Field> fields() const { return fields_; }
+    const format::Field &Field(std::string_view name) const;
 
-// The text of a field: its units up to the terminator, or all of them.
-template <typename Unit, std::size_t N>
-std::basic_string<Unit> FieldText(const StringField<Unit, N> &field)
-{
-    std::basic_string<Unit> text;
-    for (Unit unit : field) {
-        if (unit == 0) {
-            break;
-        }
-        text.push_back(unit);
-    }
-    return text;
-}
+    // Number fields of 1, 2 or 4 bytes.
+    uint32_t Number(std::string_view name) const;
+    FieldRecord &SetNumber(std::string_view name, uint32_t value);
 
-struct EntrySpec {
-    WideField32 keyName1{};
-    WideField32 keyName2{};
-    WideField16 text1{};
-    WideField16 text2{};
-    std::array<uint16_t, 22> words{};  // word01 .. word22
-    std::array<uint16_t, 4> wordQuad{};
-    uint32_t dword1 = 0;
-    uint32_t dword2 = 0;
-    uint16_t extWord = 0;
-    uint8_t extByte1 = 0;
-    uint8_t extByte2 = 0;
-    uint8_t extByte3 = 0;
-    uint16_t extWord1 = 0;
-    uint16_t extWord2 = 0;
-    uint16_t extWord3 = 0;
-    uint16_t extWord4 = 0;
-    uint16_t extWord5 = 0;
-    uint32_t extDword1 = 0;
-    uint32_t extDword2 = 0;
-    uint16_t extWord6 = 0;
-    std::array<uint8_t, 20> extBlock1{};
-    std::array<uint8_t, 30> extBlock2{};
-    NarrowField16 extText1{};
-    NarrowField16 extText2{};
-    uint16_t extWord7 = 0;
+    // Arrays of 16-bit numbers.
+    std::vector<uint16_t> Numbers(std::string_view name) const;
+    FieldRecord &SetNumbers(std::string_view name, const std::vector<uint16_t> &values);
 
-    // word number n, counting from 1 as the format does.
-    uint16_t &Word(int n) { return words.at(static_cast<std::size_t>(n - 1)); }
-    uint16_t Word(int n) const { return words.at(static_cast<std::size_t>(n - 1)); }
+    // String fields: the units up to the terminator, or all of them. A text as
+    // long as the field fills it without a terminator; the setters zero every
+    // unit after the text.
+    std::u16string Wide(std::string_view name) const;
+    FieldRecord &SetWide(std::string_view name, const std::u16string &text);
+    std::string Narrow(std::string_view name) const;
+    FieldRecord &SetNarrow(std::string_view name, const std::string &text);
+
+    // Unit `index` of a string field, for what a field holds after its terminator.
+    uint16_t Unit(std::string_view name, std::size_t index) const;
+    FieldRecord &SetUnit(std::string_view name, std::size_t index, uint16_t unit);
+
+    // The field's bytes, of whatever kind.
+    std::span<uint8_t> Bytes(std::string_view name);
+    std::span<const uint8_t> Bytes(std::string_view name) const;
+    // Takes one field's bytes from another record of the same layout.
+    FieldRecord &CopyField(std::string_view name, const FieldRecord &from);
+
+    const std::vector<uint8_t> &bytes() const { return bytes_; }
+    std::vector<uint8_t> &bytes() { return bytes_; }
+
+    bool operator==(const FieldRecord &other) const { return bytes_ == other.bytes_; }
+
+private:
+    const format::Field &FieldOfKind(std::string_view name, format::Kind kind) const;
+
+    std::span<const format::Field> fields_;
+    std::vector<uint8_t> bytes_;
+};
+
+// A header holding the valid magic and version, every other field zero.
+class HeaderSpec : public FieldRecord {
+public:
+    HeaderSpec();
+};
+
+class EntrySpec : public FieldRecord {
+public:
+    EntrySpec() : FieldRecord(format::kEntryFields, format::kEntrySize) {}
 };
 
 struct DataFileSpec {
-    std::array<uint8_t, 4> magic{{'Z', 'E', 'M', 'F'}};
-    uint32_t version = 0x01000000u;
-    // Left empty, both are derived from the entries; set, they are written as
-    // given, which is how damaged files are made.
+    // totalSize and entryCount of the header are not used: left empty, the
+    // two below are derived from the entries; set, they are written as given,
+    // which is how damaged files are made.
+    HeaderSpec header;
     std::optional<uint32_t> totalSize;
     std::optional<uint32_t> entryCount;
-    std::array<uint8_t, 16> reserved{};
-    uint8_t setCode1 = 0;
-    uint8_t setCode2 = 0;
-    WideField32 setName{};
-    std::array<uint32_t, 4> setValues{};  // setValue1 .. setValue4
-    std::array<uint16_t, 8> setWordN{};   // setWord1 .. setWord8
-    std::array<uint16_t, 10> setWords{};
     std::vector<EntrySpec> entries;
     std::vector<uint8_t> trailing;  // bytes after the last entry
 };
-
-constexpr std::size_t kHeaderSize = 150;
-constexpr std::size_t kEntrySize = 361;
-constexpr std::size_t kMaxEntries = 256;
 
 // The file's bytes.
 std::vector<uint8_t> BuildDataFile(const DataFileSpec &spec);

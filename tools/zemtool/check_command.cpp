@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <sstream>
 
 #include "commands.h"
@@ -14,25 +15,29 @@
 #include "byte_order.h"
 #include "companion_merge.h"
 #include "data_image.h"
-#include "layout.h"
-#include "operations.h"
+#include "entry_overrides.h"
+#include "format.h"
 #include "validate_image.h"
 
 namespace zemtool {
 namespace {
 
-struct ImageDeleter {
-    void operator()(uint8_t *image) const { ReleaseImage(image); }
-};
-using Image = std::unique_ptr<uint8_t, ImageDeleter>;
+using zem::ReadLittleEndian32;
+using zem::format::HeaderField;
+using Image = zem::OwnedImage;
 
 // The file's bytes in an image of the library's own kind, so its validator
 // judges them exactly as the open would.
 Image ImageOf(const std::vector<uint8_t> &bytes)
 {
-    Image image(AllocateImage(static_cast<uint32_t>(bytes.size())));
+    Image image = Image::Allocate(static_cast<uint32_t>(bytes.size()));
     if (image && !bytes.empty()) std::memcpy(image.get(), bytes.data(), bytes.size());
     return image;
+}
+
+uint32_t HeaderNumber(const uint8_t *image, std::string_view name)
+{
+    return ReadLittleEndian32(image + zem::format::FindField(zem::format::kHeaderFields, name)->offset);
 }
 
 std::string HexBytes(const uint8_t *bytes, std::size_t count)
@@ -47,36 +52,36 @@ std::string HexBytes(const uint8_t *bytes, std::size_t count)
 }
 
 // The refusal in words, with the values the failed test looked at.
-std::string ExplainRefusal(ImageVerdict verdict, const std::vector<uint8_t> &bytes)
+std::string ExplainRefusal(zem::ImageVerdict verdict, const std::vector<uint8_t> &bytes)
 {
-    auto u32 = [&](std::size_t offset) { return ReadLittleEndian32(bytes.data() + offset); };
+    auto u32 = [&](std::string_view field) { return HeaderNumber(bytes.data(), field); };
     std::ostringstream why;
     switch (verdict) {
-    case IMAGE_HEADER_TRUNCATED:
-        why << "file size " << bytes.size() << " is below the " << HEADER_FIXED_PART_SIZE
+    case zem::ImageVerdict::HeaderTruncated:
+        why << "file size " << bytes.size() << " is below the " << zem::format::kFixedHeaderSize
             << " bytes of the fixed header";
         break;
-    case IMAGE_TOTAL_SIZE_OUTSIDE:
-        why << "totalSize " << u32(HEADER_TOTAL_SIZE) << " is beyond the file size " << bytes.size();
+    case zem::ImageVerdict::TotalSizeOutside:
+        why << "totalSize " << u32("totalSize") << " is beyond the file size " << bytes.size();
         break;
-    case IMAGE_BAD_MAGIC:
+    case zem::ImageVerdict::BadMagic:
         why << "magic bytes " << HexBytes(bytes.data(), 4) << ", expected 5A 45 4D 46 (\"ZEMF\")";
         break;
-    case IMAGE_NO_ENTRIES:
+    case zem::ImageVerdict::NoEntries:
         why << "entry count is 0";
         break;
-    case IMAGE_TOO_MANY_ENTRIES:
-        why << "entry count " << u32(HEADER_ENTRY_COUNT) << " is above " << MAX_ENTRY_COUNT;
+    case zem::ImageVerdict::TooManyEntries:
+        why << "entry count " << u32("entryCount") << " is above " << zem::format::kMaxEntryCount;
         break;
-    case IMAGE_BAD_VERSION:
-        why << "version bytes " << HexBytes(bytes.data() + HEADER_VERSION, 4) << ", expected 00 00 00 01";
+    case zem::ImageVerdict::BadVersion:
+        why << "version bytes " << HexBytes(bytes.data() + HeaderField("version").offset, 4) << ", expected 00 00 00 01";
         break;
-    case IMAGE_TOTAL_SIZE_MISMATCH:
-        why << "total size " << u32(HEADER_TOTAL_SIZE) << ", but 150 + 361 x " << u32(HEADER_ENTRY_COUNT) << " = "
-            << DATA_FILE_SIZE(u32(HEADER_ENTRY_COUNT));
+    case zem::ImageVerdict::TotalSizeMismatch:
+        why << "total size " << u32("totalSize") << ", but 150 + 361 x " << u32("entryCount") << " = "
+            << zem::format::DataFileSize(u32("entryCount"));
         break;
     default:
-        why << DescribeImageVerdict(verdict);
+        why << zem::DescribeImageVerdict(verdict);
         break;
     }
     return why.str();
@@ -88,30 +93,31 @@ Image Judge(const std::string &path, std::string &why)
     std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path, why);
     if (!bytes) {
         why = "cannot be read: " + why;
-        return nullptr;
+        return Image();
     }
     if (bytes->empty()) {
         why = "the file is empty";
-        return nullptr;
+        return Image();
     }
     Image image = ImageOf(*bytes);
     if (!image) {
         why = "out of memory";
-        return nullptr;
+        return Image();
     }
-    ImageVerdict verdict = ExamineImage(image.get());
-    if (verdict != IMAGE_USABLE) {
+    zem::ImageVerdict verdict = zem::ExamineImage(image.get());
+    if (verdict != zem::ImageVerdict::Usable) {
         why = ExplainRefusal(verdict, *bytes);
-        return nullptr;
+        return Image();
     }
     return image;
 }
 
 std::string SetNameOf(const uint8_t *image)
 {
+    constexpr zem::format::Field kSetName = HeaderField("setName");
     std::u16string name;
-    for (std::size_t i = 0; i < SET_NAME_UNITS; i++) {
-        char16_t unit = static_cast<char16_t>(ReadLittleEndian16(image + HEADER_SET_NAME + 2 * i));
+    for (std::size_t i = 0; i < kSetName.units(); i++) {
+        char16_t unit = static_cast<char16_t>(zem::ReadLittleEndian16(image + kSetName.offset + 2 * i));
         if (unit == 0) break;
         name.push_back(unit);
     }
@@ -123,10 +129,12 @@ std::string IdentityDifference(const uint8_t *companion, const uint8_t *base)
 {
     std::ostringstream why;
     why << "different data set: ";
-    if (companion[HEADER_SET_CODE1] != base[HEADER_SET_CODE1]) {
-        why << "setCode1 " << int(companion[HEADER_SET_CODE1]) << ", base " << int(base[HEADER_SET_CODE1]);
-    } else if (companion[HEADER_SET_CODE2] != base[HEADER_SET_CODE2]) {
-        why << "setCode2 " << int(companion[HEADER_SET_CODE2]) << ", base " << int(base[HEADER_SET_CODE2]);
+    constexpr uint32_t kCode1 = HeaderField("setCode1").offset;
+    constexpr uint32_t kCode2 = HeaderField("setCode2").offset;
+    if (companion[kCode1] != base[kCode1]) {
+        why << "setCode1 " << int(companion[kCode1]) << ", base " << int(base[kCode1]);
+    } else if (companion[kCode2] != base[kCode2]) {
+        why << "setCode2 " << int(companion[kCode2]) << ", base " << int(base[kCode2]);
     } else {
         why << "setName " << SetNameOf(companion) << ", base " << SetNameOf(base);
     }
@@ -136,40 +144,39 @@ std::string IdentityDifference(const uint8_t *companion, const uint8_t *base)
 // What the open does with the companion of a base file.
 std::string DescribeCompanion(const std::string &path, const uint8_t *base)
 {
-    char companionPath[PLATFORM_MAX_PATH];
-    if (!MakeCompanionName(path.c_str(), companionPath)) {
+    zem::platform::PathBuffer companionPath;
+    if (!zem::MakeCompanionName(path.c_str(), companionPath)) {
         return "companion: none, the path is too long to name one";
     }
     std::string named = std::string("companion ") + companionPath + ": ";
-    if (!FindCompanionFile(path.c_str(), companionPath)) return named + "not found";
+    if (!zem::FindCompanionFile(path.c_str(), companionPath)) return named + "not found";
 
-    // Opened as the merge opens it, so a companion with a companion of its own
+    // Loaded as the merge loads it, so a companion with a companion of its own
     // is counted as merged.
-    HZEMDATA handle;
-    if (!OpenDataFileA(&handle, companionPath)) {
+    Image companionImage;
+    if (!zem::LoadCompanion(companionPath, companionImage).ok()) {
         std::string why;
         Judge(companionPath, why);
         return named + "refused, damaged: " + why;
     }
-    const uint8_t *companion = reinterpret_cast<const uint8_t *>(handle);
+    const uint8_t *companion = companionImage.get();
     std::string result;
-    uint8_t overridden[MAX_ENTRY_COUNT];
-    if (!SameDataSet(companion, base)) {
+    zem::OverrideMarks marks;
+    if (!zem::SameDataSet(companion, base)) {
         result = named + "refused, " + IdentityDifference(companion, base);
     } else {
-        uint32_t merged = CountMergedEntries(companion, base, overridden);
-        uint32_t companionCount = ReadLittleEndian32(companion + HEADER_ENTRY_COUNT);
-        uint32_t baseCount = ReadLittleEndian32(base + HEADER_ENTRY_COUNT);
+        uint32_t merged = zem::CountMergedEntries(companion, base, marks);
+        uint32_t companionCount = HeaderNumber(companion, "entryCount");
+        uint32_t baseCount = HeaderNumber(base, "entryCount");
         std::ostringstream words;
-        if (merged > MAX_ENTRY_COUNT) {
-            words << "refused, the merge would hold " << merged << " entries, above " << MAX_ENTRY_COUNT;
+        if (merged > zem::format::kMaxEntryCount) {
+            words << "refused, the merge would hold " << merged << " entries, above " << zem::format::kMaxEntryCount;
         } else {
             words << "merges: " << companionCount << " companion entries and " << merged - companionCount << " of "
                   << baseCount << " base entries, " << merged << " in all";
         }
         result = named + words.str();
     }
-    CloseDataFile(handle);
     return result;
 }
 
@@ -186,8 +193,8 @@ int CheckCommand(const std::vector<std::string> &paths, std::ostream &out, std::
             status = 1;
             continue;
         }
-        out << path << ": accepted, " << ReadLittleEndian32(image.get() + HEADER_ENTRY_COUNT) << " entries\n";
-        if (path.find(BASE_FILE_PATTERN) != std::string::npos) {
+        out << path << ": accepted, " << HeaderNumber(image.get(), "entryCount") << " entries\n";
+        if (zem::IsBaseFilePath(path.c_str())) {
             out << "  " << DescribeCompanion(path, image.get()) << "\n";
         }
     }

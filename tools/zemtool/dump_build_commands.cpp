@@ -16,7 +16,7 @@ int DumpCommand(const std::string &path, std::ostream &out, std::ostream &err)
     }
     std::optional<zem::DataFileSpec> spec = zem::ParseDataFile(*bytes);
     if (!spec) {
-        err << path << ": " << bytes->size() << " bytes is shorter than the " << zem::kHeaderSize
+        err << path << ": " << bytes->size() << " bytes is shorter than the " << zem::format::kHeaderSize
             << "-byte header; there is nothing to dump\n";
         return 1;
     }

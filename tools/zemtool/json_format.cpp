@@ -1,10 +1,13 @@
 // json_format.cpp -- writing and reading the JSON form of data files.
 #include "json_format.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <limits>
 #include <set>
+#include <span>
+#include <string_view>
 
 #include "text_encoding.h"
 
@@ -18,67 +21,49 @@ template <typename Bytes> std::string Hex(const Bytes &bytes)
 
 // True when every unit after the first terminator is zero, so the text alone
 // says everything the field holds.
-template <typename Unit, std::size_t N> bool OnlyZerosAfterText(const zem::StringField<Unit, N> &field)
+bool OnlyZerosAfterText(const zem::FieldRecord &record, const zem::format::Field &field, std::size_t length)
 {
-    std::size_t length = zem::FieldText(field).size();
-    for (std::size_t i = length; i < N; i++) {
-        if (field[i] != 0) return false;
+    for (std::size_t i = length; i < field.units(); i++) {
+        if (record.Unit(field.name, i) != 0) return false;
     }
     return true;
 }
 
-template <std::size_t N> Json WideToJson(const zem::StringField<char16_t, N> &field)
+Json WideToJson(const zem::FieldRecord &record, const zem::format::Field &field)
 {
-    std::optional<std::string> text = Utf16ToUtf8(zem::FieldText(field));
-    if (text && OnlyZerosAfterText(field)) return *text;
+    std::u16string text = record.Wide(field.name);
+    std::optional<std::string> utf8 = Utf16ToUtf8(text);
+    if (utf8 && OnlyZerosAfterText(record, field, text.size())) return *utf8;
     Json units = Json::array();
-    for (char16_t unit : field) units.push_back(static_cast<unsigned>(unit));
+    for (std::size_t i = 0; i < field.units(); i++) units.push_back(record.Unit(field.name, i));
     return Json{{"units", units}};
 }
 
-template <std::size_t N> Json NarrowToJson(const zem::StringField<char, N> &field)
+Json NarrowToJson(const zem::FieldRecord &record, const zem::format::Field &field)
 {
-    if (OnlyZerosAfterText(field)) return BytesToLatin1Utf8(zem::FieldText(field));
-    std::array<uint8_t, N> bytes;
-    for (std::size_t i = 0; i < N; i++) bytes[i] = static_cast<uint8_t>(field[i]);
-    return Json{{"bytes", Hex(bytes)}};
+    std::string text = record.Narrow(field.name);
+    if (OnlyZerosAfterText(record, field, text.size())) return BytesToLatin1Utf8(text);
+    return Json{{"bytes", Hex(record.Bytes(field.name))}};
 }
 
-std::string WordName(int n)
+// Every field of a header or entry as a member of its own name, in file order;
+// `skip` names fields that are left out.
+Json RecordToJson(const zem::FieldRecord &record, std::initializer_list<std::string_view> skip = {})
 {
-    char name[8];
-    std::snprintf(name, sizeof name, "word%02d", n);
-    return name;
-}
-
-Json EntryToJson(const zem::EntrySpec &e)
-{
-    Json j;
-    j["keyName1"] = WideToJson(e.keyName1);
-    j["keyName2"] = WideToJson(e.keyName2);
-    j["text1"] = WideToJson(e.text1);
-    j["text2"] = WideToJson(e.text2);
-    for (int n = 1; n <= 22; n++) j[WordName(n)] = e.Word(n);
-    j["wordQuad"] = e.wordQuad;
-    j["dword1"] = e.dword1;
-    j["dword2"] = e.dword2;
-    j["extWord"] = e.extWord;
-    j["extByte1"] = e.extByte1;
-    j["extByte2"] = e.extByte2;
-    j["extByte3"] = e.extByte3;
-    j["extWord1"] = e.extWord1;
-    j["extWord2"] = e.extWord2;
-    j["extWord3"] = e.extWord3;
-    j["extWord4"] = e.extWord4;
-    j["extWord5"] = e.extWord5;
-    j["extDword1"] = e.extDword1;
-    j["extDword2"] = e.extDword2;
-    j["extWord6"] = e.extWord6;
-    j["extBlock1"] = Hex(e.extBlock1);
-    j["extBlock2"] = Hex(e.extBlock2);
-    j["extText1"] = NarrowToJson(e.extText1);
-    j["extText2"] = NarrowToJson(e.extText2);
-    j["extWord7"] = e.extWord7;
+    Json j = Json::object();
+    for (const zem::format::Field &field : record.fields()) {
+        if (std::find(skip.begin(), skip.end(), field.name) != skip.end()) continue;
+        std::string name(field.name);
+        std::span<const uint8_t> bytes = record.Bytes(field.name);
+        switch (field.kind) {
+        case zem::format::Kind::Magic: j[name] = BytesToLatin1Utf8(std::string(bytes.begin(), bytes.end())); break;
+        case zem::format::Kind::Number: j[name] = record.Number(field.name); break;
+        case zem::format::Kind::Numbers: j[name] = record.Numbers(field.name); break;
+        case zem::format::Kind::Block: j[name] = Hex(bytes); break;
+        case zem::format::Kind::Wide: j[name] = WideToJson(record, field); break;
+        case zem::format::Kind::Narrow: j[name] = NarrowToJson(record, field); break;
+        }
+    }
     return j;
 }
 
@@ -130,29 +115,27 @@ public:
         return static_cast<Number>(value.get<uint64_t>());
     }
 
-    template <typename Number, std::size_t N> std::array<Number, N> Numbers(const std::string &name)
+    std::vector<uint16_t> Numbers(const std::string &name, std::size_t count)
     {
         const Json &value = Member(name);
-        if (!value.is_array() || value.size() != N) {
-            throw InputError(Where(name), "must be an array of " + std::to_string(N) + " numbers");
+        if (!value.is_array() || value.size() != count) {
+            throw InputError(Where(name), "must be an array of " + std::to_string(count) + " numbers");
         }
-        std::array<Number, N> out{};
-        for (std::size_t i = 0; i < N; i++) {
-            out[i] = NumberValue<Number>(value[i], Where(name) + "[" + std::to_string(i) + "]");
+        std::vector<uint16_t> out;
+        for (std::size_t i = 0; i < count; i++) {
+            out.push_back(NumberValue<uint16_t>(value[i], Where(name) + "[" + std::to_string(i) + "]"));
         }
         return out;
     }
 
-    template <std::size_t N> std::array<uint8_t, N> HexBytes(const std::string &name)
+    std::vector<uint8_t> HexBytes(const std::string &name, std::size_t count)
     {
         std::vector<uint8_t> bytes = HexValue(Member(name), Where(name));
-        if (bytes.size() != N) {
-            throw InputError(Where(name), "must hold " + std::to_string(N) + " bytes, not " +
+        if (bytes.size() != count) {
+            throw InputError(Where(name), "must hold " + std::to_string(count) + " bytes, not " +
                                               std::to_string(bytes.size()));
         }
-        std::array<uint8_t, N> out{};
-        std::copy(bytes.begin(), bytes.end(), out.begin());
-        return out;
+        return bytes;
     }
 
     static std::vector<uint8_t> HexValue(const Json &value, const std::string &where)
@@ -173,50 +156,95 @@ public:
         return out;
     }
 
-    template <std::size_t N> zem::StringField<char16_t, N> Wide(const std::string &name)
+    // A wide string field: a string, or {"units": [...]} with every unit.
+    void Wide(zem::FieldRecord &record, const zem::format::Field &field)
     {
+        std::string name(field.name);
         const Json &value = Member(name);
         std::string where = Where(name);
         if (value.is_object()) {
             ObjectReader raw(value, where);
-            auto units = raw.Numbers<uint16_t, N>("units");
+            std::vector<uint16_t> units = raw.Numbers("units", field.units());
             raw.Finish();
-            zem::StringField<char16_t, N> field{};
-            for (std::size_t i = 0; i < N; i++) field[i] = static_cast<char16_t>(units[i]);
-            return field;
+            for (std::size_t i = 0; i < units.size(); i++) record.SetUnit(field.name, i, units[i]);
+            return;
         }
         if (!value.is_string()) throw InputError(where, "must be a string or {\"units\": [...]}");
         std::optional<std::u16string> text = Utf8ToUtf16(value.get<std::string>());
         if (!text) throw InputError(where, "is not valid UTF-8");
-        if (text->size() > N) {
+        if (text->size() > field.units()) {
             throw InputError(where, std::to_string(text->size()) + " UTF-16 units is longer than its field of " +
-                                        std::to_string(N));
+                                        std::to_string(field.units()));
         }
         if (text->find(u'\0') != std::u16string::npos) throw InputError(where, "must not hold U+0000");
-        return zem::MakeField<char16_t, N>(*text);
+        record.SetWide(field.name, *text);
     }
 
-    template <std::size_t N> zem::StringField<char, N> Narrow(const std::string &name)
+    // A narrow string field: a string of U+0001 to U+00FF, or {"bytes": "hex"}.
+    void Narrow(zem::FieldRecord &record, const zem::format::Field &field)
     {
+        std::string name(field.name);
         const Json &value = Member(name);
         std::string where = Where(name);
         if (value.is_object()) {
             ObjectReader raw(value, where);
-            auto bytes = raw.HexBytes<N>("bytes");
+            std::vector<uint8_t> bytes = raw.HexBytes("bytes", field.size);
             raw.Finish();
-            zem::StringField<char, N> field{};
-            for (std::size_t i = 0; i < N; i++) field[i] = static_cast<char>(bytes[i]);
-            return field;
+            std::copy(bytes.begin(), bytes.end(), record.Bytes(field.name).begin());
+            return;
         }
         if (!value.is_string()) throw InputError(where, "must be a string or {\"bytes\": \"hex\"}");
         std::optional<std::string> bytes = Latin1Utf8ToBytes(value.get<std::string>());
         if (!bytes) throw InputError(where, "may hold only the characters U+0001 to U+00FF, one per byte");
-        if (bytes->size() > N) {
+        if (bytes->size() > field.size) {
             throw InputError(where, std::to_string(bytes->size()) + " characters is longer than its field of " +
-                                        std::to_string(N));
+                                        std::to_string(field.size));
         }
         if (bytes->find('\0') != std::string::npos) throw InputError(where, "must not hold U+0000");
-        return zem::MakeField<char, N>(*bytes);
+        record.SetNarrow(field.name, *bytes);
+    }
+
+    void Magic(zem::FieldRecord &record, const zem::format::Field &field)
+    {
+        const Json &value = Member(std::string(field.name));
+        std::optional<std::string> bytes =
+            value.is_string() ? Latin1Utf8ToBytes(value.get<std::string>()) : std::nullopt;
+        if (!bytes || bytes->size() != field.size) {
+            throw InputError(Where(std::string(field.name)), "must be a string of " + std::to_string(field.size) +
+                                                                 " characters from U+0000 to U+00FF");
+        }
+        std::copy(bytes->begin(), bytes->end(), record.Bytes(field.name).begin());
+    }
+
+    void NumberField(zem::FieldRecord &record, const zem::format::Field &field)
+    {
+        std::string name(field.name);
+        uint32_t value = field.size == 1   ? Unsigned<uint8_t>(name)
+                         : field.size == 2 ? Unsigned<uint16_t>(name)
+                                           : Unsigned<uint32_t>(name);
+        record.SetNumber(field.name, value);
+    }
+
+    // Every field of the record from the member of its name; `skip` names fields
+    // read elsewhere.
+    void Fields(zem::FieldRecord &record, std::initializer_list<std::string_view> skip = {})
+    {
+        for (const zem::format::Field &field : record.fields()) {
+            if (std::find(skip.begin(), skip.end(), field.name) != skip.end()) continue;
+            std::string name(field.name);
+            switch (field.kind) {
+            case zem::format::Kind::Magic: Magic(record, field); break;
+            case zem::format::Kind::Number: NumberField(record, field); break;
+            case zem::format::Kind::Numbers: record.SetNumbers(field.name, Numbers(name, field.units())); break;
+            case zem::format::Kind::Block: {
+                std::vector<uint8_t> bytes = HexBytes(name, field.size);
+                std::copy(bytes.begin(), bytes.end(), record.Bytes(field.name).begin());
+                break;
+            }
+            case zem::format::Kind::Wide: Wide(record, field); break;
+            case zem::format::Kind::Narrow: Narrow(record, field); break;
+            }
+        }
     }
 
     void Finish() const
@@ -236,31 +264,7 @@ zem::EntrySpec EntryFromJson(const Json &json, const std::string &path)
 {
     ObjectReader r(json, path);
     zem::EntrySpec e;
-    e.keyName1 = r.Wide<32>("keyName1");
-    e.keyName2 = r.Wide<32>("keyName2");
-    e.text1 = r.Wide<16>("text1");
-    e.text2 = r.Wide<16>("text2");
-    for (int n = 1; n <= 22; n++) e.Word(n) = r.Unsigned<uint16_t>(WordName(n));
-    e.wordQuad = r.Numbers<uint16_t, 4>("wordQuad");
-    e.dword1 = r.Unsigned<uint32_t>("dword1");
-    e.dword2 = r.Unsigned<uint32_t>("dword2");
-    e.extWord = r.Unsigned<uint16_t>("extWord");
-    e.extByte1 = r.Unsigned<uint8_t>("extByte1");
-    e.extByte2 = r.Unsigned<uint8_t>("extByte2");
-    e.extByte3 = r.Unsigned<uint8_t>("extByte3");
-    e.extWord1 = r.Unsigned<uint16_t>("extWord1");
-    e.extWord2 = r.Unsigned<uint16_t>("extWord2");
-    e.extWord3 = r.Unsigned<uint16_t>("extWord3");
-    e.extWord4 = r.Unsigned<uint16_t>("extWord4");
-    e.extWord5 = r.Unsigned<uint16_t>("extWord5");
-    e.extDword1 = r.Unsigned<uint32_t>("extDword1");
-    e.extDword2 = r.Unsigned<uint32_t>("extDword2");
-    e.extWord6 = r.Unsigned<uint16_t>("extWord6");
-    e.extBlock1 = r.HexBytes<20>("extBlock1");
-    e.extBlock2 = r.HexBytes<30>("extBlock2");
-    e.extText1 = r.Narrow<16>("extText1");
-    e.extText2 = r.Narrow<16>("extText2");
-    e.extWord7 = r.Unsigned<uint16_t>("extWord7");
+    r.Fields(e);
     r.Finish();
     return e;
 }
@@ -269,20 +273,19 @@ zem::EntrySpec EntryFromJson(const Json &json, const std::string &path)
 
 Json DataFileToJson(const zem::DataFileSpec &spec)
 {
-    Json j;
-    j["magic"] = BytesToLatin1Utf8(std::string(spec.magic.begin(), spec.magic.end()));
-    j["version"] = spec.version;
-    if (spec.totalSize) j["totalSize"] = *spec.totalSize;
-    if (spec.entryCount) j["entryCount"] = *spec.entryCount;
-    j["reserved"] = Hex(spec.reserved);
-    j["setCode1"] = spec.setCode1;
-    j["setCode2"] = spec.setCode2;
-    j["setName"] = WideToJson(spec.setName);
-    for (int i = 0; i < 4; i++) j["setValue" + std::to_string(i + 1)] = spec.setValues[i];
-    for (int i = 0; i < 8; i++) j["setWord" + std::to_string(i + 1)] = spec.setWordN[i];
-    j["setWords"] = spec.setWords;
+    // totalSize and entryCount appear only where they differ from what the
+    // entries imply, in their places in the header.
+    Json j = Json::object();
+    Json header = RecordToJson(spec.header, {"totalSize", "entryCount"});
+    for (auto it = header.begin(); it != header.end(); ++it) {
+        j[it.key()] = it.value();
+        if (it.key() == "version") {
+            if (spec.totalSize) j["totalSize"] = *spec.totalSize;
+            if (spec.entryCount) j["entryCount"] = *spec.entryCount;
+        }
+    }
     Json entries = Json::array();
-    for (const zem::EntrySpec &entry : spec.entries) entries.push_back(EntryToJson(entry));
+    for (const zem::EntrySpec &entry : spec.entries) entries.push_back(RecordToJson(entry));
     j["entries"] = entries;
     if (!spec.trailing.empty()) j["trailing"] = Hex(spec.trailing);
     return j;
@@ -292,26 +295,12 @@ zem::DataFileSpec DataFileFromJson(const Json &json)
 {
     ObjectReader r(json, "");
     zem::DataFileSpec spec;
-    const Json &magic = r.Member("magic");
-    std::optional<std::string> magicBytes =
-        magic.is_string() ? Latin1Utf8ToBytes(magic.get<std::string>()) : std::nullopt;
-    if (!magicBytes || magicBytes->size() != 4) {
-        throw InputError("magic", "must be a string of 4 characters from U+0000 to U+00FF");
-    }
-    std::copy(magicBytes->begin(), magicBytes->end(), spec.magic.begin());
-    spec.version = r.Unsigned<uint32_t>("version");
+    r.Fields(spec.header, {"totalSize", "entryCount"});
     if (r.Has("totalSize")) spec.totalSize = r.Unsigned<uint32_t>("totalSize");
     if (r.Has("entryCount")) spec.entryCount = r.Unsigned<uint32_t>("entryCount");
-    spec.reserved = r.HexBytes<16>("reserved");
-    spec.setCode1 = r.Unsigned<uint8_t>("setCode1");
-    spec.setCode2 = r.Unsigned<uint8_t>("setCode2");
-    spec.setName = r.Wide<32>("setName");
-    for (int i = 0; i < 4; i++) spec.setValues[i] = r.Unsigned<uint32_t>("setValue" + std::to_string(i + 1));
-    for (int i = 0; i < 8; i++) spec.setWordN[i] = r.Unsigned<uint16_t>("setWord" + std::to_string(i + 1));
-    spec.setWords = r.Numbers<uint16_t, 10>("setWords");
     const Json &entries = r.Member("entries");
     if (!entries.is_array()) throw InputError("entries", "must be an array of entries");
-    if (entries.empty() || entries.size() > zem::kMaxEntries) {
+    if (entries.empty() || entries.size() > zem::format::kMaxEntryCount) {
         throw InputError("entries", std::to_string(entries.size()) +
                                         " entries; a data file holds 1 to 256");
     }

@@ -42,7 +42,8 @@ int RunZemtool(const std::vector<std::string> &arguments, std::ostream &out, std
     std::string dumpPath;
     CLI::App *dump = app.add_subcommand("dump", "Print a file's own contents as JSON (no companion merge)");
     dump->add_option("FILE", dumpPath, "a data file, by path")->required();
-    dump->add_flag("--json", "JSON output (the only format)");
+    bool dumpJson = true;  // JSON is the only format; the flag is accepted for clarity
+    dump->add_flag("--json", dumpJson, "JSON output (the only format)");
 
     std::string input, output;
     CLI::App *build = app.add_subcommand(

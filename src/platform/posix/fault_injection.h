@@ -1,38 +1,48 @@
-/* fault_injection.h -- switches that make the stand-in services fail the way
- * the real ones can, so tests can drive every failure path of the open and the
- * merge: a heap that runs out, a file that delivers less than its size, a read
- * that fails. Each
- * switch is per thread, so tests running in parallel do not disturb each other. */
+// fault_injection.h -- switches that make the stand-in services fail the way
+// the real ones can, so tests can drive every failure path of the open and the
+// merge: a heap that runs out, a file that delivers less than its size, a read
+// that fails. Each switch is per thread, so tests running in parallel do not
+// disturb each other.
+//
+// They exist only in the core built for the unit tests (ZEM_FAULT_INJECTION);
+// in the shipped library the checks below are constants and compile away.
 #ifndef ZEM_FAULT_INJECTION_H
 #define ZEM_FAULT_INJECTION_H
 
-#include <stdint.h>
+#include <cstdint>
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+namespace zem::fault_injection {
 
-/* The calling thread's next `successes` allocations succeed and every later
- * one fails; a negative count lets every allocation succeed again. */
+#if defined(ZEM_FAULT_INJECTION)
+
+// The calling thread's next `successes` allocations succeed and every later
+// one fails; a negative count lets every allocation succeed again.
 void HeapFailAfter(int successes);
 
-/* Consumes one allocation of the calling thread's budget; nonzero when this
- * allocation is to fail. */
-int HeapFailureDue(void);
-
-/* The calling thread's reads deliver at most `bytes` bytes each, as a file
- * that shrank after its size was taken would; a negative count lifts the limit. */
+// The calling thread's reads deliver at most `bytes` bytes each, as a file
+// that shrank after its size was taken would; a negative count lifts the limit.
 void LimitReadsTo(int32_t bytes);
 
-/* The request size after the limit. */
+// While set, the calling thread's reads fail as a device error would.
+void FailReads(bool fail);
+
+// Consumes one allocation of the calling thread's budget; whether this
+// allocation is to fail.
+bool HeapFailureDue();
+
+// The request size after the limit.
 uint32_t LimitedReadSize(uint32_t requested);
 
-/* While set, the calling thread's reads fail as a device error would. */
-void FailReads(int fail);
-int ReadFailureDue(void);
+bool ReadFailureDue();
 
-#ifdef __cplusplus
-}
+#else
+
+constexpr bool HeapFailureDue() { return false; }
+constexpr uint32_t LimitedReadSize(uint32_t requested) { return requested; }
+constexpr bool ReadFailureDue() { return false; }
+
 #endif
+
+}  // namespace zem::fault_injection
 
 #endif

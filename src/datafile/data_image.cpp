@@ -1,0 +1,68 @@
+// data_image.cpp -- allocation, tagging and release of data images.
+#include "data_image.h"
+
+#include "byte_order.h"
+#include "platform.h"
+
+namespace zem {
+namespace {
+
+// "ZEMI" read as a little-endian word: marks a block as a live image.
+constexpr uint32_t kImageLiveTag = 0x494D455A;
+
+constexpr std::size_t kPrefixTag = 0;
+constexpr std::size_t kPrefixLoadedLength = 4;
+
+uint8_t *PrefixOf(const uint8_t *image) { return const_cast<uint8_t *>(image) - kImagePrefixSize; }
+
+void StorePrefixWord(uint8_t *image, std::size_t offset, uint32_t value)
+{
+    WriteLittleEndian32(PrefixOf(image) + offset, value);
+}
+
+// Handles come from callers, and a closed handle points into freed memory whose
+// cleared tag is exactly what tells it apart; reading it is deliberate, so the
+// address and thread sanitizers are told not to report it as a use after free.
+#if defined(__clang__) || defined(__GNUC__)
+__attribute__((no_sanitize("address", "thread")))
+#endif
+uint32_t LoadPrefixWord(const uint8_t *image, std::size_t offset)
+{
+    const volatile uint8_t *prefix = PrefixOf(image) + offset;
+    return static_cast<uint32_t>(prefix[0]) | (static_cast<uint32_t>(prefix[1]) << 8) |
+           (static_cast<uint32_t>(prefix[2]) << 16) | (static_cast<uint32_t>(prefix[3]) << 24);
+}
+
+}  // namespace
+
+OwnedImage OwnedImage::Allocate(uint32_t length)
+{
+    // A size near 4 GiB, such as the all-ones failure value of a size query,
+    // must not wrap around when the prefix is added.
+    std::size_t blockSize = static_cast<std::size_t>(length) + kImagePrefixSize;
+    if (blockSize < length) {
+        return OwnedImage();
+    }
+    auto *block = static_cast<uint8_t *>(platform::HeapAllocZeroed(blockSize));
+    if (block == nullptr) {
+        return OwnedImage();
+    }
+    uint8_t *image = block + kImagePrefixSize;
+    StorePrefixWord(image, kPrefixTag, kImageLiveTag);
+    StorePrefixWord(image, kPrefixLoadedLength, length);
+    return OwnedImage(image);
+}
+
+void OwnedImage::SetLoadedLength(uint32_t length) { StorePrefixWord(image_, kPrefixLoadedLength, length); }
+
+uint32_t ImageLoadedLength(const uint8_t *image) { return LoadPrefixWord(image, kPrefixLoadedLength); }
+
+bool ImageIsLive(const uint8_t *image) { return LoadPrefixWord(image, kPrefixTag) == kImageLiveTag; }
+
+bool ReleaseImage(uint8_t *image)
+{
+    StorePrefixWord(image, kPrefixTag, 0);
+    return platform::HeapFree(PrefixOf(image));
+}
+
+}  // namespace zem

@@ -1,0 +1,55 @@
+// load_data_file.cpp -- one read of a whole file into an image, then validation.
+#include "load_data_file.h"
+
+#include <utility>
+
+#include "platform.h"
+#include "validate_image.h"
+
+namespace zem {
+namespace {
+
+// The image's loaded length is what the read really delivered, so a file that
+// shrank after its size was taken cannot pass validation with zeros standing in
+// for data. The file is closed on every path, before the image is judged.
+Status ReadWholeFile(const char *path, OwnedImage &image)
+{
+    platform::ScopedFile file(platform::OpenFileForReading(path));
+    if (!file.isOpen()) {
+        return Status::PlatformFailed();
+    }
+    // The all-ones failure value of the size query makes the allocation fail.
+    uint32_t size = platform::GetFileSize(file.get());
+    if (size == 0) {
+        return Status::Uncoded();
+    }
+    OwnedImage loaded = OwnedImage::Allocate(size);
+    if (!loaded) {
+        return Status::Uncoded();
+    }
+    uint32_t bytesRead = 0;
+    if (!platform::ReadFile(file.get(), loaded.get(), size, &bytesRead)) {
+        return Status::PlatformFailed();
+    }
+    loaded.SetLoadedLength(bytesRead);
+    image = std::move(loaded);
+    return Status::Ok();
+}
+
+}  // namespace
+
+Status LoadDataFile(const char *path, OwnedImage &image)
+{
+    OwnedImage loaded;
+    Status read = ReadWholeFile(path, loaded);
+    if (!read.ok()) {
+        return read;
+    }
+    if (ExamineImage(loaded.get()) != ImageVerdict::Usable) {
+        return Status::Fail(ErrorCode::InvalidHandle);
+    }
+    image = std::move(loaded);
+    return Status::Ok();
+}
+
+}  // namespace zem

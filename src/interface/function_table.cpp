@@ -1,0 +1,51 @@
+// function_table.cpp -- the two initialisation exports that fill a host's table.
+#include <cstring>
+
+#include "operations.h"
+#include "platform.h"
+#include "status.h"
+
+namespace zem {
+namespace {
+
+// The table's open slot takes the name as an untyped pointer, since one table
+// type serves narrow and wide hosts; these pass it on with its real type.
+ZEM_BOOL ZEM_CALL OpenNarrowName(HZEMDATA *phData, const void *pName)
+{
+    return OpenDataFileA(phData, static_cast<const char *>(pName));
+}
+
+ZEM_BOOL ZEM_CALL OpenWideName(HZEMDATA *phData, const void *pName)
+{
+    return OpenDataFileW(phData, static_cast<const ZEM_WCHAR *>(pName));
+}
+
+Status FillTable(ZEM_FUNCTION_TABLE *pTable, ZEM_PFN_OPEN open)
+{
+    // cbSize is probed before it is read, so a wild table pointer fails with
+    // the same code as an unwritable table instead of crashing.
+    if (pTable == nullptr || platform::IsBadWritePtr(pTable, sizeof pTable->cbSize) ||
+        pTable->cbSize < sizeof(ZEM_FUNCTION_TABLE) || platform::IsBadWritePtr(pTable, pTable->cbSize)) {
+        return Status::Fail(ErrorCode::InvalidParameter);
+    }
+    std::memset(pTable, 0, pTable->cbSize);
+    pTable->cbSize = sizeof(ZEM_FUNCTION_TABLE);
+    pTable->pfnOpen = open;
+    pTable->pfnClose = CloseDataFile;
+    pTable->pfnGetInfo = GetDataSetInfo;
+    pTable->pfnEnumEntries = EnumDataEntries;
+    return Status::Ok();
+}
+
+}  // namespace
+}  // namespace zem
+
+ZEM_API ZEM_BOOL ZEM_CALL ZEM_InitializeA(ZEM_FUNCTION_TABLE *pTable)
+{
+    return zem::FillTable(pTable, zem::OpenNarrowName).Report();
+}
+
+ZEM_API ZEM_BOOL ZEM_CALL ZEM_InitializeW(ZEM_FUNCTION_TABLE *pTable)
+{
+    return zem::FillTable(pTable, zem::OpenWideName).Report();
+}

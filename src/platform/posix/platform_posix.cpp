@@ -1,0 +1,182 @@
+// platform_posix.cpp -- stand-ins for the Windows services on POSIX systems.
+//
+// Each function gives the results the library relies on from the Windows service
+// it stands for: files through POSIX calls, the heap through calloc and free, a
+// thread-local last error, the driver directory from ZEM_PRINTER_DRIVER_DIR and
+// the system code page as UTF-8.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "fault_injection.h"
+#include "platform.h"
+#include "status.h"
+
+namespace zem::platform {
+namespace {
+
+thread_local uint32_t threadLastError = 0;
+
+void SetLastErrorCode(ErrorCode code) { SetLastError(static_cast<uint32_t>(code)); }
+
+// errno values translated to the Windows codes a host would see for the same
+// failure, so the native library reports the same numbers as zem.dll.
+void SetLastErrorFromErrno(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR: SetLastErrorCode(ErrorCode::FileNotFound); break;
+    case EACCES:
+    case EPERM:
+    case EISDIR: SetLastErrorCode(ErrorCode::AccessDenied); break;
+    case ENAMETOOLONG: SetLastErrorCode(ErrorCode::FileNameTooLong); break;
+    case ENOMEM: SetLastErrorCode(ErrorCode::NotEnoughMemory); break;
+    default: SetLastErrorCode(ErrorCode::ReadFault); break;
+    }
+}
+
+// Windows tells a missing file (ERROR_FILE_NOT_FOUND) from a missing folder on
+// the way to it (ERROR_PATH_NOT_FOUND); POSIX says ENOENT for both.
+void SetLastErrorForMissing(const char *path)
+{
+    PathBuffer folder;
+    const char *slash = std::strrchr(path, '/');
+    std::size_t length = slash == nullptr ? 0 : static_cast<std::size_t>(slash - path);
+    struct stat info;
+    if (length == 0 || length >= sizeof folder) {
+        SetLastErrorCode(ErrorCode::FileNotFound);
+        return;
+    }
+    std::memcpy(folder, path, length);
+    folder[length] = '\0';
+    SetLastErrorCode(stat(folder, &info) == 0 && S_ISDIR(info.st_mode) ? ErrorCode::FileNotFound
+                                                                       : ErrorCode::PathNotFound);
+}
+
+// The descriptor is kept in the handle's own value, so opening a file takes no
+// allocation and the heap is used for images alone.
+int DescriptorOf(FileHandle file) { return static_cast<int>(static_cast<uintptr_t>(file) - 1); }
+
+}  // namespace
+
+const char *DataSubfolder() { return "/3/"; }
+
+void SetLastError(uint32_t code) { threadLastError = code; }
+
+uint32_t GetLastError() { return threadLastError; }
+
+// POSIX has no write probe. The stand-in refuses what can be told without
+// touching memory: a null address, or a range that wraps around the address
+// space. A wild pointer is the native host's error; images are recognised by
+// their live tag and loaded length instead.
+bool IsBadWritePtr(const void *address, std::size_t byteCount)
+{
+    uintptr_t first = reinterpret_cast<uintptr_t>(address);
+    return address == nullptr || first + byteCount < first;
+}
+
+// Existence alone, as stat would judge it with the process's effective ids,
+// without filling in a stat record: the cheaper call, on every open.
+bool PathExists(const char *path) { return faccessat(AT_FDCWD, path, F_OK, AT_EACCESS) == 0; }
+
+bool GetDriverDirectory(PathBuffer &buffer)
+{
+    const char *directory = std::getenv("ZEM_PRINTER_DRIVER_DIR");
+    if (directory == nullptr || directory[0] == '\0') {
+        SetLastErrorCode(ErrorCode::EnvironmentVariableNotFound);
+        return false;
+    }
+    std::size_t length = std::strlen(directory);
+    if (length >= sizeof buffer) {
+        SetLastErrorCode(ErrorCode::InsufficientBuffer);
+        return false;
+    }
+    std::memcpy(buffer, directory, length + 1);
+    return true;
+}
+
+// FindFirstFileA on a path without wildcards finds exactly what exists there.
+bool FileExists(const char *path) { return PathExists(path); }
+
+FileHandle OpenFileForReading(const char *path)
+{
+    int descriptor = open(path, O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            SetLastErrorForMissing(path);
+        } else {
+            SetLastErrorFromErrno(errno);
+        }
+        return FileHandle::kNone;
+    }
+    return static_cast<FileHandle>(static_cast<uintptr_t>(descriptor) + 1);
+}
+
+uint32_t GetFileSize(FileHandle file)
+{
+    struct stat info;
+    if (fstat(DescriptorOf(file), &info) != 0) {
+        SetLastErrorFromErrno(errno);
+        return UINT32_MAX;
+    }
+    // A directory opens here, unlike with CreateFileA; it is refused now, as
+    // an empty file with CreateFileA's ERROR_ACCESS_DENIED, which costs the
+    // open no extra system call.
+    if (S_ISDIR(info.st_mode)) {
+        SetLastErrorCode(ErrorCode::AccessDenied);
+        return 0;
+    }
+    // GetFileSize without a high word reports the low 32 bits.
+    return static_cast<uint32_t>(info.st_size);
+}
+
+bool ReadFile(FileHandle file, void *buffer, uint32_t byteCount, uint32_t *bytesRead)
+{
+    // ReadFile on a disk file returns the whole request or stops at the end of
+    // the file; read() may return less, so gather until one of the two.
+    if (fault_injection::ReadFailureDue()) {
+        *bytesRead = 0;
+        SetLastErrorCode(ErrorCode::ReadFault);
+        return false;
+    }
+    byteCount = fault_injection::LimitedReadSize(byteCount);
+    uint32_t total = 0;
+    while (total < byteCount) {
+        ssize_t got = read(DescriptorOf(file), static_cast<char *>(buffer) + total, byteCount - total);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            *bytesRead = total;
+            SetLastErrorFromErrno(errno);
+            return false;
+        }
+        if (got == 0) {
+            break;
+        }
+        total += static_cast<uint32_t>(got);
+    }
+    *bytesRead = total;
+    return true;
+}
+
+void CloseFile(FileHandle file) { close(DescriptorOf(file)); }
+
+void *HeapAllocZeroed(std::size_t byteCount)
+{
+    if (fault_injection::HeapFailureDue()) {
+        return nullptr;
+    }
+    return std::calloc(1, byteCount);
+}
+
+bool HeapFree(void *block)
+{
+    std::free(block);
+    return true;
+}
+
+}  // namespace zem::platform

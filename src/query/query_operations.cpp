@@ -1,0 +1,108 @@
+// query_operations.cpp -- GetDataSetInfo and EnumDataEntries: handle, level and
+// buffer checks in their fixed order, then the level's filler.
+#include "byte_order.h"
+#include "format.h"
+#include "operations.h"
+#include "output_buffer.h"
+#include "record_filler.h"
+#include "status.h"
+#include "validate_image.h"
+
+namespace zem {
+namespace {
+
+struct InfoLevel {
+    uint32_t recordSize;
+    void (*fill)(uint8_t *record, const uint8_t *image);
+};
+
+struct EntryLevel {
+    uint32_t recordSize;
+    void (*fillAll)(uint8_t *records, const uint8_t *entries, uint32_t count);
+};
+
+// One record per entry, in image order, with the level's copies compiled into
+// the loop.
+template <const auto &Layout> void FillEntries(uint8_t *records, const uint8_t *entries, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; i++) {
+        records::FillRecord<Layout>(records, entries);
+        entries += format::kEntrySize;
+        records += records::RecordSize(Layout);
+    }
+}
+
+constexpr InfoLevel kInfoLevels[] = {
+    {records::RecordSize(records::kSetInfo1), records::FillRecord<records::kSetInfo1>},
+    {records::RecordSize(records::kSetInfo2), records::FillRecord<records::kSetInfo2>},
+};
+
+constexpr EntryLevel kEntryLevels[] = {
+    {records::RecordSize(records::kEntry1), FillEntries<records::kEntry1>},
+    {records::RecordSize(records::kEntry2), FillEntries<records::kEntry2>},
+    {records::RecordSize(records::kEntry3), FillEntries<records::kEntry3>},
+};
+
+template <typename Level, std::size_t N> const Level *OfferedLevel(const Level (&levels)[N], uint32_t level)
+{
+    // Levels count from 1.
+    return level == 0 || level > N ? nullptr : &levels[level - 1];
+}
+
+Status QueryInfo(const uint8_t *image, uint32_t level, uint8_t *pInfo, uint32_t cbBuf, uint32_t *pcbNeeded)
+{
+    if (ExamineImage(image) != ImageVerdict::Usable) {
+        return Status::Fail(ErrorCode::InvalidHandle);
+    }
+    const InfoLevel *chosen = OfferedLevel(kInfoLevels, level);
+    if (chosen == nullptr) {
+        return Status::Fail(ErrorCode::InvalidLevel);
+    }
+    Status buffer = CheckOutputBuffer(pInfo, cbBuf, chosen->recordSize, pcbNeeded);
+    if (!buffer.ok()) {
+        return buffer;
+    }
+    chosen->fill(pInfo, image);
+    return Status::Ok();
+}
+
+Status QueryEntries(const uint8_t *image, uint32_t level, uint8_t *pEntries, uint32_t cbBuf, uint32_t *pcbNeeded,
+                    uint32_t *pcReturned)
+{
+    if (ExamineImage(image) != ImageVerdict::Usable) {
+        return Status::Fail(ErrorCode::InvalidHandle);
+    }
+    const EntryLevel *chosen = OfferedLevel(kEntryLevels, level);
+    if (chosen == nullptr) {
+        return Status::Fail(ErrorCode::InvalidLevel);
+    }
+    if (pcReturned == nullptr) {
+        return Status::Fail(ErrorCode::InvalidParameter);
+    }
+    // The count is reported before the buffer test, so a size query learns it.
+    uint32_t entryCount = ReadLittleEndian32(image + format::HeaderField("entryCount").offset);
+    *pcReturned = entryCount;
+    Status buffer = CheckOutputBuffer(pEntries, cbBuf, chosen->recordSize * entryCount, pcbNeeded);
+    if (!buffer.ok()) {
+        return buffer;
+    }
+    chosen->fillAll(pEntries, image + format::kHeaderSize, entryCount);
+    return Status::Ok();
+}
+
+}  // namespace
+
+ZEM_BOOL ZEM_CALL GetDataSetInfo(HZEMDATA hData, ZEM_DWORD level, uint8_t *pInfo, ZEM_DWORD cbBuf,
+                                 ZEM_DWORD *pcbNeeded)
+{
+    return QueryInfo(reinterpret_cast<const uint8_t *>(hData), level, pInfo, cbBuf, pcbNeeded).Report();
+}
+
+ZEM_BOOL ZEM_CALL EnumDataEntries(HZEMDATA hData, ZEM_DWORD level, uint8_t *pEntries, ZEM_DWORD cbBuf,
+                                  ZEM_DWORD *pcbNeeded, ZEM_DWORD *pcReturned)
+{
+    return QueryEntries(reinterpret_cast<const uint8_t *>(hData), level, pEntries, cbBuf, pcbNeeded, pcReturned)
+        .Report();
+}
+
+}  // namespace zem
