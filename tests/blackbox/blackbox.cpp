@@ -88,4 +88,28 @@ void PutEntryText(std::vector<uint8_t> &file, std::size_t entry, std::size_t fie
     }
 }
 
+#if defined(_WIN32)
+GuardedPage::GuardedPage()
+{
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    size_ = system.dwPageSize;
+    first_ = static_cast<uint8_t *>(VirtualAlloc(nullptr, 2 * size_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    DWORD previous = 0;
+    if (first_ == nullptr || !VirtualProtect(first_ + size_, size_, PAGE_NOACCESS, &previous)) {
+        throw std::runtime_error("no guarded page");
+    }
+}
+
+GuardedPage::~GuardedPage() { VirtualFree(first_, 0, MEM_RELEASE); }
+
+void GuardedPage::MakeReadOnly()
+{
+    DWORD previous = 0;
+    if (!VirtualProtect(first_, size_, PAGE_READONLY, &previous)) {
+        throw std::runtime_error("the page cannot be made read-only");
+    }
+}
+#endif
+
 }  // namespace blackbox

@@ -92,6 +92,26 @@ constexpr std::size_t EntryOffset(std::size_t entry) { return zem::kHeaderSize +
 void PutEntryText(std::vector<uint8_t> &file, std::size_t entry, std::size_t fieldOffset,
                   std::size_t units, const std::u16string &text);
 
+#if defined(_WIN32)
+// Two pages of memory, the first read-write and the second not accessible at
+// all, so that a range running past the first page is not writable.
+class GuardedPage {
+public:
+    GuardedPage();
+    ~GuardedPage();
+    GuardedPage(const GuardedPage &) = delete;
+    GuardedPage &operator=(const GuardedPage &) = delete;
+    // The address `count` bytes before the inaccessible page.
+    uint8_t *Before(std::size_t count) const { return first_ + size_ - count; }
+    // The whole first page becomes read-only.
+    void MakeReadOnly();
+
+private:
+    uint8_t *first_;
+    std::size_t size_;
+};
+#endif
+
 }  // namespace blackbox
 
 #endif
