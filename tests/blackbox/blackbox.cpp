@@ -2,6 +2,7 @@
 #include "blackbox.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -72,5 +73,43 @@ std::vector<uint8_t> EntryBytes(const zem::EntrySpec &entry)
     std::vector<uint8_t> bytes = zem::BuildDataFile(one);
     return std::vector<uint8_t>(bytes.begin() + zem::format::kHeaderSize, bytes.end());
 }
+
+void PutEntryText(std::vector<uint8_t> &file, std::size_t entry, std::size_t fieldOffset,
+                  std::size_t units, const std::u16string &text)
+{
+    if (text.size() > units) {
+        throw std::length_error("text longer than its field");
+    }
+    uint8_t *field = file.data() + EntryOffset(entry) + fieldOffset;
+    for (std::size_t i = 0; i < units; i++) {
+        char16_t unit = i < text.size() ? text[i] : u'\0';
+        field[2 * i] = static_cast<uint8_t>(unit);
+        field[2 * i + 1] = static_cast<uint8_t>(unit >> 8);
+    }
+}
+
+#if defined(_WIN32)
+GuardedPage::GuardedPage()
+{
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    size_ = system.dwPageSize;
+    first_ = static_cast<uint8_t *>(VirtualAlloc(nullptr, 2 * size_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    DWORD previous = 0;
+    if (first_ == nullptr || !VirtualProtect(first_ + size_, size_, PAGE_NOACCESS, &previous)) {
+        throw std::runtime_error("no guarded page");
+    }
+}
+
+GuardedPage::~GuardedPage() { VirtualFree(first_, 0, MEM_RELEASE); }
+
+void GuardedPage::MakeReadOnly()
+{
+    DWORD previous = 0;
+    if (!VirtualProtect(first_, size_, PAGE_READONLY, &previous)) {
+        throw std::runtime_error("the page cannot be made read-only");
+    }
+}
+#endif
 
 }  // namespace blackbox

@@ -83,6 +83,35 @@ struct Lookalike {
 // Raw entry bytes of a built file, for comparing merged images.
 std::vector<uint8_t> EntryBytes(const zem::EntrySpec &entry);
 
+// Where entry k starts in a file's bytes.
+constexpr std::size_t EntryOffset(std::size_t entry) { return zem::kHeaderSize + zem::kEntrySize * entry; }
+
+// Writes a wide string field of entry k of a built file: the text's UTF-16LE
+// units, then zero units to the field's end. A text of `units` units fills the
+// field and leaves it without a terminator.
+void PutEntryText(std::vector<uint8_t> &file, std::size_t entry, std::size_t fieldOffset,
+                  std::size_t units, const std::u16string &text);
+
+#if defined(_WIN32)
+// Two pages of memory, the first read-write and the second not accessible at
+// all, so that a range running past the first page is not writable.
+class GuardedPage {
+public:
+    GuardedPage();
+    ~GuardedPage();
+    GuardedPage(const GuardedPage &) = delete;
+    GuardedPage &operator=(const GuardedPage &) = delete;
+    // The address `count` bytes before the inaccessible page.
+    uint8_t *Before(std::size_t count) const { return first_ + size_ - count; }
+    // The whole first page becomes read-only.
+    void MakeReadOnly();
+
+private:
+    uint8_t *first_;
+    std::size_t size_;
+};
+#endif
+
 }  // namespace blackbox
 
 #endif

@@ -274,6 +274,134 @@ TEST_F(CompanionMergeTest, AMergeOfMoreThan256EntriesKeepsTheBaseAndAWorkingHand
     EXPECT_EQ(count, 200u);
 }
 
+// Keys of the entries MakeDataSet makes: "key one N" and "key two N", N being
+// 1000 x seed + the entry's index.
+std::u16string DataSetKey(const char *which, uint32_t seed, std::size_t index)
+{
+    return blackbox::Widen(std::string("key ") + which + " " + std::to_string(1000 * seed + index));
+}
+
+std::size_t EntriesIn(const Bytes &file) { return (file.size() - zem::kHeaderSize) / zem::kEntrySize; }
+
+// What a handle reports of its entries: the count and every keyName1.
+std::vector<std::u16string> EnumeratedKeys1(HZEMDATA handle)
+{
+    ZEM_FUNCTION_TABLE table = host::NarrowTable();
+    ZEM_DWORD needed = 0, count = 0;
+    table.pfnEnumEntries(handle, 2, nullptr, 0, &needed, &count);
+    std::vector<ZEM_ENTRY_2> records(count);
+    EXPECT_TRUE(table.pfnEnumEntries(handle, 2, reinterpret_cast<uint8_t *>(records.data()), needed, &needed,
+                                     &count));
+    std::vector<std::u16string> keys;
+    for (const ZEM_ENTRY_2 &record : records) {
+        std::u16string key;
+        for (std::size_t i = 0; i < 32 && record.keyName1[i] != 0; i++) key.push_back(record.keyName1[i]);
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+TEST_F(CompanionMergeTest, AMergeOfExactly256EntriesIsMadeAndOneOf257KeepsTheBase)
+{
+    // No key in common: the merged count is the sum of both counts.
+    const Bytes base = zem::BuildDataFile(zem::MakeDataSet(kCode1, kCode2, kSetName, 200, 1));
+    for (std::size_t companionCount : {56u, 57u}) {
+        SCOPED_TRACE(testing::Message() << "companion of " << companionCount);
+        const Bytes companion = zem::BuildDataFile(zem::MakeDataSet(kCode1, kCode2, kSetName, companionCount, 2));
+        std::string stem = "sum" + std::to_string(companionCount);
+        TestFile baseFile(InScratch(stem + "ad.zem"), base);
+        TestFile companionFile(InScratch(stem + "ed.zem"), companion);
+
+        // Merged: the companion's header with the new count and size, its
+        // entries, then the base's. One entry too many: the base alone.
+        const std::size_t count = companionCount + 200;
+        const bool merged = count <= zem::kMaxEntries;
+        Bytes expected = base;
+        if (merged) {
+            expected = companion;
+            expected.insert(expected.end(), base.begin() + zem::kHeaderSize, base.end());
+            zem::PutU32(expected, 8, static_cast<uint32_t>(zem::kHeaderSize + zem::kEntrySize * count));
+            zem::PutU32(expected, 12, static_cast<uint32_t>(count));
+        }
+        blackbox::OpenFile opened(baseFile.path());
+        ASSERT_TRUE(opened.ok());
+        EXPECT_EQ(blackbox::HandleBytes(opened.handle(), expected.size()), expected);
+
+        std::vector<std::u16string> keys = EnumeratedKeys1(opened.handle());
+        ASSERT_EQ(keys.size(), merged ? count : 200u);
+        std::size_t firstBase = merged ? companionCount : 0;
+        if (merged) {
+            EXPECT_EQ(keys.front(), DataSetKey("one", 2, 0));
+        }
+        EXPECT_EQ(keys[firstBase], DataSetKey("one", 1, 0));
+        EXPECT_EQ(keys.back(), DataSetKey("one", 1, 199));
+    }
+}
+
+struct FullCompanionCase {
+    const char *name;
+    std::vector<std::pair<std::u16string, std::u16string>> baseKeys;
+    bool everyBaseEntryOverridden;
+};
+
+// Failures name the case rather than dumping its keys.
+void PrintTo(const FullCompanionCase &c, std::ostream *os) { *os << c.name; }
+
+// Against a companion of 256 entries (seed 2), base entries whose keys are
+// partly or wholly absent from it: one equal key drops a base entry, so the
+// merge either is the companion alone or, with a single survivor, would
+// exceed 256 entries and keeps the base.
+const FullCompanionCase kFullCompanion[] = {
+    {"EachBaseEntryMatchesByOneKeyAlone",
+     {{DataSetKey("one", 2, 0), u"absent a"},
+      {u"absent b", DataSetKey("two", 2, 255)},
+      {DataSetKey("one", 2, 128), u"absent c"},
+      {u"absent d", DataSetKey("two", 2, 17)}},
+     true},
+    {"OneBaseEntryMatchesNeitherKey",
+     {{DataSetKey("one", 2, 0), u"absent a"},
+      {u"absent b", DataSetKey("two", 2, 255)},
+      {u"absent e", u"absent f"}},
+     false},
+    {"KeysAreNotComparedAcross",
+     {{DataSetKey("one", 2, 0), u"absent a"}, {DataSetKey("two", 2, 5), DataSetKey("one", 2, 6)}},
+     false},
+    {"BaseOf256EachMatchedByKeyName2Alone",
+     [] {
+         std::vector<std::pair<std::u16string, std::u16string>> keys;
+         for (std::size_t i = 0; i < zem::kMaxEntries; i++) {
+             keys.emplace_back(blackbox::Widen("absent " + std::to_string(i)), DataSetKey("two", 2, 255 - i));
+         }
+         return keys;
+     }(),
+     true},
+};
+
+class FullCompanionTest : public CompanionMergeTest,
+                          public ::testing::WithParamInterface<FullCompanionCase> {};
+
+TEST_P(FullCompanionTest, DropsExactlyTheMatchingBaseEntries)
+{
+    const FullCompanionCase &c = GetParam();
+    const Bytes companion = zem::BuildDataFile(zem::MakeDataSet(kCode1, kCode2, kSetName, zem::kMaxEntries, 2));
+    Bytes base = zem::BuildDataFile(zem::MakeDataSet(kCode1, kCode2, kSetName, c.baseKeys.size(), 1));
+    for (std::size_t k = 0; k < c.baseKeys.size(); k++) {
+        blackbox::PutEntryText(base, k, offsetof(ZEM_ENTRY_1, keyName1), 32, c.baseKeys[k].first);
+        blackbox::PutEntryText(base, k, offsetof(ZEM_ENTRY_1, keyName2), 32, c.baseKeys[k].second);
+    }
+    TestFile baseFile(InScratch("fullad.zem"), base);
+    TestFile companionFile(InScratch("fulled.zem"), companion);
+
+    const Bytes &expected = c.everyBaseEntryOverridden ? companion : base;
+    blackbox::OpenFile opened(baseFile.path());
+    ASSERT_TRUE(opened.ok());
+    EXPECT_EQ(blackbox::HandleBytes(opened.handle(), expected.size()), expected);
+    EXPECT_EQ(EnumeratedKeys1(opened.handle()).size(), EntriesIn(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(AbsentKeys, FullCompanionTest, ::testing::ValuesIn(kFullCompanion),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(CompanionMergeTest, ThePatternTwiceInAPathChainsThreeFiles)
 {
     // base:        xad.zem.d/yad.zem

@@ -59,6 +59,55 @@ TEST_P(InitializeTest, RefusesATableThatIsNotWritable)
     EXPECT_FALSE(Initialize(reinterpret_cast<void *>(static_cast<uintptr_t>(0x1000))));
     EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_PARAMETER);
 }
+
+// A table whose first bytes are writable and whose last are not: all cbSize
+// bytes are probed, not only the size word or the library's own table size.
+TEST_P(InitializeTest, RefusesATableThatRunsIntoMemoryItCannotWrite)
+{
+    struct Case {
+        std::size_t writable;  // bytes of the table before the inaccessible page
+        ZEM_DWORD cbSize;
+    };
+    const Case kCases[] = {
+        {sizeof(ZEM_DWORD), sizeof(ZEM_FUNCTION_TABLE)},
+        {sizeof(ZEM_FUNCTION_TABLE) - 1, sizeof(ZEM_FUNCTION_TABLE)},
+        {sizeof(ZEM_FUNCTION_TABLE), 64},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.writable << " of " << c.cbSize << " bytes writable");
+        blackbox::GuardedPage page;
+        uint8_t *table = page.Before(c.writable);
+        std::memset(table, kPoisonByte, c.writable);
+        std::memcpy(table, &c.cbSize, sizeof c.cbSize);
+        std::vector<uint8_t> before(table, table + c.writable);
+
+        EXPECT_FALSE(Initialize(table));
+        EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_PARAMETER);
+        EXPECT_EQ(std::vector<uint8_t>(table, table + c.writable), before);
+    }
+
+    // The same placement with every declared byte writable is filled.
+    blackbox::GuardedPage page;
+    uint8_t *table = page.Before(sizeof(ZEM_FUNCTION_TABLE));
+    ZEM_DWORD size = sizeof(ZEM_FUNCTION_TABLE);
+    std::memcpy(table, &size, sizeof size);
+    EXPECT_TRUE(Initialize(table));
+}
+
+TEST_P(InitializeTest, RefusesAReadOnlyTableAndLeavesItAlone)
+{
+    blackbox::GuardedPage page;
+    uint8_t *table = page.Before(64);
+    std::memset(table, kPoisonByte, 64);
+    ZEM_DWORD size = sizeof(ZEM_FUNCTION_TABLE);
+    std::memcpy(table, &size, sizeof size);
+    std::vector<uint8_t> before(table, table + 64);
+    page.MakeReadOnly();
+
+    EXPECT_FALSE(Initialize(table));
+    EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(std::vector<uint8_t>(table, table + 64), before);
+}
 #endif
 
 TEST_P(InitializeTest, FillsATableOfExactlyItsSize)

@@ -1,8 +1,14 @@
 // open_close_test.cpp -- finding, reading and releasing data files through the table.
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "blackbox.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -118,6 +124,132 @@ TEST(OpenTest, PathsThatDoNotFitAreRefusedNotCut)
     EXPECT_EQ(opened.handle, ZEM_INVALID_DATA_HANDLE);
 }
 
+// "./" repeated (".\" on Windows): a relative name of the folder it is used
+// in, `length` characters long.
+std::string CurrentFolderPrefix(std::size_t length)
+{
+    std::string prefix;
+    while (prefix.size() < length) prefix += std::string(".") + host::Separator();
+    return prefix;
+}
+
+TEST(OpenTest, AnExistingNameTooLongIsRefusedWhenItsFirst259CharactersNameAFile)
+{
+    // The 259-character name names one valid file and the longer names each
+    // another; cutting a longer name to fit would open the first file. (Under
+    // Wine the ANSI file functions refuse names past 260 characters
+    // themselves, so there only the 260-character name meets the library's
+    // own limit.)
+    std::vector<uint8_t> first = ValidFile(1);
+    TestFile cut(InScratch("cut.zem"), first);
+    host::InScratchFolder inScratch;
+    const std::string name259 = CurrentFolderPrefix(252) + "cut.zem";
+    ASSERT_EQ(name259.size(), 259u);
+    blackbox::OpenResult fits = OpenNarrow(name259);
+    ASSERT_TRUE(fits.ok) << "last error " << fits.error;
+    ExpectImageIsFile(fits.handle, first);
+    host::NarrowTable().pfnClose(fits.handle);
+
+    for (const char *tail : {"-", "-longer"}) {
+        SCOPED_TRACE(tail);
+        TestFile longer(InScratch(std::string("cut.zem") + tail), ValidFile(2));
+        ASSERT_TRUE(std::filesystem::exists(name259 + tail));
+        blackbox::OpenResult opened = OpenNarrow(name259 + tail);
+        EXPECT_FALSE(opened.ok);
+        EXPECT_EQ(opened.handle, ZEM_INVALID_DATA_HANDLE);
+    }
+}
+
+TEST(OpenTest, WideNamesConvertingTo259BytesOpenAndTo260AreRefusedUnconverted)
+{
+    std::vector<uint8_t> bytes = ValidFile();
+    TestFile fitting(InScratch("wide9.zem"), bytes);
+    TestFile tooLong(InScratch("wide10.zem"), ValidFile(2));
+    host::InScratchFolder inScratch;
+    const std::string name259 = CurrentFolderPrefix(250) + "wide9.zem";
+    const std::string name260 = CurrentFolderPrefix(250) + "wide10.zem";
+    ASSERT_EQ(name259.size(), 259u);
+    ASSERT_EQ(name260.size(), 260u);
+
+    blackbox::OpenResult opened = OpenWide(blackbox::Widen(name259));
+    ASSERT_TRUE(opened.ok) << "last error " << opened.error;
+    ExpectImageIsFile(opened.handle, bytes);
+    host::WideTable().pfnClose(opened.handle);
+
+    // With its terminator the name needs 261 bytes: the conversion fails and
+    // the handle is never written (OpenWide starts it at null).
+    blackbox::OpenResult refused = OpenWide(blackbox::Widen(name260));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, host::kErrorInsufficientBuffer);
+    EXPECT_EQ(refused.handle, HZEMDATA(nullptr));
+}
+
+// Whether the system code page spells the name exactly, so that the narrow
+// form the wide open makes of it names the same file. Natively the system
+// code page is UTF-8, which spells every name.
+bool CodePageSpells(const std::u16string &name)
+{
+#if defined(_WIN32)
+    std::wstring wide(name.begin(), name.end());
+    char narrow[4 * MAX_PATH];
+    wchar_t back[MAX_PATH];
+    return WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, narrow, sizeof narrow, nullptr, nullptr) > 0 &&
+           MultiByteToWideChar(CP_ACP, 0, narrow, -1, back, MAX_PATH) > 0 && wide == back;
+#else
+    (void)name;
+    return true;
+#endif
+}
+
+struct WideNameCase {
+    const char *name;
+    std::u16string file;
+};
+
+// Failures name the case rather than printing its units.
+void PrintTo(const WideNameCase &c, std::ostream *os) { *os << c.name; }
+
+const WideNameCase kWideNames[] = {
+    {"Latin1", u"\u00E9t\u00E9.zem"},
+    {"Cjk", u"\u4E2D.zem"},
+    {"OutsideTheBasicPlane", u"s\U0001F600.zem"},
+};
+
+class WideNameTest : public ::testing::TestWithParam<WideNameCase> {};
+
+// A file named beyond ASCII is found by the wide open where the system code
+// page spells its name (natively the pair of surrogates becomes one four-byte
+// UTF-8 sequence). Elsewhere the conversion puts "?" for each unit it cannot
+// map, and no such path can be opened.
+TEST_P(WideNameTest, FindsTheFileWhereTheCodePageSpellsItsName)
+{
+    const std::u16string &file = GetParam().file;
+    std::filesystem::path path = std::filesystem::path(host::ScratchFolder()) / std::filesystem::path(file);
+    std::vector<uint8_t> bytes = ValidFile();
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+        ASSERT_TRUE(out.good());
+    }
+
+    blackbox::OpenResult opened = OpenWide(blackbox::Widen(host::ScratchFolder() + host::Separator()) + file);
+    if (CodePageSpells(file)) {
+        EXPECT_TRUE(opened.ok) << "last error " << opened.error;
+        if (opened.ok) {
+            ExpectImageIsFile(opened.handle, bytes);
+            host::WideTable().pfnClose(opened.handle);
+        }
+    } else {
+        EXPECT_FALSE(opened.ok);
+        EXPECT_EQ(opened.error, host::kErrorInvalidName);
+        EXPECT_EQ(opened.handle, ZEM_INVALID_DATA_HANDLE);
+    }
+    std::filesystem::remove(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(BeyondAscii, WideNameTest, ::testing::ValuesIn(kWideNames),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST(OpenTest, AnEmptyNameNamesTheDataFolderItselfAndIsRefused)
 {
     // The fuzzer's first finding: an empty name makes the path the driver
@@ -160,6 +292,64 @@ TEST(OpenTest, NativeBareNameWithoutADriverDirectoryFails)
         EXPECT_EQ(opened.error, ZEM_ERROR_ENVVAR_NOT_FOUND);
         EXPECT_EQ(opened.handle, ZEM_INVALID_DATA_HANDLE);
     }
+}
+
+// Gives ZEM_PRINTER_DRIVER_DIR another value for one scope.
+class DriverDirectoryAs {
+public:
+    explicit DriverDirectoryAs(const std::string &directory) : saved_(std::getenv("ZEM_PRINTER_DRIVER_DIR"))
+    {
+        setenv("ZEM_PRINTER_DRIVER_DIR", directory.c_str(), 1);
+    }
+    ~DriverDirectoryAs() { setenv("ZEM_PRINTER_DRIVER_DIR", saved_.c_str(), 1); }
+    DriverDirectoryAs(const DriverDirectoryAs &) = delete;
+    DriverDirectoryAs &operator=(const DriverDirectoryAs &) = delete;
+
+private:
+    std::string saved_;
+};
+
+TEST(OpenTest, NativeDriverDirectoryTooLongForABareName)
+{
+    // 259 characters are a directory, with no room left for "/3/" and the
+    // name; 260 do not fit the directory call, which fails as
+    // GetPrinterDriverDirectoryA does with too small a buffer.
+    for (std::size_t length : {259u, 260u}) {
+        SCOPED_TRACE(testing::Message() << "directory of " << length);
+        blackbox::OpenResult opened{};
+        {
+            DriverDirectoryAs directory("/" + std::string(length - 1, 'd'));
+            opened = OpenNarrow("bare.zem");
+        }
+        EXPECT_FALSE(opened.ok);
+        EXPECT_EQ(opened.handle, ZEM_INVALID_DATA_HANDLE);
+        if (length == 260) {
+            EXPECT_EQ(opened.error, host::kErrorInsufficientBuffer);
+        }
+    }
+}
+
+TEST(OpenTest, NativeBareNameThatFillsThePathOpensAndOneCharacterMoreDoesNot)
+{
+    // directory + "/3/" + "exact.zem" is 259 characters; "exact.zemx" would
+    // make 260, and cut to fit it would name "exact.zem".
+    std::string directory = host::ScratchFolder() + "/drivers-";
+    directory += std::string(259 - directory.size() - 3 - 9, 'd');
+    host::MakeFolder(directory + "/3");
+    std::vector<uint8_t> bytes = ValidFile(1);
+    TestFile exact(directory + "/3/exact.zem", bytes);
+    TestFile longer(directory + "/3/exact.zemx", ValidFile(2));
+    ASSERT_EQ(exact.path().size(), 259u);
+    DriverDirectoryAs driverDirectory(directory);
+
+    blackbox::OpenResult fits = OpenNarrow("exact.zem");
+    ASSERT_TRUE(fits.ok) << "last error " << fits.error;
+    ExpectImageIsFile(fits.handle, bytes);
+    host::NarrowTable().pfnClose(fits.handle);
+
+    blackbox::OpenResult tooLong = OpenNarrow("exact.zemx");
+    EXPECT_FALSE(tooLong.ok);
+    EXPECT_EQ(tooLong.handle, ZEM_INVALID_DATA_HANDLE);
 }
 #endif
 

@@ -134,6 +134,44 @@ TEST_F(QueryProtocolTest, TheSizeTestComesBeforeTheBufferTest)
     }
 }
 
+#if defined(_WIN32)
+// The buffer test probes all cbBuf bytes of the caller's buffer, and a refused
+// buffer is not written at all.
+TEST_F(QueryProtocolTest, ABufferNotWritableForAllOfCbBufIsRefusedUnwritten)
+{
+    for (const SizeCase &c : kSizes) {
+        SCOPED_TRACE(testing::Message() << (c.enumeration ? "enum" : "info") << " level " << c.level);
+        {
+            // Read-only memory, readable to see that nothing changed.
+            blackbox::GuardedPage page;
+            uint8_t *buffer = page.Before(c.required);
+            std::memset(buffer, kPoisonByte, c.required);
+            page.MakeReadOnly();
+            QueryResult r = Query(c, c.required, 0, buffer);
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.error, ZEM_ERROR_INVALID_PARAMETER);
+            EXPECT_EQ(r.needed, c.required);
+            EXPECT_TRUE(Untouched(std::vector<uint8_t>(buffer, buffer + c.required)));
+        }
+        {
+            // Writable for the required size, but cbBuf reaches one byte further.
+            blackbox::GuardedPage page;
+            uint8_t *buffer = page.Before(c.required);
+            std::memset(buffer, kPoisonByte, c.required);
+            QueryResult r = Query(c, c.required + 1, 0, buffer);
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.error, ZEM_ERROR_INVALID_PARAMETER);
+            EXPECT_EQ(r.needed, c.required);
+            EXPECT_EQ(r.returned, c.enumeration ? kEntries : kPoisonCount);
+            EXPECT_TRUE(Untouched(std::vector<uint8_t>(buffer, buffer + c.required)));
+
+            // The same buffer with cbBuf the required size is filled.
+            EXPECT_TRUE(Query(c, c.required, 0, buffer).ok);
+        }
+    }
+}
+#endif
+
 TEST_F(QueryProtocolTest, ALargerBufferIsFilledOnlyUpToTheRequiredSize)
 {
     for (const SizeCase &c : kSizes) {

@@ -3,6 +3,7 @@
 // cut to their capacity less one, and every byte not a field's left as it was.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "blackbox.h"
 #include "record_layouts.h"
@@ -184,6 +185,65 @@ TEST_F(RecordLevelsTest, OddOffsetsOfTheSecondLevelThreeRecord)
     // The first entry's extText1 of 16 characters comes out as 15 and a terminator.
     EXPECT_EQ(std::string(reinterpret_cast<const char *>(records.data() + 225)),
               std::string(15, 'x'));
+}
+
+// A wide field of a record as it must come out of `text`: at most units - 1
+// units and a terminator, then the caller's bytes.
+std::vector<uint8_t> ExpectedWideField(const std::u16string &text, std::size_t units)
+{
+    std::vector<uint8_t> field(2 * units, kPattern);
+    std::size_t kept = std::min(text.size(), units - 1);
+    for (std::size_t i = 0; i <= kept; i++) {
+        char16_t unit = i < kept ? text[i] : u'\0';
+        field[2 * i] = static_cast<uint8_t>(unit);
+        field[2 * i + 1] = static_cast<uint8_t>(unit >> 8);
+    }
+    return field;
+}
+
+// An entry's base part has the arrangement of ZEM_ENTRY_1, so the record's
+// offsets serve for the entry's fields too.
+TEST(EntryTextTest, TextsFillingTheirSixteenUnitsComeOutAsFifteenAndATerminator)
+{
+    // Sixteen distinct units, the first with a zero low byte: no terminator.
+    std::u16string full;
+    for (char16_t i = 0; i < 16; i++) full.push_back(static_cast<char16_t>(0x4E00 + 0x101 * i));
+    const std::u16string shortText = u"ab";
+    const std::pair<std::u16string, std::u16string> kTexts[] = {
+        {full, full}, {full, shortText}, {shortText, full}};
+    constexpr std::size_t kCount = std::size(kTexts);
+
+    std::vector<uint8_t> file = zem::BuildDataFile(zem::MakeDataSet(3, 4, u"texts", kCount, 6));
+    for (std::size_t k = 0; k < kCount; k++) {
+        blackbox::PutEntryText(file, k, offsetof(ZEM_ENTRY_1, text1), 16, kTexts[k].first);
+        blackbox::PutEntryText(file, k, offsetof(ZEM_ENTRY_1, text2), 16, kTexts[k].second);
+    }
+    blackbox::TestFile stored(blackbox::InScratch("texts.zem"), file);
+    blackbox::OpenFile opened(stored.path());
+    ASSERT_TRUE(opened.ok());
+
+    // Room for one more record, which must stay as the caller left it.
+    std::vector<uint8_t> buffer((kCount + 1) * sizeof(ZEM_ENTRY_1), kPattern);
+    ZEM_DWORD needed = 0, returned = 0;
+    ASSERT_TRUE(host::NarrowTable().pfnEnumEntries(opened.handle(), 1, buffer.data(), ZEM_DWORD(buffer.size()),
+                                                   &needed, &returned));
+    ASSERT_EQ(returned, kCount);
+    for (std::size_t k = 0; k < kCount; k++) {
+        SCOPED_TRACE(testing::Message() << "record " << k);
+        const uint8_t *record = buffer.data() + k * sizeof(ZEM_ENTRY_1);
+        const uint8_t *entry = file.data() + blackbox::EntryOffset(k);
+        auto bytes = [](const uint8_t *at, std::size_t from, std::size_t to) {
+            return std::vector<uint8_t>(at + from, at + to);
+        };
+        EXPECT_EQ(bytes(record, offsetof(ZEM_ENTRY_1, text1), offsetof(ZEM_ENTRY_1, text2)),
+                  ExpectedWideField(kTexts[k].first, 16));
+        EXPECT_EQ(bytes(record, offsetof(ZEM_ENTRY_1, text2), offsetof(ZEM_ENTRY_1, word01)),
+                  ExpectedWideField(kTexts[k].second, 16));
+        EXPECT_EQ(bytes(record, offsetof(ZEM_ENTRY_1, word01), sizeof(ZEM_ENTRY_1)),
+                  bytes(entry, offsetof(ZEM_ENTRY_1, word01), sizeof(ZEM_ENTRY_1)));
+    }
+    EXPECT_EQ(std::vector<uint8_t>(buffer.begin() + kCount * sizeof(ZEM_ENTRY_1), buffer.end()),
+              std::vector<uint8_t>(sizeof(ZEM_ENTRY_1), kPattern));
 }
 
 TEST_F(RecordLevelsTest, LargestDataSetFillsTheLargestBuffer)
