@@ -74,20 +74,6 @@ std::vector<uint8_t> EntryBytes(const zem::EntrySpec &entry)
     return std::vector<uint8_t>(bytes.begin() + zem::format::kHeaderSize, bytes.end());
 }
 
-void PutEntryText(std::vector<uint8_t> &file, std::size_t entry, std::size_t fieldOffset,
-                  std::size_t units, const std::u16string &text)
-{
-    if (text.size() > units) {
-        throw std::length_error("text longer than its field");
-    }
-    uint8_t *field = file.data() + EntryOffset(entry) + fieldOffset;
-    for (std::size_t i = 0; i < units; i++) {
-        char16_t unit = i < text.size() ? text[i] : u'\0';
-        field[2 * i] = static_cast<uint8_t>(unit);
-        field[2 * i + 1] = static_cast<uint8_t>(unit >> 8);
-    }
-}
-
 #if defined(_WIN32)
 GuardedPage::GuardedPage()
 {

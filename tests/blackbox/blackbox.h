@@ -84,13 +84,10 @@ struct Lookalike {
 std::vector<uint8_t> EntryBytes(const zem::EntrySpec &entry);
 
 // Where entry k starts in a file's bytes.
-constexpr std::size_t EntryOffset(std::size_t entry) { return zem::kHeaderSize + zem::kEntrySize * entry; }
-
-// Writes a wide string field of entry k of a built file: the text's UTF-16LE
-// units, then zero units to the field's end. A text of `units` units fills the
-// field and leaves it without a terminator.
-void PutEntryText(std::vector<uint8_t> &file, std::size_t entry, std::size_t fieldOffset,
-                  std::size_t units, const std::u16string &text);
+constexpr std::size_t EntryOffset(std::size_t entry)
+{
+    return zem::format::kHeaderSize + zem::format::kEntrySize * entry;
+}
 
 #if defined(_WIN32)
 // Two pages of memory, the first read-write and the second not accessible at

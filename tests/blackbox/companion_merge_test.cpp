@@ -281,7 +281,10 @@ std::u16string DataSetKey(const char *which, uint32_t seed, std::size_t index)
     return blackbox::Widen(std::string("key ") + which + " " + std::to_string(1000 * seed + index));
 }
 
-std::size_t EntriesIn(const Bytes &file) { return (file.size() - zem::kHeaderSize) / zem::kEntrySize; }
+std::size_t EntriesIn(const Bytes &file)
+{
+    return (file.size() - zem::format::kHeaderSize) / zem::format::kEntrySize;
+}
 
 // What a handle reports of its entries: the count and every keyName1.
 std::vector<std::u16string> EnumeratedKeys1(HZEMDATA handle)
@@ -315,12 +318,12 @@ TEST_F(CompanionMergeTest, AMergeOfExactly256EntriesIsMadeAndOneOf257KeepsTheBas
         // Merged: the companion's header with the new count and size, its
         // entries, then the base's. One entry too many: the base alone.
         const std::size_t count = companionCount + 200;
-        const bool merged = count <= zem::kMaxEntries;
+        const bool merged = count <= zem::format::kMaxEntryCount;
         Bytes expected = base;
         if (merged) {
             expected = companion;
-            expected.insert(expected.end(), base.begin() + zem::kHeaderSize, base.end());
-            zem::PutU32(expected, 8, static_cast<uint32_t>(zem::kHeaderSize + zem::kEntrySize * count));
+            expected.insert(expected.end(), base.begin() + zem::format::kHeaderSize, base.end());
+            zem::PutU32(expected, 8, static_cast<uint32_t>(zem::format::kHeaderSize + zem::format::kEntrySize * count));
             zem::PutU32(expected, 12, static_cast<uint32_t>(count));
         }
         blackbox::OpenFile opened(baseFile.path());
@@ -369,7 +372,7 @@ const FullCompanionCase kFullCompanion[] = {
     {"BaseOf256EachMatchedByKeyName2Alone",
      [] {
          std::vector<std::pair<std::u16string, std::u16string>> keys;
-         for (std::size_t i = 0; i < zem::kMaxEntries; i++) {
+         for (std::size_t i = 0; i < zem::format::kMaxEntryCount; i++) {
              keys.emplace_back(blackbox::Widen("absent " + std::to_string(i)), DataSetKey("two", 2, 255 - i));
          }
          return keys;
@@ -383,12 +386,12 @@ class FullCompanionTest : public CompanionMergeTest,
 TEST_P(FullCompanionTest, DropsExactlyTheMatchingBaseEntries)
 {
     const FullCompanionCase &c = GetParam();
-    const Bytes companion = zem::BuildDataFile(zem::MakeDataSet(kCode1, kCode2, kSetName, zem::kMaxEntries, 2));
-    Bytes base = zem::BuildDataFile(zem::MakeDataSet(kCode1, kCode2, kSetName, c.baseKeys.size(), 1));
+    const Bytes companion = zem::BuildDataFile(zem::MakeDataSet(kCode1, kCode2, kSetName, zem::format::kMaxEntryCount, 2));
+    DataFileSpec baseSpec = zem::MakeDataSet(kCode1, kCode2, kSetName, c.baseKeys.size(), 1);
     for (std::size_t k = 0; k < c.baseKeys.size(); k++) {
-        blackbox::PutEntryText(base, k, offsetof(ZEM_ENTRY_1, keyName1), 32, c.baseKeys[k].first);
-        blackbox::PutEntryText(base, k, offsetof(ZEM_ENTRY_1, keyName2), 32, c.baseKeys[k].second);
+        baseSpec.entries[k].SetWide("keyName1", c.baseKeys[k].first).SetWide("keyName2", c.baseKeys[k].second);
     }
+    const Bytes base = zem::BuildDataFile(baseSpec);
     TestFile baseFile(InScratch("fullad.zem"), base);
     TestFile companionFile(InScratch("fulled.zem"), companion);
 

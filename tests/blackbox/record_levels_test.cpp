@@ -213,11 +213,11 @@ TEST(EntryTextTest, TextsFillingTheirSixteenUnitsComeOutAsFifteenAndATerminator)
         {full, full}, {full, shortText}, {shortText, full}};
     constexpr std::size_t kCount = std::size(kTexts);
 
-    std::vector<uint8_t> file = zem::BuildDataFile(zem::MakeDataSet(3, 4, u"texts", kCount, 6));
+    zem::DataFileSpec spec = zem::MakeDataSet(3, 4, u"texts", kCount, 6);
     for (std::size_t k = 0; k < kCount; k++) {
-        blackbox::PutEntryText(file, k, offsetof(ZEM_ENTRY_1, text1), 16, kTexts[k].first);
-        blackbox::PutEntryText(file, k, offsetof(ZEM_ENTRY_1, text2), 16, kTexts[k].second);
+        spec.entries[k].SetWide("text1", kTexts[k].first).SetWide("text2", kTexts[k].second);
     }
+    const std::vector<uint8_t> file = zem::BuildDataFile(spec);
     blackbox::TestFile stored(blackbox::InScratch("texts.zem"), file);
     blackbox::OpenFile opened(stored.path());
     ASSERT_TRUE(opened.ok());
