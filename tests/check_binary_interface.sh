@@ -4,7 +4,8 @@
 # constructor or destructor of its own, no reference to the runtime's support
 # (__cxa_*, __gxx_*), to operator new or delete, or to a throwing helper of the
 # standard library (std::__throw_*), in the library or in the core's objects.
-# A stripped zem.dll must also stay within 32 KiB.
+# The core's own names all live in zem::, and a stripped zem.dll stays within
+# 32 KiB.
 #   check_binary_interface.sh windows OBJDUMP NM STRIP zem.dll libzem_core.a
 #   check_binary_interface.sh native NM libzem.so SONAME libzem_core.a
 set -euo pipefail
@@ -26,7 +27,18 @@ check_runtime_free() {
   local found
   found=$("$nm" "$@" 2>/dev/null | awk '{print $NF}' | grep -E "$runtime_pattern" | grep -Ev "^($allowed_pattern)(@.*)?$" |
           sort -u | tr '\n' ' ' || true)
-  [ -z "$found" ] || fail "$what holds C++ runtime pieces: $found"
+  [ -z "$found" ] || fail "C++ runtime pieces in $what: $found"
+}
+
+# The core linked into zemtool and the tests adds no bare global names: every
+# defined name is in zem:: or is one of the library's C entry points.
+check_names_prefixed() {
+  local nm=$1 core=$2 bare
+  # Mangled names of zem:: entities start _ZN3zem (or _ZNK3zem, _ZGVN3zem, ...);
+  # the 64-bit mingw build adds .refptr. pointers to some of them.
+  bare=$("$nm" --defined-only "$core" 2>/dev/null | awk '$2 ~ /^[TDBRVW]$/ {print $3}' |
+         grep -Ev '^(\.refptr\.)?_?(_Z[A-Z]*N3zem|ZEM_|DllMain)' | sort -u | tr '\n' ' ' || true)
+  [ -z "$bare" ] || fail "the core defines names outside zem::: $bare"
 }
 
 if [ "$kind" = windows ]; then
@@ -44,6 +56,7 @@ if [ "$kind" = windows ]; then
   done
   check_runtime_free "$nm" "$(basename "$library")" "$library"
   check_runtime_free "$nm" "the core's objects" "$core"
+  check_names_prefixed "$nm" "$core"
   stripped=$(mktemp)
   trap 'rm -f "$stripped"' EXIT
   "$strip" -o "$stripped" "$library"
@@ -61,6 +74,7 @@ else
   [ "$soname" = "$soname_expected" ] || fail "soname is '$soname', expected $soname_expected"
   check_runtime_free "$nm" "$(basename "$library")" "$library"
   check_runtime_free "$nm" "the core's objects" "$core"
+  check_names_prefixed "$nm" "$core"
   echo "exports: $exports"
   echo "soname: $soname"
 fi
