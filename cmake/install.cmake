@@ -1,5 +1,5 @@
 # What cmake --install puts in place, and the packages CPack makes of it: the
-# header, the library (on Windows the DLL, its import library and .def file),
+# header, the library (on Windows the DLL, its import libraries and .def file),
 # zemtool, the documents, a CMake package config and, natively, a pkg-config
 # file. The binaries are installed stripped (component zem); their debug files
 # are component debug, a package of their own.
@@ -7,6 +7,7 @@ include(CMakePackageConfigHelpers)
 include(${CMAKE_CURRENT_LIST_DIR}/debug_files.cmake)
 
 if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/msvc_import_library.cmake)
   set(ZEM_LIBRARY_FILE zem.dll)
   set(ZEM_LIBRARY_DESTINATION bin)
   set(ZEM_TOOL_FILE zemtool.exe)
@@ -29,8 +30,9 @@ install(FILES ${ZEM_STRIPPED_DIR}/${ZEM_LIBRARY_FILE}.debug
 install(FILES ${ZEM_STRIPPED_DIR}/${ZEM_TOOL_FILE}.debug DESTINATION bin COMPONENT debug)
 
 if(WIN32)
-  # The DLL alone: the import library hosts need is the one made from the .def.
-  install(FILES ${CMAKE_BINARY_DIR}/lib/libzem.dll.a DESTINATION lib COMPONENT zem)
+  # The DLL alone: the import libraries hosts need are the ones made from the .def.
+  install(FILES ${CMAKE_BINARY_DIR}/lib/libzem.dll.a ${ZEM_MSVC_IMPORT_LIBRARY}
+          DESTINATION lib COMPONENT zem)
   install(FILES ${ZEM_DEF_FILE} DESTINATION lib RENAME zem.def COMPONENT zem)
   # A toolchain file for a host project's own mingw-w64 build.
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)

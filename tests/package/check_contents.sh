@@ -2,7 +2,7 @@
 # Checks the unpacked packages: each binary is stripped and names its debug file
 # in a debug link, the -dbg package puts that file beside it, and gdb, reading
 # the stripped binary, finds its functions and their source lines through the
-# link. On Windows the import library, the .def file and the toolchain file are there.
+# link. On Windows both import libraries and the .def file are there.
 #   check_contents.sh BUILD native|windows OBJDUMP OBJCOPY
 set -euo pipefail
 build=$1 kind=$2 objdump=$3 objcopy=$4
@@ -11,7 +11,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 if [ "$kind" = windows ]; then
   binaries=("bin/zem.dll ^ZEM_InitializeA" "bin/zemtool.exe ^main")
-  for file in lib/libzem.dll.a lib/zem.def share/zem/mingw-toolchain.cmake; do
+  for file in lib/zem.lib lib/libzem.dll.a lib/zem.def share/zem/mingw-toolchain.cmake; do
     [ -f "$package/$file" ] || fail "the package has no $file"
   done
 else

@@ -9,6 +9,10 @@
 #   own-toolchain  Windows: a host's own mingw toolchain, which searches its root
 #                  only, pointed at the package through zem_DIR
 #   pkg-config     native: PKG_CONFIG_PATH, and an rpath from the .pc's libdir
+#   msvc           Windows: the Microsoft-mode host as C and as C++, compiled by
+#                  clang-cl ($ZEM_CLANG_CL) and linked by lld-link ($ZEM_LLD_LINK)
+#                  against zem.lib, with a kernel32.lib from llvm-dlltool
+#                  ($ZEM_LLVM_DLLTOOL)
 #   refused        a project for another system or word size is refused, and told why
 # EMULATOR is empty natively and the Wine runner with its arguments on Windows.
 set -euo pipefail
@@ -22,10 +26,10 @@ expected="$source_dir/tests/package/expected"
 host_project="$source_dir/tests/package/host"
 host_source="$source_dir/examples/host_example.c"
 case "$package" in
-  *-win32) system=windows; triplet=i686-w64-mingw32; other_word_size=mingw-x86_64.cmake
-           prefix=$package ;;
-  *-win64) system=windows; triplet=x86_64-w64-mingw32; other_word_size=mingw-i686.cmake
-           prefix=$package ;;
+  *-win32) system=windows; triplet=i686-w64-mingw32; msvc_target=i686-pc-windows-msvc
+           machine=i386; other_word_size=mingw-x86_64.cmake; prefix=$package ;;
+  *-win64) system=windows; triplet=x86_64-w64-mingw32; msvc_target=x86_64-pc-windows-msvc
+           machine=i386:x86-64; other_word_size=mingw-i686.cmake; prefix=$package ;;
   *) system=native; prefix=$work/prefix ;;
 esac
 exe=
@@ -97,6 +101,30 @@ TOOLCHAIN
     cc -std=c99 -pedantic-errors "$host_source" $(pkg-config --cflags --libs zem) \
       -Wl,-rpath,"$(pkg-config --variable=libdir zem)" -o host_example
     run_host . "$dir/host_example" "$expected/host_example.txt"
+    ;;
+
+  msvc)
+    for tool in "${ZEM_CLANG_CL:-}" "${ZEM_LLD_LINK:-}" "${ZEM_LLVM_DLLTOOL:-}"; do
+      [ -x "$tool" ] || fail "clang-cl, lld-link or llvm-dlltool not found: run scripts/install-deps.sh"
+    done
+    # The four kernel32 functions the host calls, as Microsoft's kernel32.lib has them.
+    if [ $machine = i386 ]; then
+      printf 'LIBRARY kernel32.dll\nEXPORTS\n%s\n' ExitProcess@4 GetLastError@0 GetStdHandle@4 \
+        WriteFile@20 > kernel32.def
+    else
+      printf 'LIBRARY kernel32.dll\nEXPORTS\n%s\n' ExitProcess GetLastError GetStdHandle \
+        WriteFile > kernel32.def
+    fi
+    "$ZEM_LLVM_DLLTOOL" -m $machine -d kernel32.def -l kernel32.lib -k
+    cp "$prefix/bin/zem.dll" .
+    for language in TC TP; do   # C, then C++
+      "$ZEM_CLANG_CL" --target=$msvc_target /nologo /c /W4 /WX /GS- /O2 /Oi- /$language \
+        -I"$prefix/include" /Fo"msvc_host_$language.obj" -- \
+        "$source_dir/tests/package/msvc_host/msvc_host.c"
+      "$ZEM_LLD_LINK" /nologo /nodefaultlib /entry:HostMain /subsystem:console \
+        "msvc_host_$language.obj" "$prefix/lib/zem.lib" kernel32.lib /out:"msvc_host_$language.exe"
+      run_host . "$dir/msvc_host_$language.exe" "$expected/msvc_host.txt"
+    done
     ;;
 
   refused)
