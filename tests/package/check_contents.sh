@@ -15,7 +15,8 @@ if [ "$kind" = windows ]; then
     [ -f "$package/$file" ] || fail "the package has no $file"
   done
 else
-  binaries=("lib/libzem.so.1.0.0 ^ZEM_InitializeA" "bin/zemtool ^main")
+  library=lib/$(basename "$(readlink -f "$package/lib/libzem.so")")   # the file the links name
+  binaries=("$library ^ZEM_InitializeA" "bin/zemtool ^main")
 fi
 
 for archive in "$build"/packages/zem-*; do

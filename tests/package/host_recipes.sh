@@ -130,7 +130,7 @@ TOOLCHAIN
   refused)
     if [ $system = windows ]; then
       refusals=("none|a ${package##*-} package: for Windows hosts, this project builds for Linux"
-                "$source_dir/cmake/$other_word_size|version: 1\.0\.0 \([0-9]+bit\)")
+                "$source_dir/cmake/$other_word_size|version: [0-9.]+ \([0-9]+bit\)")
     else
       refusals=("$source_dir/cmake/mingw-x86_64.cmake|package: for Linux hosts, this project builds for Windows")
     fi
