@@ -15,7 +15,12 @@ fi
 cmake --build "$build" --target zem_bench zem_instructions -- -j"$(nproc)" >/dev/null
 
 if [ "${1:-}" = "--smoke" ]; then
-  "$build/bin/zem_bench" --benchmark_min_time=0.001 --benchmark_format=console
+  # Debian builds its libbenchmark with assertions on, so the library warns that
+  # it "was built as DEBUG"; the code measured here is built as Release.
+  "$build/bin/zem_bench" --benchmark_min_time=0.001 --benchmark_format=console 2>&1 |
+    sed '/^\*\*\*WARNING\*\*\* Library was built as DEBUG/a\
+(that warning is about the libbenchmark Debian ships, built with assertions on;\
+zem and these benchmarks are built as Release)'
   for name in open256 merge128 enum3; do
     valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file=/dev/null \
       "$build/bin/zem_instructions" "$name" >/dev/null 2>&1

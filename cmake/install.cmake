@@ -1,50 +1,96 @@
 # What cmake --install puts in place, and the packages CPack makes of it: the
-# header, the library (on Windows the DLL, its import library and .def file),
-# zemtool, the documents, a CMake package config and, natively, a pkg-config file.
+# header, the library (on Windows the DLL, its import libraries and .def file),
+# zemtool, the documents, a CMake package config and, natively, a pkg-config
+# file. The binaries are installed stripped (component zem); their debug files
+# are component debug, a package of their own.
 include(CMakePackageConfigHelpers)
+include(${CMAKE_CURRENT_LIST_DIR}/debug_files.cmake)
+
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/msvc_import_library.cmake)
+  set(ZEM_LIBRARY_FILE zem.dll)
+  set(ZEM_LIBRARY_DESTINATION bin)
+  set(ZEM_TOOL_FILE zemtool.exe)
+else()
+  set(ZEM_LIBRARY_FILE libzem.so.${PROJECT_VERSION})
+  set(ZEM_LIBRARY_DESTINATION lib)
+  set(ZEM_TOOL_FILE zemtool)
+endif()
+set(ZEM_INSTALLED_LIBRARY ${ZEM_LIBRARY_DESTINATION}/${ZEM_LIBRARY_FILE})
+zem_stripped_binary(zem ${ZEM_LIBRARY_FILE})
+zem_stripped_binary(zemtool ${ZEM_TOOL_FILE})
 
 install(FILES ${PROJECT_SOURCE_DIR}/include/zem.h ${CMAKE_BINARY_DIR}/generated/zem_version.h
-        DESTINATION include)
+        DESTINATION include COMPONENT zem)
+install(PROGRAMS ${ZEM_STRIPPED_DIR}/${ZEM_LIBRARY_FILE}
+        DESTINATION ${ZEM_LIBRARY_DESTINATION} COMPONENT zem)
+install(PROGRAMS ${ZEM_STRIPPED_DIR}/${ZEM_TOOL_FILE} DESTINATION bin COMPONENT zem)
+install(FILES ${ZEM_STRIPPED_DIR}/${ZEM_LIBRARY_FILE}.debug
+        DESTINATION ${ZEM_LIBRARY_DESTINATION} COMPONENT debug)
+install(FILES ${ZEM_STRIPPED_DIR}/${ZEM_TOOL_FILE}.debug DESTINATION bin COMPONENT debug)
+
 if(WIN32)
-  # The DLL alone: the import library hosts need is the one made from the .def.
-  install(FILES $<TARGET_FILE:zem> DESTINATION bin)
-  install(FILES ${CMAKE_BINARY_DIR}/lib/libzem.dll.a DESTINATION lib)
-  install(FILES ${ZEM_DEF_FILE} DESTINATION lib RENAME zem.def)
-  set(ZEM_INSTALLED_LIBRARY bin/zem.dll)
+  # The DLL alone: the import libraries hosts need are the ones made from the .def.
+  install(FILES ${CMAKE_BINARY_DIR}/lib/libzem.dll.a ${ZEM_MSVC_IMPORT_LIBRARY}
+          DESTINATION lib COMPONENT zem)
+  install(FILES ${ZEM_DEF_FILE} DESTINATION lib RENAME zem.def COMPONENT zem)
+  # A toolchain file for a host project's own mingw-w64 build.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(ZEM_MINGW_TRIPLET i686-w64-mingw32)
+    set(ZEM_PACKAGE_BITS 32)
+  else()
+    set(ZEM_MINGW_TRIPLET x86_64-w64-mingw32)
+    set(ZEM_PACKAGE_BITS 64)
+  endif()
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/mingw-host-toolchain.cmake.in
+                 ${CMAKE_BINARY_DIR}/generated/mingw-toolchain.cmake @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/generated/mingw-toolchain.cmake
+          DESTINATION share/zem COMPONENT zem)
 else()
-  install(TARGETS zem LIBRARY DESTINATION lib)
+  # The soname's link, which programs load, and the development link -lzem finds.
+  install(CODE "
+    file(CREATE_LINK ${ZEM_LIBRARY_FILE}
+         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/libzem.so.${PROJECT_VERSION_MAJOR}\" SYMBOLIC)
+    file(CREATE_LINK libzem.so.${PROJECT_VERSION_MAJOR}
+         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/libzem.so\" SYMBOLIC)"
+    COMPONENT zem)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/zem.pc.in ${CMAKE_BINARY_DIR}/generated/zem.pc @ONLY)
-  install(FILES ${CMAKE_BINARY_DIR}/generated/zem.pc DESTINATION lib/pkgconfig)
-  set(ZEM_INSTALLED_LIBRARY lib/libzem.so.${PROJECT_VERSION})
+  install(FILES ${CMAKE_BINARY_DIR}/generated/zem.pc DESTINATION lib/pkgconfig COMPONENT zem)
 endif()
-install(TARGETS zemtool RUNTIME DESTINATION bin)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/FORMAT.md
               ${PROJECT_SOURCE_DIR}/docs/zemtool.md
-        DESTINATION share/doc/zem)
-
-configure_file(${PROJECT_SOURCE_DIR}/cmake/zemConfig.cmake.in
-               ${CMAKE_BINARY_DIR}/generated/zemConfig.cmake @ONLY)
-# The version file also refuses a package of the other word size.
-write_basic_package_version_file(${CMAKE_BINARY_DIR}/generated/zemConfigVersion.cmake
-                                 COMPATIBILITY SameMajorVersion)
-install(FILES ${CMAKE_BINARY_DIR}/generated/zemConfig.cmake
-              ${CMAKE_BINARY_DIR}/generated/zemConfigVersion.cmake
-        DESTINATION lib/cmake/zem)
+        DESTINATION share/doc/zem COMPONENT zem)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
-  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-    set(ZEM_PACKAGE_SYSTEM win32)
-  else()
-    set(ZEM_PACKAGE_SYSTEM win64)
-  endif()
+  set(ZEM_PACKAGE_SYSTEM win${ZEM_PACKAGE_BITS})
 else()
   set(CPACK_GENERATOR TGZ)
   set(ZEM_PACKAGE_SYSTEM linux-${CMAKE_SYSTEM_PROCESSOR})
 endif()
+
+configure_file(${PROJECT_SOURCE_DIR}/cmake/zemConfig.cmake.in
+               ${CMAKE_BINARY_DIR}/generated/zemConfig.cmake @ONLY)
+# The version file refuses a package of another system or word size.
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/generated/zemConfigVersionNumber.cmake
+                                 COMPATIBILITY SameMajorVersion)
+file(READ ${CMAKE_BINARY_DIR}/generated/zemConfigVersionNumber.cmake ZEM_BASIC_VERSION_CHECK)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/zemConfigVersion.cmake.in
+               ${CMAKE_BINARY_DIR}/generated/zemConfigVersion.cmake @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/generated/zemConfig.cmake
+              ${CMAKE_BINARY_DIR}/generated/zemConfigVersion.cmake
+        DESTINATION lib/cmake/zem COMPONENT zem)
+
+# Two archives that unpack into one folder: zem-VERSION-SYSTEM with everything a
+# host needs, and zem-VERSION-SYSTEM-dbg with the debug files beside the binaries.
 set(CPACK_PACKAGE_NAME zem)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_FILE_NAME zem-${PROJECT_VERSION}-${ZEM_PACKAGE_SYSTEM})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Read access to the ZEMF data files installed beside printer drivers")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
+set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_COMPONENTS_ALL zem debug)
+set(CPACK_ARCHIVE_ZEM_FILE_NAME ${CPACK_PACKAGE_FILE_NAME})
+set(CPACK_ARCHIVE_DEBUG_FILE_NAME ${CPACK_PACKAGE_FILE_NAME}-dbg)
 include(CPack)

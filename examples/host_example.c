@@ -9,13 +9,6 @@
 
 #include "zem.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#define LAST_ERROR() GetLastError()
-#else
-#define LAST_ERROR() ZEM_GetLastError()
-#endif
-
 /* The strings are UTF-16LE; this example prints their ASCII characters only.
  * Records are packed, so a string may start at an odd address: it is read as
  * bytes rather than through a ZEM_WCHAR pointer. */
@@ -48,11 +41,11 @@ int main(int argc, char **argv)
     }
     table.cbSize = sizeof table;
     if (!ZEM_InitializeA(&table)) {
-        fprintf(stderr, "initialisation failed: error %lu\n", (unsigned long)LAST_ERROR());
+        fprintf(stderr, "initialisation failed: error %lu\n", (unsigned long)ZEM_LastError());
         return 1;
     }
     if (!table.pfnOpen(&data, argv[1])) {
-        fprintf(stderr, "%s: open failed: error %lu\n", argv[1], (unsigned long)LAST_ERROR());
+        fprintf(stderr, "%s: open failed: error %lu\n", argv[1], (unsigned long)ZEM_LastError());
         return 1;
     }
 

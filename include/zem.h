@@ -18,8 +18,8 @@
  *
  * Every operation returns a ZEM_BOOL: nonzero for success, zero for failure with
  * the reason in the calling thread's last error (GetLastError on Windows,
- * ZEM_GetLastError natively). After a success the last error has no defined
- * value. The library allocates nothing for the caller, keeps no global state,
+ * ZEM_GetLastError natively, ZEM_LastError() on both). After a success the last
+ * error has no defined value. The library allocates nothing for the caller, keeps no global state,
  * takes no locks and starts no threads: any thread may call any operation.
  *
  * This header is self-contained, C99 and C++. On Windows the exports and the
@@ -180,6 +180,19 @@ typedef ZEM_BOOL (ZEM_CALL *ZEM_PFN_INITIALIZE)(ZEM_FUNCTION_TABLE *pTable);
  * last error, the one every operation reports its failures in. */
 ZEM_API ZEM_DWORD ZEM_GetLastError(void);
 ZEM_API void ZEM_SetLastError(ZEM_DWORD code);
+#endif
+
+/* ---- The last error, one way on every system --------------------------------
+ * ZEM_LastError() is the calling thread's last error as a ZEM_DWORD: Windows'
+ * GetLastError, or ZEM_GetLastError natively. GetLastError is declared here
+ * exactly as the Windows headers declare it (imported from kernel32, __stdcall,
+ * returning an unsigned long), so this header needs no <windows.h> and may come
+ * before or after it. */
+#if defined(_WIN32)
+__declspec(dllimport) unsigned long __stdcall GetLastError(void);
+#  define ZEM_LastError() ((ZEM_DWORD)GetLastError())
+#else
+#  define ZEM_LastError() ZEM_GetLastError()
 #endif
 
 /* ---- Output records ----------------------------------------------------------

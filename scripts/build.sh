@@ -1,8 +1,33 @@
 #!/usr/bin/env bash
-# Configures and builds one target in build/<target>.
-#   build.sh native|native-asan|native-tsan|win32|win64 [extra cmake arguments...]
+# Configures and builds one target in build/<target>: everything, or only the
+# build targets named after "--".
+#   build.sh TARGET [CMAKE-ARGUMENTS...] [-- BUILD-TARGETS...]
+#   TARGET: native, native-asan, native-tsan, win32 or win64
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+
+usage() {
+  cat <<USAGE
+usage: build.sh TARGET [CMAKE-ARGUMENTS...] [-- BUILD-TARGETS...]
+  TARGET is one of
+    native        libzem.so, zemtool and the native tests in build/native
+    native-asan   the same under AddressSanitizer, LeakSanitizer and UBSan
+    native-tsan   the same under ThreadSanitizer
+    win32         the 32-bit zem.dll, zemtool.exe and the Windows tests (mingw-w64)
+    win64         the same for 64-bit Windows
+  CMAKE-ARGUMENTS (-DNAME=VALUE ...) go to cmake's configure step; the build
+  targets after "--" (zem, zemtool, ...) limit what is built.
+USAGE
+}
+
+if [ $# -eq 0 ]; then
+  usage >&2
+  exit 2
+fi
+if [ "$1" = --help ] || [ "$1" = -h ]; then
+  usage
+  exit 0
+fi
 target=$1
 shift
 
@@ -12,14 +37,25 @@ case "$target" in
   native-tsan) toolchain=(-DZEM_SANITIZE=thread) ;;
   win32) toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake") ;;
   win64) toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake") ;;
-  *) echo "build.sh: unknown target '$target' (native, native-asan, native-tsan, win32 or win64)" >&2
+  *) echo "build.sh: unknown target '$target'" >&2
+     usage >&2
      exit 2 ;;
 esac
 
+cmake_arguments=()
+while [ $# -gt 0 ] && [ "$1" != -- ]; do
+  cmake_arguments+=("$1")
+  shift
+done
+[ $# -eq 0 ] || shift
+build_targets=()
+[ $# -eq 0 ] || build_targets=(--target "$@")
+
 build="$root/build/$target"
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${toolchain[@]}" "$@" >/dev/null
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${toolchain[@]}" \
+    "${cmake_arguments[@]}" >/dev/null
 else
-  cmake "$build" "$@" >/dev/null
+  cmake "$build" "${cmake_arguments[@]}" >/dev/null
 fi
-cmake --build "$build" -- -j"$(nproc)"
+cmake --build "$build" "${build_targets[@]}" -- -j"$(nproc)"

@@ -11,6 +11,7 @@ packages=(
   wine wine32:i386 wine64
   libcli11-dev nlohmann-json3-dev
   clang libclang-rt-dev
+  clang-tools lld llvm gdb
   libbenchmark-dev valgrind python3
 )
 

@@ -5,17 +5,46 @@
 # ones under Wine.
 #   test.sh                 every target, a one-minute smoke run of each fuzz target and
 #                           one run of every benchmark case
-#   test.sh TARGET...       only these (native, native-asan, native-tsan, win32, win64, fuzz, bench)
+#   test.sh TARGET...       only these (see test.sh --help)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+all_targets=(native native-asan native-tsan win32 win64 fuzz bench)
+
+usage() {
+  cat <<USAGE
+usage: test.sh [TARGET...]
+  Builds and tests the targets named, or all of them:
+    native        libzem.so and zemtool, every test, the package and its hosts
+    native-asan   the native tests under AddressSanitizer, LeakSanitizer and UBSan
+    native-tsan   the native tests under ThreadSanitizer
+    win32         the 32-bit zem.dll and zemtool.exe, every test under Wine, the
+                  package and its hosts (mingw-w64 and Microsoft mode)
+    win64         the same for 64-bit Windows
+    fuzz          a smoke run of each fuzz target (\$ZEM_FUZZ_SECONDS, 60 by default)
+    bench         every benchmark case once
+USAGE
+}
+
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
+for target in "${targets[@]}"; do
+  case " ${all_targets[*]} " in
+    *" $target "*) ;;
+    *) if [ "$target" = --help ] || [ "$target" = -h ]; then
+         usage
+         exit 0
+       fi
+       echo "test.sh: unknown target '$target'" >&2
+       usage >&2
+       exit 2 ;;
+  esac
+done
 
 "$root/scripts/install-deps.sh"
 
 status=0
 passed=0
 failed=0
-targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(native native-asan native-tsan win32 win64 fuzz bench)
 for target in "${targets[@]}"; do
   case "$target" in
     fuzz)
