@@ -35,33 +35,39 @@ enum class ErrorCode : uint32_t {
 
 class [[nodiscard]] Status {
 public:
-    static constexpr Status Ok() { return Status(Outcome::Ok, 0); }
+    static constexpr Status Ok() { return Status(kOk); }
     // The operation fails with a code of the library's own.
-    static constexpr Status Fail(ErrorCode code) { return Status(Outcome::Code, static_cast<uint32_t>(code)); }
+    static constexpr Status Fail(ErrorCode code) { return Status(static_cast<uint32_t>(code)); }
     // A platform call failed and left its code in the last error.
-    static constexpr Status PlatformFailed() { return Status(Outcome::LeftAsIs, 0); }
+    static constexpr Status PlatformFailed() { return Status(kLeftAsIs); }
     // A failure the contract gives no code of its own (a path that does not
     // fit, an empty file, no memory): whatever the last error holds stays.
-    static constexpr Status Uncoded() { return Status(Outcome::LeftAsIs, 0); }
+    static constexpr Status Uncoded() { return Status(kLeftAsIs); }
 
-    constexpr bool ok() const { return outcome_ == Outcome::Ok; }
+    constexpr bool ok() const { return value_ == kOk; }
 
     // The operation's result: TRUE, or FALSE with the last error set when the
     // failure carries a code.
     ZEM_BOOL Report() const
     {
-        if (outcome_ == Outcome::Code) {
-            platform::SetLastError(code_);
+        if (value_ == kOk) {
+            return 1;
         }
-        return outcome_ == Outcome::Ok ? 1 : 0;
+        if (value_ != kLeftAsIs) {
+            platform::SetLastError(value_);
+        }
+        return 0;
     }
 
 private:
-    enum class Outcome : uint8_t { Ok, Code, LeftAsIs };
-    constexpr Status(Outcome outcome, uint32_t code) : outcome_(outcome), code_(code) {}
+    // One word, so that a Status travels in a register: 0 for success, all
+    // ones for a failure whose code stands in the last error already, and
+    // otherwise the code itself. No error code is 0 or all ones.
+    static constexpr uint32_t kOk = 0;
+    static constexpr uint32_t kLeftAsIs = 0xFFFFFFFFu;
+    explicit constexpr Status(uint32_t value) : value_(value) {}
 
-    Outcome outcome_;
-    uint32_t code_;
+    uint32_t value_;
 };
 
 }  // namespace zem

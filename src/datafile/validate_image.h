@@ -1,22 +1,77 @@
 // validate_image.h -- the one test of whether a block of memory is a usable image.
+//
+// Every query runs it before anything else, so it is defined here, inline, and
+// compiled into each of them.
 #ifndef ZEM_VALIDATE_IMAGE_H
 #define ZEM_VALIDATE_IMAGE_H
 
 #include <cstdint>
+#include <cstring>
 
+#include "byte_order.h"
+#include "data_image.h"
+#include "format.h"
 #include "image_verdict.h"
+#include "platform.h"
 
 namespace zem {
+
+// Whether the value points at accessible memory whose prefix carries the live
+// tag: an image this library allocated and has not released. Says nothing
+// about the image's contents. The prefix and the fixed header must be
+// accessible before either is read; a value near zero has no prefix below it.
+inline ImageVerdict ExamineHandle(const uint8_t *image)
+{
+    uintptr_t address = reinterpret_cast<uintptr_t>(image);
+    if (address < kImagePrefixSize ||
+        platform::IsBadWritePtr(reinterpret_cast<const void *>(address - kImagePrefixSize),
+                                kImagePrefixSize + format::kFixedHeaderSize)) {
+        return ImageVerdict::NotAccessible;
+    }
+    if (!ImageIsLive(image)) {
+        return ImageVerdict::NotLive;
+    }
+    return ImageVerdict::Usable;
+}
+
+inline bool IsLiveImageHandle(const uint8_t *image) { return ExamineHandle(image) == ImageVerdict::Usable; }
 
 // Runs the tests in order and names the first that fails, or Usable. Reads
 // only bytes it has first found accessible and within the loaded image; never
 // changes the image, never touches the last error.
-ImageVerdict ExamineImage(const uint8_t *image);
-
-// Whether the value points at accessible memory whose prefix carries the live
-// tag: an image this library allocated and has not released. Says nothing
-// about the image's contents.
-bool IsLiveImageHandle(const uint8_t *image);
+inline ImageVerdict ExamineImage(const uint8_t *image)
+{
+    using format::HeaderField;
+    ImageVerdict handleVerdict = ExamineHandle(image);
+    if (handleVerdict != ImageVerdict::Usable) {
+        return handleVerdict;
+    }
+    uint32_t loaded = ImageLoadedLength(image);
+    if (loaded < format::kFixedHeaderSize) {
+        return ImageVerdict::HeaderTruncated;
+    }
+    uint32_t totalSize = ReadLittleEndian32(image + HeaderField("totalSize").offset);
+    if (totalSize > loaded || platform::IsBadWritePtr(image, totalSize)) {
+        return ImageVerdict::TotalSizeOutside;
+    }
+    if (std::memcmp(image + HeaderField("magic").offset, format::kMagic, sizeof format::kMagic) != 0) {
+        return ImageVerdict::BadMagic;
+    }
+    uint32_t entryCount = ReadLittleEndian32(image + HeaderField("entryCount").offset);
+    if (entryCount == 0) {
+        return ImageVerdict::NoEntries;
+    }
+    if (entryCount > format::kMaxEntryCount) {
+        return ImageVerdict::TooManyEntries;
+    }
+    if (ReadLittleEndian32(image + HeaderField("version").offset) != format::kVersion) {
+        return ImageVerdict::BadVersion;
+    }
+    if (totalSize != format::DataFileSize(entryCount)) {
+        return ImageVerdict::TotalSizeMismatch;
+    }
+    return ImageVerdict::Usable;
+}
 
 }  // namespace zem
 

@@ -57,7 +57,7 @@ TEST(OpenTest, WideNameThatCannotBeConvertedLeavesTheHandleAlone)
     longName.push_back(0);
     host::SetLastError(host::kPoisonError);
     EXPECT_FALSE(table.pfnOpen(&handle, longName.data()));
-    EXPECT_EQ(host::LastError(), host::kErrorInsufficientBuffer);
+    EXPECT_EQ(host::LastError(), ZEM_ERROR_INSUFFICIENT_BUFFER);
     EXPECT_EQ(handle, kPoisonHandle);
 }
 
@@ -180,7 +180,7 @@ TEST(OpenTest, WideNamesConvertingTo259BytesOpenAndTo260AreRefusedUnconverted)
     // the handle is never written (OpenWide starts it at null).
     blackbox::OpenResult refused = OpenWide(blackbox::Widen(name260));
     EXPECT_FALSE(refused.ok);
-    EXPECT_EQ(refused.error, host::kErrorInsufficientBuffer);
+    EXPECT_EQ(refused.error, ZEM_ERROR_INSUFFICIENT_BUFFER);
     EXPECT_EQ(refused.handle, HZEMDATA(nullptr));
 }
 
@@ -324,7 +324,7 @@ TEST(OpenTest, NativeDriverDirectoryTooLongForABareName)
         EXPECT_FALSE(opened.ok);
         EXPECT_EQ(opened.handle, ZEM_INVALID_DATA_HANDLE);
         if (length == 260) {
-            EXPECT_EQ(opened.error, host::kErrorInsufficientBuffer);
+            EXPECT_EQ(opened.error, ZEM_ERROR_INSUFFICIENT_BUFFER);
         }
     }
 }

@@ -57,10 +57,9 @@ private:
 void Prepare();
 void CleanUp();
 
-// The system's code for a file that does not exist, as the open reports it.
+// Codes the system sets when a file cannot be opened, which the open passes on.
 constexpr uint32_t kErrorFileNotFound = 2;
 constexpr uint32_t kErrorAccessDenied = 5;
-constexpr uint32_t kErrorInsufficientBuffer = 122;
 constexpr uint32_t kErrorInvalidName = 123;
 
 }  // namespace host
