@@ -19,17 +19,27 @@
  * Every operation returns a ZEM_BOOL: nonzero for success, zero for failure with
  * the reason in the calling thread's last error (GetLastError on Windows,
  * ZEM_GetLastError natively, ZEM_LastError() on both). After a success the last
- * error has no defined value. The library allocates nothing for the caller, keeps no global state,
- * takes no locks and starts no threads: any thread may call any operation.
+ * error has no defined value. The library allocates nothing for the caller,
+ * keeps no global state, takes no locks and starts no threads: any thread may
+ * call any operation.
  *
  * This header is self-contained, C99 and C++. On Windows the exports and the
  * operations use the __stdcall convention; natively the wide open takes UTF-16
  * code units (char16_t in C++) and the system code page is UTF-8.
  *
- * On Windows every table, buffer and handle is probed (IsBadWritePtr) before it
- * is touched. POSIX has no such probe: natively only null pointers are refused,
- * and a handle is recognised by the tag its image carries, so a wild pointer is
- * the host's error there.
+ * What the library checks of the caller's memory:
+ *   On Windows the table, every output buffer and output word (*phData,
+ *   *pcbNeeded, *pcReturned) and every handle is probed (IsBadWritePtr) before
+ *   it is touched; an unwritable one fails with ZEM_ERROR_INVALID_PARAMETER
+ *   (ZEM_ERROR_INVALID_HANDLE for a handle) and nothing is written. Names are
+ *   read as given: an unreadable name is the host's error.
+ *   POSIX has no such probe: natively only null pointers and ranges that wrap
+ *   around the address space are refused, so a wild pointer is the host's
+ *   error there. A handle is recognised by a tag its image carries, bound to
+ *   the image's own address, so a copy of an image elsewhere is refused. A
+ *   closed handle is recognised by its cleared tag only while the heap keeps
+ *   the freed block mapped: natively, using a handle after its close is the
+ *   host's error and may fault, as it would with free().
  */
 #ifndef ZEM_H
 #define ZEM_H
@@ -80,6 +90,14 @@ typedef struct ZEM_DATA_IMAGE_TAG *HZEMDATA;
 /* Natively only: ZEM_PRINTER_DRIVER_DIR is unset or empty, so a bare name has
  * no driver directory to be looked up in. */
 #define ZEM_ERROR_ENVVAR_NOT_FOUND  203u
+/* The wide open: the name holds a character that the system code page has no
+ * exact equivalent for (look-alikes are never mapped onto other characters),
+ * or is no valid UTF-16 (an unpaired surrogate). */
+#define ZEM_ERROR_NO_UNICODE_TRANSLATION 1113u
+
+/* The largest cbSize an initialisation accepts: a host may declare a table
+ * larger than it is (the extra bytes are cleared), but not beyond this. */
+#define ZEM_MAX_TABLE_SIZE 4096u
 
 /* ---- The operations --------------------------------------------------------- */
 
@@ -89,7 +107,11 @@ typedef struct ZEM_DATA_IMAGE_TAG *HZEMDATA;
  *   A name that exists as a path (absolute, or relative to the current
  *   directory) is used unchanged; any other name is looked up in the "3" folder
  *   of the printer-driver directory (natively: $ZEM_PRINTER_DRIVER_DIR/3/).
- *   The whole file is read and validated. When the full path contains "ad.zem"
+ *   The file is read and validated. Only a disk file is read: a pipe, a FIFO
+ *   or a device is refused, and the open never waits for one. No data file is
+ *   longer than 92,566 bytes (150 + 361 x 256), so only the first 92,566 bytes
+ *   of a longer file are read; whatever follows them is never looked at, as
+ *   every byte after a file's totalSize. When the full path contains "ad.zem"
  *   (case-sensitive) and the same path with "ed.zem" in its place names a valid
  *   file of the same data set, that companion is laid over the file: the handle
  *   then shows the companion's header, all companion entries, then the entries
@@ -97,13 +119,16 @@ typedef struct ZEM_DATA_IMAGE_TAG *HZEMDATA;
  *   keyName2. A missing or unusable companion leaves the file as it is; the
  *   open succeeds either way.
  *   Returns nonzero and stores the handle in *phData, or zero with:
- *     ZEM_ERROR_INVALID_PARAMETER  phData or pName is null (narrow open);
- *                                  *phData is untouched
+ *     ZEM_ERROR_INVALID_PARAMETER  phData or pName is null, or *phData is not
+ *                                  writable; *phData is untouched
  *     the conversion's own code    the wide name is null or does not fit into
  *                                  260 bytes; *phData is untouched
+ *     ZEM_ERROR_NO_UNICODE_TRANSLATION  the wide name has no exact equivalent
+ *                                  in the system code page; *phData is untouched
  *     the system's own code        the driver directory is not available, or
  *                                  the file cannot be opened or read
- *     ZEM_ERROR_INVALID_HANDLE     the file is not a valid data file
+ *     ZEM_ERROR_INVALID_HANDLE     the file is not a valid data file, or no disk
+ *                                  file (a pipe, a FIFO, a device)
  *     no defined code              the path would be 260 characters or more, the
  *                                  file is empty, or memory ran out
  *   On every failure after the argument checks *phData holds
@@ -123,6 +148,9 @@ typedef ZEM_BOOL (ZEM_CALL *ZEM_PFN_CLOSE)(HZEMDATA hData);
  * size succeeds and fills it with packed records. Checks, in this order:
  *   ZEM_ERROR_INVALID_HANDLE      the handle is not a usable image; nothing written
  *   ZEM_ERROR_INVALID_LEVEL       the level is not offered; nothing written
+ *   ZEM_ERROR_INVALID_PARAMETER   pcReturned is null or not writable, or
+ *                                 pcbNeeded is not null and not writable;
+ *                                 nothing written
  *   (*pcReturned = entry count, enumeration only, from here on on every call)
  *   (*pcbNeeded  = required size, from here on on every call, when not null)
  *   ZEM_ERROR_INSUFFICIENT_BUFFER cbBuf is below the required size
@@ -163,13 +191,13 @@ typedef struct ZEM_FUNCTION_TABLE {
 
 /* ZEM_InitializeA(pTable), ZEM_InitializeW(pTable): fill the caller's table.
  *   pTable->cbSize must be set to the table's size, at least
- *   sizeof(ZEM_FUNCTION_TABLE). All cbSize bytes are cleared, then the members
+ *   sizeof(ZEM_FUNCTION_TABLE) and at most ZEM_MAX_TABLE_SIZE. All cbSize bytes are cleared, then the members
  *   are set and cbSize is written back as sizeof(ZEM_FUNCTION_TABLE). The two
  *   exports differ only in pfnOpen, which takes a narrow name (A) or a UTF-16
  *   name (W).
  *   Returns nonzero, or zero with ZEM_ERROR_INVALID_PARAMETER and the table
- *   untouched when pTable is null, cbSize is too small, or the cbSize bytes at
- *   pTable are not writable. */
+ *   untouched when pTable is null, cbSize is too small or above
+ *   ZEM_MAX_TABLE_SIZE, or the cbSize bytes at pTable are not writable. */
 ZEM_API ZEM_BOOL ZEM_CALL ZEM_InitializeA(ZEM_FUNCTION_TABLE *pTable);
 ZEM_API ZEM_BOOL ZEM_CALL ZEM_InitializeW(ZEM_FUNCTION_TABLE *pTable);
 

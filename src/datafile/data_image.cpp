@@ -7,8 +7,16 @@
 namespace zem {
 namespace {
 
-// "ZEMI" read as a little-endian word: marks a block as a live image.
+// "ZEMI" read as a little-endian word, mixed with the image's own address:
+// marks a block as a live image at exactly that place, so that a copy of an
+// image and its prefix elsewhere in memory is no image.
 constexpr uint32_t kImageLiveTag = 0x494D455A;
+
+uint32_t LiveTagFor(const uint8_t *image)
+{
+    uint64_t address = reinterpret_cast<uintptr_t>(image);
+    return kImageLiveTag ^ static_cast<uint32_t>(address) ^ static_cast<uint32_t>(address >> 32);
+}
 
 constexpr std::size_t kPrefixTag = 0;
 constexpr std::size_t kPrefixLoadedLength = 4;
@@ -37,8 +45,8 @@ uint32_t LoadPrefixWord(const uint8_t *image, std::size_t offset)
 
 OwnedImage OwnedImage::Allocate(uint32_t length)
 {
-    // A size near 4 GiB, such as the all-ones failure value of a size query,
-    // must not wrap around when the prefix is added.
+    // A length near 4 GiB must not wrap around a 32-bit size when the prefix
+    // is added.
     std::size_t blockSize = static_cast<std::size_t>(length) + kImagePrefixSize;
     if (blockSize < length) {
         return OwnedImage();
@@ -48,7 +56,7 @@ OwnedImage OwnedImage::Allocate(uint32_t length)
         return OwnedImage();
     }
     uint8_t *image = block + kImagePrefixSize;
-    StorePrefixWord(image, kPrefixTag, kImageLiveTag);
+    StorePrefixWord(image, kPrefixTag, LiveTagFor(image));
     StorePrefixWord(image, kPrefixLoadedLength, length);
     return OwnedImage(image);
 }
@@ -57,7 +65,7 @@ void OwnedImage::SetLoadedLength(uint32_t length) { StorePrefixWord(image_, kPre
 
 uint32_t ImageLoadedLength(const uint8_t *image) { return LoadPrefixWord(image, kPrefixLoadedLength); }
 
-bool ImageIsLive(const uint8_t *image) { return LoadPrefixWord(image, kPrefixTag) == kImageLiveTag; }
+bool ImageIsLive(const uint8_t *image) { return LoadPrefixWord(image, kPrefixTag) == LiveTagFor(image); }
 
 bool ReleaseImage(uint8_t *image)
 {

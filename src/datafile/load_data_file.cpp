@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "format.h"
 #include "platform.h"
 #include "validate_image.h"
 
@@ -18,11 +19,22 @@ Status ReadWholeFile(const char *path, OwnedImage &image)
     if (!file.isOpen()) {
         return Status::PlatformFailed();
     }
-    // The all-ones failure value of the size query makes the allocation fail.
-    uint32_t size = platform::GetFileSize(file.get());
-    if (size == 0) {
+    // A pipe, a FIFO or a device is no data file, and reading one could wait
+    // for ever.
+    platform::FileFacts facts = platform::QueryOpenFile(file.get());
+    if (facts.kind == platform::FileKind::Failed) {
+        return Status::PlatformFailed();
+    }
+    if (facts.kind == platform::FileKind::NotDisk) {
+        return Status::Fail(ErrorCode::InvalidHandle);
+    }
+    if (facts.size == 0) {
         return Status::Uncoded();
     }
+    // No data file is longer than 92,566 bytes, and nothing after that many can
+    // ever be read: only they are loaded, whatever the file's full size.
+    uint32_t size = facts.size < format::kMaxDataFileSize ? static_cast<uint32_t>(facts.size)
+                                                           : format::kMaxDataFileSize;
     OwnedImage loaded = OwnedImage::Allocate(size);
     if (!loaded) {
         return Status::Uncoded();

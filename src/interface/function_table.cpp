@@ -23,9 +23,12 @@ ZEM_BOOL ZEM_CALL OpenWideName(HZEMDATA *phData, const void *pName)
 Status FillTable(ZEM_FUNCTION_TABLE *pTable, ZEM_PFN_OPEN open)
 {
     // cbSize is probed before it is read, so a wild table pointer fails with
-    // the same code as an unwritable table instead of crashing.
+    // the same code as an unwritable table instead of crashing. A declared
+    // size above ZEM_MAX_TABLE_SIZE is refused on every system: natively there
+    // is no probe, and clearing a size no table has would overrun the caller.
     if (pTable == nullptr || platform::IsBadWritePtr(pTable, sizeof pTable->cbSize) ||
-        pTable->cbSize < sizeof(ZEM_FUNCTION_TABLE) || platform::IsBadWritePtr(pTable, pTable->cbSize)) {
+        pTable->cbSize < sizeof(ZEM_FUNCTION_TABLE) || pTable->cbSize > ZEM_MAX_TABLE_SIZE ||
+        platform::IsBadWritePtr(pTable, pTable->cbSize)) {
         return Status::Fail(ErrorCode::InvalidParameter);
     }
     std::memset(pTable, 0, pTable->cbSize);

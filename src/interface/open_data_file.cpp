@@ -28,7 +28,7 @@ Status ResolveFullPath(const char *name, platform::PathBuffer &fullPath)
 
 Status Open(HZEMDATA *phData, const char *pszName)
 {
-    if (phData == nullptr || pszName == nullptr) {
+    if (phData == nullptr || pszName == nullptr || platform::IsBadWritePtr(phData, sizeof *phData)) {
         return Status::Fail(ErrorCode::InvalidParameter);
     }
     *phData = ZEM_INVALID_DATA_HANDLE;

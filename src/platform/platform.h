@@ -43,12 +43,20 @@ bool GetDriverDirectory(PathBuffer &buffer);
 bool FileExists(const char *path);
 
 // A file opened for reading (CreateFileA: GENERIC_READ, FILE_SHARE_READ,
-// OPEN_EXISTING); kNone when the open failed.
+// OPEN_EXISTING); kNone when the open failed. The open itself never waits,
+// also for a FIFO with no writer.
 enum class FileHandle : uintptr_t { kNone = 0 };
 FileHandle OpenFileForReading(const char *path);
 
-// The file's size in bytes; all bits set on failure (GetFileSize).
-uint32_t GetFileSize(FileHandle file);
+// What an open file is, and its full size when it is a disk file
+// (GetFileType, GetFileSizeEx). Failed leaves the service's code in the last
+// error; a pipe, a FIFO or a device is NotDisk.
+enum class FileKind { Disk, NotDisk, Failed };
+struct FileFacts {
+    FileKind kind;
+    uint64_t size;
+};
+FileFacts QueryOpenFile(FileHandle file);
 
 // Reads up to byteCount bytes in one request and stores how many arrived in
 // *bytesRead (ReadFile).
@@ -81,10 +89,12 @@ private:
 void *HeapAllocZeroed(std::size_t byteCount);
 bool HeapFree(void *block);
 
-// Converts a terminated UTF-16 name to the system code page
-// (WideCharToMultiByte, CP_ACP, whole string). The bytes written including the
-// terminator, or 0: for a null name, or one that does not fit with its
-// terminator.
+// Converts a terminated UTF-16 name to the system code page exactly
+// (WideCharToMultiByte, CP_ACP, whole string, no best-fit mapping). The bytes
+// written including the terminator, or 0: for a null name, one that does not
+// fit with its terminator, or one holding a character that has no exact
+// equivalent in the code page or is no valid UTF-16
+// (ERROR_NO_UNICODE_TRANSLATION).
 int WideToNarrow(const ZEM_WCHAR *wide, PathBuffer &narrow);
 
 }  // namespace zem::platform

@@ -5,6 +5,8 @@
 
 namespace zem {
 
+bool IsWritableWord(const uint32_t *word) { return word == nullptr || !platform::IsBadWritePtr(word, sizeof *word); }
+
 Status CheckOutputBuffer(uint8_t *buffer, uint32_t cbBuf, uint32_t required, uint32_t *pcbNeeded)
 {
     if (pcbNeeded != nullptr) {

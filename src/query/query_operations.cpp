@@ -58,6 +58,9 @@ Status QueryInfo(const uint8_t *image, uint32_t level, uint8_t *pInfo, uint32_t 
     if (chosen == nullptr) {
         return Status::Fail(ErrorCode::InvalidLevel);
     }
+    if (!IsWritableWord(pcbNeeded)) {
+        return Status::Fail(ErrorCode::InvalidParameter);
+    }
     Status buffer = CheckOutputBuffer(pInfo, cbBuf, chosen->recordSize, pcbNeeded);
     if (!buffer.ok()) {
         return buffer;
@@ -76,7 +79,9 @@ Status QueryEntries(const uint8_t *image, uint32_t level, uint8_t *pEntries, uin
     if (chosen == nullptr) {
         return Status::Fail(ErrorCode::InvalidLevel);
     }
-    if (pcReturned == nullptr) {
+    // Both output words are probed before either is written, so a bad one
+    // leaves the other as the caller had it.
+    if (pcReturned == nullptr || !IsWritableWord(pcReturned) || !IsWritableWord(pcbNeeded)) {
         return Status::Fail(ErrorCode::InvalidParameter);
     }
     // The count is reported before the buffer test, so a size query learns it.

@@ -1,5 +1,7 @@
 // initialize_test.cpp -- filling the entry-point table through both exports.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "blackbox.h"
 #include "zem_version.h"
@@ -141,6 +143,27 @@ TEST_P(InitializeTest, ClearsALargerTableAndReportsItsOwnSize)
     for (std::size_t i = 64; i < sizeof memory; i++) {
         EXPECT_EQ(memory[i], kPoisonByte) << "byte " << i << " lies beyond the table";
     }
+}
+
+TEST_P(InitializeTest, ClearsUpToTheLargestTableSizeAndRefusesMore)
+{
+    // Room for the largest declared size and a guard after it. A size no table
+    // has (all ones would clear 4 GiB natively, where nothing probes it) is
+    // refused before a byte is written, on every system alike.
+    std::vector<uint8_t> memory(ZEM_MAX_TABLE_SIZE + 8, kPoisonByte);
+    for (ZEM_DWORD declared : {ZEM_MAX_TABLE_SIZE + 1, 0x10000u, 0xFFFFFFFFu}) {
+        std::memcpy(memory.data(), &declared, sizeof declared);
+        const std::vector<uint8_t> before = memory;
+        EXPECT_FALSE(Initialize(memory.data())) << declared;
+        EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_PARAMETER) << declared;
+        EXPECT_EQ(memory, before) << declared;
+    }
+    ZEM_DWORD largest = ZEM_MAX_TABLE_SIZE;
+    std::memcpy(memory.data(), &largest, sizeof largest);
+    ASSERT_TRUE(Initialize(memory.data()));
+    EXPECT_EQ(std::count(memory.begin() + sizeof(ZEM_FUNCTION_TABLE), memory.begin() + ZEM_MAX_TABLE_SIZE, 0),
+              static_cast<std::ptrdiff_t>(ZEM_MAX_TABLE_SIZE - sizeof(ZEM_FUNCTION_TABLE)));
+    EXPECT_EQ(memory[ZEM_MAX_TABLE_SIZE], kPoisonByte);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothExports, InitializeTest,

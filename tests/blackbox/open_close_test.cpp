@@ -219,8 +219,8 @@ class WideNameTest : public ::testing::TestWithParam<WideNameCase> {};
 
 // A file named beyond ASCII is found by the wide open where the system code
 // page spells its name (natively the pair of surrogates becomes one four-byte
-// UTF-8 sequence). Elsewhere the conversion puts "?" for each unit it cannot
-// map, and no such path can be opened.
+// UTF-8 sequence). Elsewhere the conversion has no exact equivalent for it, and
+// the open refuses the name unconverted rather than open another.
 TEST_P(WideNameTest, FindsTheFileWhereTheCodePageSpellsItsName)
 {
     const std::u16string &file = GetParam().file;
@@ -241,8 +241,8 @@ TEST_P(WideNameTest, FindsTheFileWhereTheCodePageSpellsItsName)
         }
     } else {
         EXPECT_FALSE(opened.ok);
-        EXPECT_EQ(opened.error, host::kErrorInvalidName);
-        EXPECT_EQ(opened.handle, ZEM_INVALID_DATA_HANDLE);
+        EXPECT_EQ(opened.error, ZEM_ERROR_NO_UNICODE_TRANSLATION);
+        EXPECT_EQ(opened.handle, HZEMDATA(nullptr)) << "the handle is never written";
     }
     std::filesystem::remove(path);
 }

@@ -60,7 +60,6 @@ void CleanUp();
 // Codes the system sets when a file cannot be opened, which the open passes on.
 constexpr uint32_t kErrorFileNotFound = 2;
 constexpr uint32_t kErrorAccessDenied = 5;
-constexpr uint32_t kErrorInvalidName = 123;
 
 }  // namespace host
 

@@ -2,6 +2,8 @@
 // file delivers less than its size, driven by the stand-in services' switches.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 
 #include "data_file_builder.h"
@@ -87,6 +89,22 @@ TEST_F(FaultTest, NoMemoryDuringTheMergeLeavesTheBaseImage)
             << "after " << successes << " allocations";
         EXPECT_TRUE(zem::CloseDataFile(handle));
     }
+}
+
+TEST_F(FaultTest, AHugeFileTakesNoMoreMemoryThanTheLargestDataFile)
+{
+    // 3 GiB, sparse: a valid data file at its start, nothing after it.
+    std::vector<uint8_t> bytes = DataSet(1, 1);
+    std::string path = Write("huge.zem", bytes);
+    std::error_code error;
+    std::filesystem::resize_file(path, uint64_t(3) << 30, error);
+    if (error) GTEST_SKIP() << "no sparse file here: " << error.message();
+    zem::fault_injection::ResetLargestAllocation();
+    HZEMDATA handle = nullptr;
+    ASSERT_TRUE(zem::OpenDataFileA(&handle, path.c_str()));
+    // The image and its 8-byte prefix, for the 92,566 bytes of the largest data file.
+    EXPECT_EQ(zem::fault_injection::LargestAllocation(), 92566u + 8u);
+    EXPECT_TRUE(zem::CloseDataFile(handle));
 }
 
 TEST_F(FaultTest, QueriesAllocateNothing)

@@ -7,13 +7,21 @@ namespace {
 thread_local int allocationsLeft = -1;
 thread_local int32_t readLimit = -1;
 thread_local bool readsFail = false;
+thread_local std::size_t largestAllocation = 0;
 
 }  // namespace
 
 void HeapFailAfter(int successes) { allocationsLeft = successes < 0 ? -1 : successes; }
 
-bool HeapFailureDue()
+void ResetLargestAllocation() { largestAllocation = 0; }
+
+std::size_t LargestAllocation() { return largestAllocation; }
+
+bool HeapFailureDue(std::size_t byteCount)
 {
+    if (byteCount > largestAllocation) {
+        largestAllocation = byteCount;
+    }
     if (allocationsLeft < 0) {
         return false;
     }

@@ -9,6 +9,7 @@
 #ifndef ZEM_FAULT_INJECTION_H
 #define ZEM_FAULT_INJECTION_H
 
+#include <cstddef>
 #include <cstdint>
 
 namespace zem::fault_injection {
@@ -26,9 +27,13 @@ void LimitReadsTo(int32_t bytes);
 // While set, the calling thread's reads fail as a device error would.
 void FailReads(bool fail);
 
-// Consumes one allocation of the calling thread's budget; whether this
-// allocation is to fail.
-bool HeapFailureDue();
+// The largest allocation the calling thread asked for since the last reset.
+void ResetLargestAllocation();
+std::size_t LargestAllocation();
+
+// Consumes one allocation of the calling thread's budget, noting its size;
+// whether this allocation is to fail.
+bool HeapFailureDue(std::size_t byteCount);
 
 // The request size after the limit.
 uint32_t LimitedReadSize(uint32_t requested);
@@ -37,7 +42,7 @@ bool ReadFailureDue();
 
 #else
 
-constexpr bool HeapFailureDue() { return false; }
+constexpr bool HeapFailureDue(std::size_t) { return false; }
 constexpr uint32_t LimitedReadSize(uint32_t requested) { return requested; }
 constexpr bool ReadFailureDue() { return false; }
 

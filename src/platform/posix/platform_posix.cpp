@@ -103,7 +103,9 @@ bool FileExists(const char *path) { return PathExists(path); }
 
 FileHandle OpenFileForReading(const char *path)
 {
-    int descriptor = open(path, O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a FIFO would otherwise wait for a writer. Reads of a
+    // regular file ignore it.
+    int descriptor = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
             SetLastErrorForMissing(path);
@@ -115,22 +117,24 @@ FileHandle OpenFileForReading(const char *path)
     return static_cast<FileHandle>(static_cast<uintptr_t>(descriptor) + 1);
 }
 
-uint32_t GetFileSize(FileHandle file)
+FileFacts QueryOpenFile(FileHandle file)
 {
     struct stat info;
     if (fstat(DescriptorOf(file), &info) != 0) {
         SetLastErrorFromErrno(errno);
-        return UINT32_MAX;
+        return {FileKind::Failed, 0};
     }
-    // A directory opens here, unlike with CreateFileA; it is refused now, as
-    // an empty file with CreateFileA's ERROR_ACCESS_DENIED, which costs the
-    // open no extra system call.
+    // A directory opens here, unlike with CreateFileA; it is refused now with
+    // CreateFileA's ERROR_ACCESS_DENIED, which costs the open no extra system
+    // call.
     if (S_ISDIR(info.st_mode)) {
         SetLastErrorCode(ErrorCode::AccessDenied);
-        return 0;
+        return {FileKind::Failed, 0};
     }
-    // GetFileSize without a high word reports the low 32 bits.
-    return static_cast<uint32_t>(info.st_size);
+    if (!S_ISREG(info.st_mode)) {
+        return {FileKind::NotDisk, 0};
+    }
+    return {FileKind::Disk, static_cast<uint64_t>(info.st_size)};
 }
 
 bool ReadFile(FileHandle file, void *buffer, uint32_t byteCount, uint32_t *bytesRead)
@@ -167,7 +171,7 @@ void CloseFile(FileHandle file) { close(DescriptorOf(file)); }
 
 void *HeapAllocZeroed(std::size_t byteCount)
 {
-    if (fault_injection::HeapFailureDue()) {
+    if (fault_injection::HeapFailureDue(byteCount)) {
         return nullptr;
     }
     return std::calloc(1, byteCount);

@@ -1,14 +1,10 @@
-// wide_to_narrow.cpp -- the stand-in for WideCharToMultiByte(CP_ACP, 0, name,
-// -1, buffer, 260, NULL, NULL): the system code page here is UTF-8.
+// wide_to_narrow.cpp -- the stand-in for the exact conversion of a wide name
+// to the system code page, which here is UTF-8.
 #include "platform.h"
 #include "status.h"
 
 namespace zem::platform {
 namespace {
-
-// Windows replaces an unpaired surrogate by U+FFFD when converting to UTF-8
-// without WC_ERR_INVALID_CHARS; the stand-in does the same.
-constexpr uint32_t kReplacementCharacter = 0xFFFD;
 
 std::size_t EncodeUtf8(uint32_t codePoint, unsigned char out[4])
 {
@@ -49,7 +45,10 @@ int WideToNarrow(const ZEM_WCHAR *wide, PathBuffer &narrow)
             codePoint = 0x10000u + ((codePoint - 0xD800u) << 10) + (wide[i + 1] - 0xDC00u);
             i++;
         } else if (codePoint >= 0xD800u && codePoint <= 0xDFFFu) {
-            codePoint = kReplacementCharacter;
+            // An unpaired surrogate has no UTF-8 form: refused, as
+            // WC_ERR_INVALID_CHARS refuses it, rather than replaced.
+            SetLastError(static_cast<uint32_t>(ErrorCode::NoUnicodeTranslation));
+            return 0;
         }
         unsigned char bytes[4];
         std::size_t length = EncodeUtf8(codePoint, bytes);

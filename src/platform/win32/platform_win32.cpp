@@ -50,7 +50,19 @@ FileHandle OpenFileForReading(const char *path)
 
 static HANDLE HandleOf(FileHandle file) { return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(file)); }
 
-uint32_t GetFileSize(FileHandle file) { return ::GetFileSize(HandleOf(file), nullptr); }
+FileFacts QueryOpenFile(FileHandle file)
+{
+    HANDLE handle = HandleOf(file);
+    DWORD type = GetFileType(handle);
+    if (type != FILE_TYPE_DISK) {
+        return {type == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR ? FileKind::Failed : FileKind::NotDisk, 0};
+    }
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(handle, &size)) {
+        return {FileKind::Failed, 0};
+    }
+    return {FileKind::Disk, static_cast<uint64_t>(size.QuadPart)};
+}
 
 bool ReadFile(FileHandle file, void *buffer, uint32_t byteCount, uint32_t *bytesRead)
 {
@@ -66,9 +78,24 @@ void *HeapAllocZeroed(std::size_t byteCount) { return HeapAlloc(GetProcessHeap()
 
 bool HeapFree(void *block) { return ::HeapFree(GetProcessHeap(), 0, block) != FALSE; }
 
+// Without WC_NO_BEST_FIT_CHARS the conversion maps look-alikes onto path
+// syntax (U+FF3C to '\\', U+2215 to '/') and onto other letters; with it, a
+// character the code page lacks becomes the default character, which the
+// conversion reports and the open refuses. A UTF-8 system code page takes
+// neither the flag nor the report, and refuses invalid UTF-16 instead.
 int WideToNarrow(const ZEM_WCHAR *wide, PathBuffer &narrow)
 {
-    return WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, static_cast<int>(sizeof narrow), nullptr, nullptr);
+    constexpr int kSize = static_cast<int>(sizeof narrow);
+    if (GetACP() == CP_UTF8) {
+        return WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, -1, narrow, kSize, nullptr, nullptr);
+    }
+    BOOL usedDefault = FALSE;
+    int written = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, narrow, kSize, nullptr, &usedDefault);
+    if (written != 0 && usedDefault) {
+        ::SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+        return 0;
+    }
+    return written;
 }
 
 }  // namespace zem::platform

@@ -1,0 +1,277 @@
+// hostile_input_test.cpp -- files, names and caller memory made to break the
+// library: FIFOs where a data file should be, wide names built of look-alike
+// characters, files far larger than any data file, copies of an image, and
+// output words the caller cannot write.
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "blackbox.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+using blackbox::InScratch;
+using blackbox::OpenNarrow;
+using blackbox::OpenWide;
+using blackbox::TestFile;
+using Bytes = std::vector<uint8_t>;
+
+Bytes ValidFile(std::size_t entries = 1, uint32_t seed = 1)
+{
+    return zem::BuildDataFile(zem::MakeDataSet(6, 1, u"hostile", entries, seed));
+}
+
+// ---- FIFOs -------------------------------------------------------------------
+
+// Where the FIFOs live: natively the test makes them; under Wine, which cannot
+// make one, a fixture of the test run has made fifo.zem and pipeed.zem in the
+// folder it names in ZEM_TEST_FIFO_FOLDER.
+class FifoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+#if defined(_WIN32)
+        const char *folder = std::getenv("ZEM_TEST_FIFO_FOLDER");
+        if (folder == nullptr) {
+            GTEST_SKIP() << "no FIFO folder was prepared for this run";
+        }
+        folder_ = folder;
+#else
+        folder_ = InScratch("fifos");
+        host::MakeFolder(folder_);
+        for (const char *name : {"fifo.zem", "pipeed.zem"}) {
+            std::string path = Path(name);
+            ::unlink(path.c_str());
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+        }
+#endif
+    }
+    std::string Path(const std::string &name) const { return host::JoinPath(folder_, name); }
+
+    std::string folder_;
+};
+
+// A FIFO with no writer would hold a read for ever: it is no disk file, and the
+// open refuses it at once (natively, where it exists as a path, as no data
+// file; under Wine it does not even exist as a path).
+TEST_F(FifoTest, AFifoNamedByTheHostIsRefusedAtOnce)
+{
+    blackbox::OpenResult opened = OpenNarrow(Path("fifo.zem"));
+    EXPECT_FALSE(opened.ok);
+    EXPECT_EQ(opened.handle, ZEM_INVALID_DATA_HANDLE);
+#if !defined(_WIN32)
+    EXPECT_EQ(opened.error, ZEM_ERROR_INVALID_HANDLE);
+#endif
+}
+
+TEST_F(FifoTest, AFifoWhereTheCompanionWouldBeLeavesTheBaseAlone)
+{
+    Bytes base = ValidFile(2);
+    TestFile baseFile(Path("pipead.zem"), base);
+    blackbox::OpenResult opened = OpenNarrow(baseFile.path());
+    ASSERT_TRUE(opened.ok) << "last error " << opened.error;
+    EXPECT_EQ(blackbox::HandleBytes(opened.handle, base.size()), base);
+    EXPECT_TRUE(host::NarrowTable().pfnClose(opened.handle));
+}
+
+// ---- Look-alike characters in wide names ---------------------------------------
+
+// Characters that a best-fit conversion to code page 1252 turns into path
+// syntax or into other letters: the wide open must never open the file that
+// the look-alike spelling names.
+struct LookalikeCase {
+    const char *name;
+    std::u16string wideName;   // what the host passes, relative to the scratch folder
+    std::string lookalikeOf;   // the file a best-fit conversion would name
+};
+
+void PrintTo(const LookalikeCase &c, std::ostream *os) { *os << c.name; }
+
+const LookalikeCase kLookalikes[] = {
+    {"FullwidthBackslash", u"sub\uFF3Cinner.zem", std::string("sub") + host::Separator() + "inner.zem"},
+    {"FullwidthSolidus", u"sub\uFF0Finner.zem", std::string("sub") + host::Separator() + "inner.zem"},
+    {"DivisionSlash", u"sub\u2215inner.zem", std::string("sub") + host::Separator() + "inner.zem"},
+    {"FullwidthLetters", u"set\uFF41\uFF44.zem", "setad.zem"},
+};
+
+class LookalikeNameTest : public ::testing::TestWithParam<LookalikeCase> {};
+
+TEST_P(LookalikeNameTest, NeverOpensTheFileALookalikeSpells)
+{
+    const LookalikeCase &c = GetParam();
+    host::MakeFolder(InScratch("sub"));
+    TestFile other(InScratch(c.lookalikeOf), ValidFile(1, 7));
+    blackbox::OpenResult opened = OpenWide(blackbox::Widen(host::ScratchFolder() + host::Separator()) + c.wideName);
+    EXPECT_FALSE(opened.ok) << "opened " << c.lookalikeOf;
+#if defined(_WIN32)
+    // Code page 1252 has no exact equivalent: refused before any path is made.
+    EXPECT_EQ(opened.error, ZEM_ERROR_NO_UNICODE_TRANSLATION);
+    EXPECT_EQ(opened.handle, HZEMDATA(nullptr)) << "the handle is never written";
+#else
+    // Natively the name is UTF-8 and names a file of its own, which is missing.
+    EXPECT_EQ(opened.handle, ZEM_INVALID_DATA_HANDLE);
+#endif
+    if (opened.ok) host::WideTable().pfnClose(opened.handle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Characters, LookalikeNameTest, ::testing::ValuesIn(kLookalikes),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(WideNameConversionTest, AnUnpairedSurrogateIsRefusedUnconverted)
+{
+    for (const std::u16string &name : {std::u16string(u"bad\xD800.zem"), std::u16string(u"bad\xDC00.zem")}) {
+        blackbox::OpenResult opened = OpenWide(name);
+        EXPECT_FALSE(opened.ok);
+        EXPECT_EQ(opened.error, ZEM_ERROR_NO_UNICODE_TRANSLATION);
+        EXPECT_EQ(opened.handle, HZEMDATA(nullptr)) << "the handle is never written";
+    }
+}
+
+#if !defined(_WIN32)
+// Natively a fullwidth "ａｄ" is its own UTF-8 name: the file opens, and it is
+// no base file, so the ASCII companion beside it is not laid over it.
+TEST(WideNameConversionTest, FullwidthLettersStartNoMergeNatively)
+{
+    Bytes file = ValidFile(2, 3);
+    std::filesystem::path path = std::filesystem::path(host::ScratchFolder()) / std::filesystem::path(u"set\uFF41\uFF44.zem");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char *>(file.data()), std::streamsize(file.size()));
+    }
+    TestFile companion(InScratch("seted.zem"), ValidFile(1, 4));
+    blackbox::OpenResult opened = OpenWide(blackbox::Widen(host::ScratchFolder() + host::Separator()) +
+                                           u"set\uFF41\uFF44.zem");
+    ASSERT_TRUE(opened.ok) << "last error " << opened.error;
+    EXPECT_EQ(blackbox::HandleBytes(opened.handle, file.size()), file);
+    host::WideTable().pfnClose(opened.handle);
+    std::filesystem::remove(path);
+}
+#endif
+
+// ---- Files larger than any data file -------------------------------------------
+
+// Sparse files of 4 GiB and more cost no disk. Only the first 92,566 bytes of
+// any file are read: a valid data file at the start of a huge file opens with
+// exactly its own bytes, whatever the high part of the size says, and garbage
+// there is refused without the rest ever being read.
+struct LargeFileCase {
+    const char *name;
+    uint64_t size;
+    bool validStart;
+};
+
+void PrintTo(const LargeFileCase &c, std::ostream *os) { *os << c.name; }
+
+constexpr uint64_t kFourGiB = uint64_t(1) << 32;
+
+const LargeFileCase kLargeFiles[] = {
+    {"JustAboveTheLargestDataFile", 92567, true},
+    {"ExactlyFourGiB", kFourGiB, true},
+    {"FourGiBAndTenBytes", kFourGiB + 10, true},
+    {"FourGiBAndAWholeFileOfGarbage", kFourGiB + 511, false},
+    {"ThreeGiBOfGarbage", 3 * (kFourGiB / 4), false},
+};
+
+class LargeFileTest : public ::testing::TestWithParam<LargeFileCase> {};
+
+TEST_P(LargeFileTest, OnlyTheLargestDataFileIsEverRead)
+{
+    const LargeFileCase &c = GetParam();
+    Bytes start = ValidFile(1);
+    if (!c.validStart) start[0] = 'X';
+    TestFile file(InScratch(std::string("large-") + c.name + ".zem"), start);
+    std::error_code error;
+    std::filesystem::resize_file(file.path(), c.size, error);
+    if (error) GTEST_SKIP() << "the file system takes no sparse file of " << c.size << " bytes: " << error.message();
+
+    blackbox::OpenResult opened = OpenNarrow(file.path());
+    if (c.validStart) {
+        ASSERT_TRUE(opened.ok) << "last error " << opened.error;
+        EXPECT_EQ(blackbox::HandleBytes(opened.handle, start.size()), start);
+        EXPECT_TRUE(host::NarrowTable().pfnClose(opened.handle));
+    } else {
+        EXPECT_FALSE(opened.ok);
+        EXPECT_EQ(opened.error, ZEM_ERROR_INVALID_HANDLE);
+        EXPECT_EQ(opened.handle, ZEM_INVALID_DATA_HANDLE);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LargeFileTest, ::testing::ValuesIn(kLargeFiles),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// ---- Copies of an image ------------------------------------------------------
+
+// An image's live tag is bound to its own address: a byte-for-byte copy of an
+// open image with its prefix, anywhere else, is refused by every operation and
+// never reaches the heap.
+TEST(ImageCopyTest, ACopyOfAnOpenImageWithItsPrefixIsNoHandle)
+{
+    Bytes bytes = ValidFile(2);
+    TestFile file(InScratch("copied.zem"), bytes);
+    blackbox::OpenResult opened = OpenNarrow(file.path());
+    ASSERT_TRUE(opened.ok);
+    const uint8_t *image = reinterpret_cast<const uint8_t *>(opened.handle);
+    Bytes copy(image - 8, image + bytes.size());
+    HZEMDATA lookalike = reinterpret_cast<HZEMDATA>(copy.data() + 8);
+
+    ZEM_FUNCTION_TABLE table = host::NarrowTable();
+    ZEM_DWORD needed = 0, count = 0;
+    host::SetLastError(host::kPoisonError);
+    EXPECT_FALSE(table.pfnGetInfo(lookalike, 1, nullptr, 0, &needed));
+    EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(table.pfnEnumEntries(lookalike, 1, nullptr, 0, &needed, &count));
+    EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(table.pfnClose(lookalike));
+    EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_HANDLE);
+
+    EXPECT_FALSE(table.pfnGetInfo(opened.handle, 1, nullptr, 0, &needed));
+    EXPECT_EQ(host::LastError(), ZEM_ERROR_INSUFFICIENT_BUFFER) << "the original is still open";
+    EXPECT_TRUE(table.pfnClose(opened.handle));
+}
+
+// ---- Output words the caller cannot write --------------------------------------
+
+#if defined(_WIN32)
+// pcbNeeded, pcReturned and phData in read-only memory: each call fails with
+// ERROR_INVALID_PARAMETER and writes nothing, neither through the bad word nor
+// through the others.
+TEST(OutputWordTest, ReadOnlyOutputWordsAreRefusedAndNothingIsWritten)
+{
+    TestFile file(InScratch("words.zem"), ValidFile(3));
+    blackbox::OpenFile opened(file.path());
+    ASSERT_TRUE(opened.ok());
+    ZEM_FUNCTION_TABLE table = host::NarrowTable();
+    blackbox::GuardedPage page;
+    page.MakeReadOnly();
+    auto *readOnly = reinterpret_cast<ZEM_DWORD *>(page.Before(sizeof(ZEM_DWORD)));
+    const ZEM_DWORD before = *readOnly;
+    Bytes buffer(3 * sizeof(ZEM_ENTRY_3), 0x5C);
+    const Bytes untouched = buffer;
+
+    host::SetLastError(host::kPoisonError);
+    EXPECT_FALSE(table.pfnGetInfo(opened.handle(), 1, buffer.data(), ZEM_DWORD(buffer.size()), readOnly));
+    EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_PARAMETER);
+
+    ZEM_DWORD needed = 0xDEAD, count = 0xBEEF;
+    EXPECT_FALSE(table.pfnEnumEntries(opened.handle(), 3, buffer.data(), ZEM_DWORD(buffer.size()), readOnly, &count));
+    EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(count, 0xBEEFu);
+    EXPECT_FALSE(table.pfnEnumEntries(opened.handle(), 3, buffer.data(), ZEM_DWORD(buffer.size()), &needed, readOnly));
+    EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(needed, 0xDEADu);
+    EXPECT_EQ(buffer, untouched);
+
+    auto *readOnlyHandle = reinterpret_cast<HZEMDATA *>(page.Before(sizeof(HZEMDATA)));
+    EXPECT_FALSE(table.pfnOpen(readOnlyHandle, file.path().c_str()));
+    EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(*readOnly, before);
+}
+#endif
+
+}  // namespace
