@@ -38,7 +38,7 @@ bool MakeCompanionName(const char *basePath, platform::PathBuffer &companionPath
 
 bool FindCompanionFile(const char *basePath, platform::PathBuffer &companionPath)
 {
-    return MakeCompanionName(basePath, companionPath) && platform::FileExists(companionPath);
+    return MakeCompanionName(basePath, companionPath) && platform::PathExists(companionPath);
 }
 
 Status LoadCompanion(const char *companionPath, OwnedImage &companion)
@@ -53,7 +53,7 @@ Status LoadCompanion(const char *companionPath, OwnedImage &companion)
 bool MergeCompanion(const char *basePath, OwnedImage &image)
 {
     platform::PathBuffer companionPath;
-    if (!FindCompanionFile(basePath, companionPath)) {
+    if (!MakeCompanionName(basePath, companionPath)) {
         return false;
     }
     OwnedImage companion;
@@ -82,26 +82,26 @@ OwnedImage MergeImages(OwnedImage &companion, const uint8_t *base)
     if (mergedCount > format::kMaxEntryCount) {
         return OwnedImage();
     }
+    // The companion's header and entries already stand where the merged
+    // image wants them: byte for byte the companion image up to its
+    // totalSize, which validation held to 150 + 361 x entryCount. When every
+    // base entry is overridden that is the whole merged image; otherwise the
+    // block grows to the merged size, the surviving base entries follow, and
+    // the counts are set.
     constexpr uint32_t kEntryCountOffset = HeaderField("entryCount").offset;
-    if (mergedCount == ReadLittleEndian32(companion.get() + kEntryCountOffset)) {
-        // Every base entry is overridden, so the merged image is the
-        // companion's header and entries alone: byte for byte the companion
-        // image up to its totalSize, which validation held to 150 + 361 x
-        // entryCount. It is handed on as it is, without a copy of the set.
+    uint32_t companionCount = ReadLittleEndian32(companion.get() + kEntryCountOffset);
+    if (mergedCount == companionCount) {
         return std::move(companion);
     }
     uint32_t mergedSize = format::DataFileSize(mergedCount);
-    OwnedImage merged = OwnedImage::Allocate(mergedSize);
-    if (!merged) {
+    if (!companion.Resize(mergedSize)) {
         return OwnedImage();
     }
-    uint8_t *to = merged.get();
-    std::memcpy(to, companion.get(), format::kSetInfoOffset);
-    WriteLittleEndian32(to + kEntryCountOffset, mergedCount);
-    WriteLittleEndian32(to + HeaderField("totalSize").offset, mergedSize);
-    std::memcpy(to + format::kSetInfoOffset, companion.get() + format::kSetInfoOffset, format::kSetInfoSize);
-    CopyMergedEntries(companion.get(), base, marks, to + format::kHeaderSize);
-    return merged;
+    uint8_t *merged = companion.get();
+    WriteLittleEndian32(merged + kEntryCountOffset, mergedCount);
+    WriteLittleEndian32(merged + HeaderField("totalSize").offset, mergedSize);
+    AppendSurvivingEntries(base, marks, merged + format::DataFileSize(companionCount));
+    return std::move(companion);
 }
 
 }  // namespace zem

@@ -23,7 +23,9 @@ bool IsBaseFilePath(const char *path);
 // no "ad.zem".
 bool MakeCompanionName(const char *basePath, platform::PathBuffer &companionPath);
 
-// MakeCompanionName, then whether a file exists at exactly that path.
+// MakeCompanionName, then whether something exists at exactly that path (no
+// wildcard matching). The merge itself needs no such test: it opens the
+// companion's exact path, and a missing companion fails that open.
 bool FindCompanionFile(const char *basePath, platform::PathBuffer &companionPath);
 
 // Loads the companion at companionPath as the merge does: validated like any
@@ -40,9 +42,10 @@ bool MergeCompanion(const char *basePath, OwnedImage &image);
 
 // The merged image of two validated images, or an empty one when they
 // describe different data sets, the merge would exceed 256 entries, or memory
-// runs out. When the companion overrides every base entry the merged image is
-// the companion's own, taken over from `companion`; otherwise it is new and
-// both inputs are left as they were.
+// runs out. The merged image is built in the companion's own block, which
+// already holds the companion's header and entries and is grown for the base
+// entries that survive: it is taken over from `companion`, and the base is
+// left as it was. So a merge never holds more than two images at once.
 OwnedImage MergeImages(OwnedImage &companion, const uint8_t *base);
 
 }  // namespace zem

@@ -41,24 +41,42 @@ uint32_t LoadPrefixWord(const uint8_t *image, std::size_t offset)
            (static_cast<uint32_t>(prefix[2]) << 16) | (static_cast<uint32_t>(prefix[3]) << 24);
 }
 
+// The block size for an image of `length` bytes, or 0 when it would wrap
+// around a 32-bit size.
+std::size_t BlockSizeFor(uint32_t length)
+{
+    std::size_t blockSize = static_cast<std::size_t>(length) + kImagePrefixSize;
+    return blockSize < length ? 0 : blockSize;
+}
+
+// Marks the block as a live image at its place and records its length.
+uint8_t *StampImage(void *block, uint32_t length)
+{
+    uint8_t *image = static_cast<uint8_t *>(block) + kImagePrefixSize;
+    StorePrefixWord(image, kPrefixTag, LiveTagFor(image));
+    StorePrefixWord(image, kPrefixLoadedLength, length);
+    return image;
+}
+
 }  // namespace
 
 OwnedImage OwnedImage::Allocate(uint32_t length)
 {
-    // A length near 4 GiB must not wrap around a 32-bit size when the prefix
-    // is added.
-    std::size_t blockSize = static_cast<std::size_t>(length) + kImagePrefixSize;
-    if (blockSize < length) {
-        return OwnedImage();
-    }
-    auto *block = static_cast<uint8_t *>(platform::HeapAllocZeroed(blockSize));
+    std::size_t blockSize = BlockSizeFor(length);
+    void *block = blockSize == 0 ? nullptr : platform::HeapAlloc(blockSize);
+    return block == nullptr ? OwnedImage() : OwnedImage(StampImage(block, length));
+}
+
+bool OwnedImage::Resize(uint32_t length)
+{
+    std::size_t blockSize = BlockSizeFor(length);
+    void *block = blockSize == 0 ? nullptr : platform::HeapReAlloc(PrefixOf(image_), blockSize);
     if (block == nullptr) {
-        return OwnedImage();
+        return false;
     }
-    uint8_t *image = block + kImagePrefixSize;
-    StorePrefixWord(image, kPrefixTag, LiveTagFor(image));
-    StorePrefixWord(image, kPrefixLoadedLength, length);
-    return OwnedImage(image);
+    // The tag is bound to the address, so a moved image is stamped anew.
+    image_ = StampImage(block, length);
+    return true;
 }
 
 void OwnedImage::SetLoadedLength(uint32_t length) { StorePrefixWord(image_, kPrefixLoadedLength, length); }

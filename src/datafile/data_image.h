@@ -1,9 +1,10 @@
 // data_image.h -- the in-memory image of a data file, its owner, and its handle.
 //
-// An image is one zero-filled heap block: an 8-byte prefix holding a tag that
-// marks a live image and the number of bytes loaded, then the file's bytes. The
-// data handle is the address of the first file byte, so the bytes at a handle
-// are the file's bytes.
+// An image is one heap block: an 8-byte prefix holding a tag that marks a live
+// image and the number of bytes loaded, then the file's bytes. The data handle
+// is the address of the first file byte, so the bytes at a handle are the
+// file's bytes. Whoever fills an image writes every byte of it: the block is
+// not cleared first, since a read or a merge overwrites it all.
 #ifndef ZEM_DATA_IMAGE_H
 #define ZEM_DATA_IMAGE_H
 
@@ -29,9 +30,14 @@ bool ReleaseImage(uint8_t *image);
 class OwnedImage {
 public:
     OwnedImage() = default;
-    // A new live image with room for `length` bytes, all zero, its loaded
+    // A new live image with room for `length` bytes, not cleared, its loaded
     // length set to `length`; empty when memory runs out.
     static OwnedImage Allocate(uint32_t length);
+
+    // Makes room for `length` bytes, keeping the first ones, and sets the
+    // loaded length to `length`; the image may move. False when memory runs
+    // out, with the image left as it was.
+    bool Resize(uint32_t length);
 
     OwnedImage(OwnedImage &&other) : image_(other.Release()) {}
     OwnedImage &operator=(OwnedImage &&other)

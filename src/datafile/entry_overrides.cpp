@@ -1,6 +1,7 @@
 // entry_overrides.cpp -- the override test of the merge, and its copies.
 #include "entry_overrides.h"
 
+#include <bit>
 #include <cstring>
 
 #include "byte_order.h"
@@ -41,19 +42,33 @@ struct KeyTable {
     KeySlot slots[kKeyTableSlots];
 };
 
-// FNV-1a over the units before the terminator, or all of them: exactly the
-// units WideFieldsEqual compares, so equal fields hash alike.
+// A hash of the units before the terminator, or all of them: exactly the units
+// WideFieldsEqual compares, so equal fields hash alike. The field is taken
+// eight bytes (four units) at a time; in the word that holds the terminator,
+// the terminator and everything after it are masked off.
+static_assert(std::endian::native == std::endian::little, "the masks below follow little-endian memory order");
+
 uint32_t HashKey(const uint8_t *field)
 {
-    uint32_t hash = 2166136261u;
-    for (uint32_t i = 0; i < kKeyUnits; i++) {
-        uint16_t unit = ReadLittleEndian16(field + 2 * i);
-        if (unit == 0) {
+    constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
+    uint64_t hash = 0x243F6A8885A308D3u;
+    for (uint32_t offset = 0; offset < 2 * kKeyUnits; offset += 8) {
+        uint64_t word;
+        std::memcpy(&word, field + offset, sizeof word);
+        // The lowest flagged lane is the first zero unit; lanes above it may be
+        // flagged falsely, and are masked off with it.
+        uint64_t zeros = (word - 0x0001000100010001u) & ~word & 0x8000800080008000u;
+        if (zeros != 0) {
+            unsigned unitsBefore = static_cast<unsigned>(std::countr_zero(zeros)) / 16;
+            word &= unitsBefore == 0 ? 0 : ~uint64_t(0) >> (64 - 16 * unitsBefore);
+        }
+        hash = (hash ^ word) * kMultiplier;
+        hash ^= hash >> 29;
+        if (zeros != 0) {
             break;
         }
-        hash = (hash ^ unit) * 16777619u;
     }
-    return hash;
+    return static_cast<uint32_t>(hash ^ (hash >> 32));
 }
 
 void InsertKey(KeyTable &table, uint32_t hash, uint32_t entry)
@@ -130,12 +145,8 @@ uint32_t CountMergedEntries(const uint8_t *companion, const uint8_t *base, Overr
     return companionCount + survivors;
 }
 
-void CopyMergedEntries(const uint8_t *companion, const uint8_t *base, const OverrideMarks &marks,
-                       uint8_t *destination)
+void AppendSurvivingEntries(const uint8_t *base, const OverrideMarks &marks, uint8_t *destination)
 {
-    uint32_t companionCount = EntryCountOf(companion);
-    std::memcpy(destination, EntryOf(companion, 0), static_cast<std::size_t>(format::kEntrySize) * companionCount);
-    destination += static_cast<std::size_t>(format::kEntrySize) * companionCount;
     uint32_t baseCount = EntryCountOf(base);
     for (uint32_t i = 0; i < baseCount; i++) {
         if (!marks.overridden[i]) {

@@ -32,10 +32,9 @@ bool SameDataSet(const uint8_t *a, const uint8_t *b);
 // overridden. Both images must have passed validation (at most 256 entries).
 uint32_t CountMergedEntries(const uint8_t *companion, const uint8_t *base, OverrideMarks &marks);
 
-// Copies the companion's entries, then the base entries not overridden, to
-// destination (the first entry position of the merged image).
-void CopyMergedEntries(const uint8_t *companion, const uint8_t *base, const OverrideMarks &marks,
-                       uint8_t *destination);
+// Copies the base entries not overridden, in their order, to destination
+// (where the merged image's entries after the companion's begin).
+void AppendSurvivingEntries(const uint8_t *base, const OverrideMarks &marks, uint8_t *destination);
 
 }  // namespace zem
 

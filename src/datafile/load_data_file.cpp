@@ -1,30 +1,21 @@
 // load_data_file.cpp -- one read of a whole file into an image, then validation.
 #include "load_data_file.h"
 
+#include <cstring>
 #include <utility>
 
 #include "format.h"
-#include "platform.h"
 #include "validate_image.h"
 
 namespace zem {
-namespace {
 
-// The image's loaded length is what the read really delivered, so a file that
-// shrank after its size was taken cannot pass validation with zeros standing in
-// for data. The file is closed on every path, before the image is judged.
-Status ReadWholeFile(const char *path, OwnedImage &image)
+Status LoadOpenFile(platform::FileHandle file, const platform::FileFacts &facts, OwnedImage &image)
 {
-    platform::ScopedFile file(platform::OpenFileForReading(path));
-    if (!file.isOpen()) {
+    if (facts.kind == platform::FileKind::Failed) {
         return Status::PlatformFailed();
     }
     // A pipe, a FIFO or a device is no data file, and reading one could wait
     // for ever.
-    platform::FileFacts facts = platform::QueryOpenFile(file.get());
-    if (facts.kind == platform::FileKind::Failed) {
-        return Status::PlatformFailed();
-    }
     if (facts.kind == platform::FileKind::NotDisk) {
         return Status::Fail(ErrorCode::InvalidHandle);
     }
@@ -40,28 +31,29 @@ Status ReadWholeFile(const char *path, OwnedImage &image)
         return Status::Uncoded();
     }
     uint32_t bytesRead = 0;
-    if (!platform::ReadFile(file.get(), loaded.get(), size, &bytesRead)) {
+    if (!platform::ReadFile(file, loaded.get(), size, &bytesRead)) {
         return Status::PlatformFailed();
     }
+    // The image's loaded length is what the read really delivered, so a file
+    // that shrank after its size was taken cannot pass validation with zeros
+    // standing in for data; the bytes it did not deliver are cleared, as only
+    // they were not written.
+    std::memset(loaded.get() + bytesRead, 0, size - bytesRead);
     loaded.SetLoadedLength(bytesRead);
-    image = std::move(loaded);
-    return Status::Ok();
-}
-
-}  // namespace
-
-Status LoadDataFile(const char *path, OwnedImage &image)
-{
-    OwnedImage loaded;
-    Status read = ReadWholeFile(path, loaded);
-    if (!read.ok()) {
-        return read;
-    }
     if (ExamineImage(loaded.get()) != ImageVerdict::Usable) {
         return Status::Fail(ErrorCode::InvalidHandle);
     }
     image = std::move(loaded);
     return Status::Ok();
+}
+
+Status LoadDataFile(const char *path, OwnedImage &image)
+{
+    platform::ScopedFile file(platform::OpenFileForReading(path));
+    if (!file.isOpen()) {
+        return Status::PlatformFailed();
+    }
+    return LoadOpenFile(file.get(), platform::QueryOpenFile(file.get()), image);
 }
 
 }  // namespace zem

@@ -3,15 +3,20 @@
 #define ZEM_LOAD_DATA_FILE_H
 
 #include "data_image.h"
+#include "platform.h"
 #include "status.h"
 
 namespace zem {
 
-// Opens the file at exactly `path`, reads all of it into a new image, and
-// keeps the image only when it is usable. On success `image` owns it. Fails
-// with the platform's code when the file cannot be opened or read, with
-// ERROR_INVALID_HANDLE when it is not a valid data file, and uncoded for an
-// empty file or when memory runs out.
+// Reads the open file, whose facts the caller has asked the system for, into a
+// new image, and keeps the image only when it is usable. On success `image`
+// owns it. Fails with the platform's code when the facts or the read failed,
+// with ERROR_INVALID_HANDLE when the file is no disk file or no valid data
+// file, and uncoded for an empty file or when memory runs out.
+Status LoadOpenFile(platform::FileHandle file, const platform::FileFacts &facts, OwnedImage &image);
+
+// Opens the file at exactly `path` and loads it as LoadOpenFile does; the
+// file is closed before it returns.
 Status LoadDataFile(const char *path, OwnedImage &image);
 
 }  // namespace zem

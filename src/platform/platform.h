@@ -39,9 +39,6 @@ bool PathExists(const char *path);
 // environment, as a terminated string (GetPrinterDriverDirectoryA, level 1).
 bool GetDriverDirectory(PathBuffer &buffer);
 
-// Whether a file of exactly this path exists (FindFirstFileA, FindClose).
-bool FileExists(const char *path);
-
 // A file opened for reading (CreateFileA: GENERIC_READ, FILE_SHARE_READ,
 // OPEN_EXISTING); kNone when the open failed. The open itself never waits,
 // also for a FIFO with no writer.
@@ -64,29 +61,34 @@ bool ReadFile(FileHandle file, void *buffer, uint32_t byteCount, uint32_t *bytes
 
 void CloseFile(FileHandle file);
 
-// Closes the file it holds when it goes out of scope.
+// Closes the file it holds when it goes out of scope or takes another.
 class ScopedFile {
 public:
+    ScopedFile() = default;
     explicit ScopedFile(FileHandle file) : file_(file) {}
-    ~ScopedFile()
+    ~ScopedFile() { Reset(FileHandle::kNone); }
+    ScopedFile(const ScopedFile &) = delete;
+    ScopedFile &operator=(const ScopedFile &) = delete;
+
+    void Reset(FileHandle file)
     {
         if (file_ != FileHandle::kNone) {
             CloseFile(file_);
         }
+        file_ = file;
     }
-    ScopedFile(const ScopedFile &) = delete;
-    ScopedFile &operator=(const ScopedFile &) = delete;
-
     FileHandle get() const { return file_; }
     bool isOpen() const { return file_ != FileHandle::kNone; }
 
 private:
-    FileHandle file_;
+    FileHandle file_ = FileHandle::kNone;
 };
 
-// A zero-filled block of the process heap, or null (HeapAlloc with
-// HEAP_ZERO_MEMORY); its release, whose BOOL result is passed on (HeapFree).
-void *HeapAllocZeroed(std::size_t byteCount);
+// A block of the process heap, its bytes not cleared, or null (HeapAlloc); the
+// same block grown or shrunk, or null with the block left as it was
+// (HeapReAlloc); its release, whose BOOL result is passed on (HeapFree).
+void *HeapAlloc(std::size_t byteCount);
+void *HeapReAlloc(void *block, std::size_t byteCount);
 bool HeapFree(void *block);
 
 // Converts a terminated UTF-16 name to the system code page exactly

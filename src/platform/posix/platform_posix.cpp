@@ -98,9 +98,6 @@ bool GetDriverDirectory(PathBuffer &buffer)
     return true;
 }
 
-// FindFirstFileA on a path without wildcards finds exactly what exists there.
-bool FileExists(const char *path) { return PathExists(path); }
-
 FileHandle OpenFileForReading(const char *path)
 {
     // O_NONBLOCK: opening a FIFO would otherwise wait for a writer. Reads of a
@@ -169,12 +166,20 @@ bool ReadFile(FileHandle file, void *buffer, uint32_t byteCount, uint32_t *bytes
 
 void CloseFile(FileHandle file) { close(DescriptorOf(file)); }
 
-void *HeapAllocZeroed(std::size_t byteCount)
+void *HeapAlloc(std::size_t byteCount)
 {
     if (fault_injection::HeapFailureDue(byteCount)) {
         return nullptr;
     }
-    return std::calloc(1, byteCount);
+    return std::malloc(byteCount);
+}
+
+void *HeapReAlloc(void *block, std::size_t byteCount)
+{
+    if (fault_injection::HeapFailureDue(byteCount)) {
+        return nullptr;
+    }
+    return std::realloc(block, byteCount);
 }
 
 bool HeapFree(void *block)

@@ -27,17 +27,6 @@ bool GetDriverDirectory(PathBuffer &buffer)
                                       &needed) != FALSE;
 }
 
-bool FileExists(const char *path)
-{
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(path, &found);
-    if (search == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    FindClose(search);
-    return true;
-}
-
 FileHandle OpenFileForReading(const char *path)
 {
     HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -74,7 +63,9 @@ bool ReadFile(FileHandle file, void *buffer, uint32_t byteCount, uint32_t *bytes
 
 void CloseFile(FileHandle file) { CloseHandle(HandleOf(file)); }
 
-void *HeapAllocZeroed(std::size_t byteCount) { return HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, byteCount); }
+void *HeapAlloc(std::size_t byteCount) { return ::HeapAlloc(GetProcessHeap(), 0, byteCount); }
+
+void *HeapReAlloc(void *block, std::size_t byteCount) { return ::HeapReAlloc(GetProcessHeap(), 0, block, byteCount); }
 
 bool HeapFree(void *block) { return ::HeapFree(GetProcessHeap(), 0, block) != FALSE; }
 
