@@ -8,6 +8,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace {
@@ -258,6 +260,106 @@ TEST(OpenTest, AnEmptyNameNamesTheDataFolderItselfAndIsRefused)
         EXPECT_FALSE(opened.ok);
         EXPECT_EQ(opened.error, host::kErrorAccessDenied);
         EXPECT_EQ(opened.handle, ZEM_INVALID_DATA_HANDLE);
+    }
+}
+
+// A name that exists in the current folder but cannot be opened there is
+// refused with the code of that failed open: the same-named file installed in
+// the data folder is never taken instead, as it would be for a name that
+// exists nowhere. Each case makes the name exist in its own way and returns
+// the code the open must report, or 0 to skip where the system cannot make it.
+struct UnopenableCase {
+    const char *name;
+    uint32_t (*make)(const std::string &path);
+    void (*release)();  // what make holds, let go before the name is removed
+};
+
+void HoldNothing() {}
+
+#if defined(_WIN32)
+HANDLE sharedAwayHolder = INVALID_HANDLE_VALUE;
+#endif
+
+void PrintTo(const UnopenableCase &c, std::ostream *os) { *os << c.name; }
+
+const UnopenableCase kUnopenable[] = {
+    {"AFolder",
+     [](const std::string &path) -> uint32_t {
+         host::MakeFolder(path);
+         return host::kErrorAccessDenied;
+     },
+     HoldNothing},
+#if defined(_WIN32)
+    // Shared away: held open without FILE_SHARE_READ until the case ends.
+    {"SharedAway",
+     [](const std::string &path) -> uint32_t {
+         host::WriteFile(path, ValidFile(1));
+         sharedAwayHolder =
+             CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+         return sharedAwayHolder == INVALID_HANDLE_VALUE ? 0 : ERROR_SHARING_VIOLATION;
+     },
+     [] {
+         CloseHandle(sharedAwayHolder);
+         sharedAwayHolder = INVALID_HANDLE_VALUE;
+     }},
+#else
+    // Unreadable, which only a process without every privilege notices.
+    {"Unreadable",
+     [](const std::string &path) -> uint32_t {
+         host::WriteFile(path, ValidFile(1));
+         std::filesystem::permissions(path, std::filesystem::perms::none);
+         return geteuid() == 0 ? 0 : host::kErrorAccessDenied;
+     },
+     HoldNothing},
+#endif
+};
+
+class UnopenableNameTest : public ::testing::TestWithParam<UnopenableCase> {};
+
+TEST_P(UnopenableNameTest, TheFailedOpenStandsAndTheDataFolderIsNotTried)
+{
+    std::string name = UniqueName(std::string("unopenable-") + GetParam().name + ".zem");
+    TestFile installed(InDataFolder(name), ValidFile(2));
+    uint32_t expected = GetParam().make(InScratch(name));
+    host::InScratchFolder inScratch;
+    if (expected != 0) {
+        blackbox::OpenResult opened = OpenNarrow(name);
+        EXPECT_FALSE(opened.ok);
+        EXPECT_EQ(opened.error, expected);
+        EXPECT_EQ(opened.handle, ZEM_INVALID_DATA_HANDLE);
+    }
+    GetParam().release();
+    std::error_code ignored;
+    std::filesystem::permissions(InScratch(name), std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(InScratch(name), ignored);
+    if (expected == 0) GTEST_SKIP() << "this system cannot make such a name";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, UnopenableNameTest, ::testing::ValuesIn(kUnopenable),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Wildcard characters are only characters: natively they are part of a file
+// name, which the data folder holds; Windows refuses them in a name, and never
+// opens a file that they would match.
+TEST(OpenTest, WildcardCharactersMatchNothing)
+{
+    for (std::string name : {std::string("w?ld.zem"), std::string("w*ld.zem")}) {
+        SCOPED_TRACE(name);
+        TestFile lookalike(InScratch("w1ld.zem"), ValidFile(3));
+        host::InScratchFolder inScratch;
+#if defined(_WIN32)
+        blackbox::OpenResult opened = OpenNarrow(name);
+        EXPECT_FALSE(opened.ok);
+        EXPECT_EQ(opened.error, 123u) << "ERROR_INVALID_NAME";
+        EXPECT_EQ(opened.handle, ZEM_INVALID_DATA_HANDLE);
+#else
+        std::vector<uint8_t> installed = ValidFile(4);
+        TestFile file(InDataFolder(name), installed);
+        blackbox::OpenResult opened = OpenNarrow(name);
+        ASSERT_TRUE(opened.ok) << "last error " << opened.error;
+        ExpectImageIsFile(opened.handle, installed);
+        host::NarrowTable().pfnClose(opened.handle);
+#endif
     }
 }
 
