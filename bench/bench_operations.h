@@ -1,19 +1,22 @@
-// bench_operations.h -- the files every benchmark reads, written once per run into a
-// private folder: plain files of 1 and 256 entries, and 256 + 256 base and
-// companion pairs sharing no keys, half of them, or all of them; and the
-// operations measured on them, shared by the timing and the counting programs.
-#ifndef ZEM_BENCH_FILES_H
-#define ZEM_BENCH_FILES_H
+// bench_operations.h -- the native operations measured on the benchmark files,
+// and their baselines, shared by the timing and the counting programs.
+#ifndef ZEM_BENCH_OPERATIONS_H
+#define ZEM_BENCH_OPERATIONS_H
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "bench_files.h"
+
 namespace bench {
 
-std::string PlainFile(int entries);            // 1 or 256
-std::string BaseFile(int sharedKeys);          // 0, 128 or 256: the base of a pair
-std::string CompanionFile(int sharedKeys);     // its companion
+// Fixes glibc's trim and mmap thresholds for the whole process, so that heap
+// blocks of an image's size come from the heap and stay there for the library
+// and the baselines alike: without it glibc raises the thresholds as blocks are
+// freed, and whichever operation runs first pays for growing and trimming the
+// heap. Call first thing in main.
+void FixAllocatorThresholds();
 
 // The operations measured, and their baselines.
 void PlainRead(const std::string &path);   // open, size, read into a heap block, close, free
@@ -26,9 +29,6 @@ void GetInfo(void *handle, unsigned level, std::vector<uint8_t> &buffer);
 void EnumEntries(void *handle, unsigned level, std::vector<uint8_t> &buffer);
 void *OpenPlain256();
 void Close(void *handle);
-
-constexpr unsigned kInfoSizes[] = {0, 118, 70};
-constexpr unsigned kEntrySizes[] = {0, 252, 154, 259};
 
 }  // namespace bench
 

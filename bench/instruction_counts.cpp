@@ -22,6 +22,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: zem_instructions CASE\n");
         return 2;
     }
+    bench::FixAllocatorThresholds();
     std::string name = argv[1];
     void *handle = bench::OpenPlain256();
     std::vector<uint8_t> buffer(259 * 256), source(259 * 256, 0x5A);

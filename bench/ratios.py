@@ -1,24 +1,25 @@
 #!/usr/bin/env python3
 """Turns a Google Benchmark JSON report into the table of ratios: each case's
 time over its baseline's, repetition by repetition (the repetitions are
-interleaved, so each pair ran close together), and the median of those ratios
-set against the case's target. Exit status 1 when a ratio misses its target."""
+interleaved, so each pair ran close together), the median of those ratios set
+against the case's target, and their spread: quartiles and extremes. Exit status
+1 when a median ratio misses its target."""
 import json
 import statistics
 import sys
 
 # case, its baseline, the target ratio
 PAIRS = [
-    ("BM_Open/1", "BM_PlainRead/1", 1.4),
-    ("BM_Open/256", "BM_PlainRead/256", 1.4),
-    ("BM_OpenMerge/0", "BM_PlainReadBoth/0", 1.5),
-    ("BM_OpenMerge/128", "BM_PlainReadBoth/128", 1.5),
-    ("BM_OpenMerge/256", "BM_PlainReadBoth/256", 1.5),
-    ("BM_GetInfo/1", "BM_Memcpy/118", None),
-    ("BM_GetInfo/2", "BM_Memcpy/70", None),
-    ("BM_Enum/1", "BM_Memcpy/64512", 2.0),
-    ("BM_Enum/2", "BM_Memcpy/39424", 2.0),
-    ("BM_Enum/3", "BM_Memcpy/66304", 2.0),
+    ("BM_Open/1", "BM_PlainRead/1", 1.15),
+    ("BM_Open/256", "BM_PlainRead/256", 1.15),
+    ("BM_OpenMerge/0", "BM_PlainReadBoth/0", 1.3),
+    ("BM_OpenMerge/128", "BM_PlainReadBoth/128", 1.3),
+    ("BM_OpenMerge/256", "BM_PlainReadBoth/256", 1.3),
+    ("BM_GetInfo/1", "BM_Memcpy/118", 3.0),
+    ("BM_GetInfo/2", "BM_Memcpy/70", 3.0),
+    ("BM_Enum/1", "BM_Memcpy/64512", 1.5),
+    ("BM_Enum/2", "BM_Memcpy/39424", 1.5),
+    ("BM_Enum/3", "BM_Memcpy/66304", 1.5),
 ]
 
 
@@ -30,15 +31,18 @@ def main(path):
         if run.get("run_type") == "iteration":
             times.setdefault(run["run_name"], []).append(run["real_time"])
     missed = 0
-    print(f"{'case':<18} {'median':>10} {'baseline':<20} {'median':>10} {'ratio':>7} {'target':>7}")
+    print(f"{'case':<18} {'median':>10} {'baseline':<20} {'median':>10} {'ratio':>7} "
+          f"{'quartiles':>11} {'min-max':>11} {'target':>7}")
     for case, baseline, target in PAIRS:
-        ratios = [a / b for a, b in zip(times[case], times[baseline])]
+        ratios = sorted(a / b for a, b in zip(times[case], times[baseline]))
         ratio = statistics.median(ratios)
-        verdict = "" if target is None else ("ok" if ratio <= target else "MISSED")
+        quartiles = statistics.quantiles(ratios, n=4, method="inclusive") if len(ratios) > 1 else ratios * 3
+        verdict = "ok" if ratio <= target else "MISSED"
         missed += verdict == "MISSED"
-        target_text = "-" if target is None else f"{target:.1f}"
         print(f"{case:<18} {statistics.median(times[case]):>8.0f}ns {baseline:<20} "
-              f"{statistics.median(times[baseline]):>8.0f}ns {ratio:>7.2f} {target_text:>7} {verdict}")
+              f"{statistics.median(times[baseline]):>8.0f}ns {ratio:>7.2f} "
+              f"{quartiles[0]:>5.2f}-{quartiles[2]:<5.2f} {ratios[0]:>5.2f}-{ratios[-1]:<5.2f} "
+              f"{target:>7.2f} {verdict}")
     return 1 if missed else 0
 
 

@@ -1,20 +1,49 @@
 #!/usr/bin/env bash
-# Builds the benchmarks (native, Release) and prints the table of ratios, each
-# case beside its baseline in the same run, then the instruction counts that
-# callgrind measures for the same operations.
-#   bench/run.sh                 full run: 15 interleaved repetitions
-#   bench/run.sh --smoke         every case once, for CI: proves nothing rots
+# Builds the benchmarks (Release) and prints one table of ratios per target,
+# each case beside its baseline in the same process and run:
+#   native  libzem's core under Google Benchmark, then the instruction counts
+#           callgrind measures and the heap blocks the operations hold
+#   win32   the 32-bit zem.dll, loaded by a timing program of its own, under Wine
+#   win64   the same for the 64-bit zem.dll
+#
+#   bench/run.sh [--smoke] [--native | --wine]
+#     (default)   full run of every target: 15 interleaved repetitions natively,
+#                 101 under Wine
+#     --smoke     every case once on every target, for CI: proves nothing rots
+#     --native    only the native target; --wine only win32 and win64
+# Exit status 1 when a native or win32 median misses its target (win64 is shown
+# beside them, not held to them).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build/bench"
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEM_BENCH=ON \
-    -DZEM_BUILD_TESTS=OFF >/dev/null
-fi
-cmake --build "$build" --target zem_bench zem_instructions -- -j"$(nproc)" >/dev/null
+smoke=false
+targets=(native win32 win64)
+for argument in "$@"; do
+  case "$argument" in
+    --smoke) smoke=true ;;
+    --native) targets=(native) ;;
+    --wine) targets=(win32 win64) ;;
+    *) echo "usage: bench/run.sh [--smoke] [--native | --wine]" >&2
+       exit 2 ;;
+  esac
+done
 
-if [ "${1:-}" = "--smoke" ]; then
+# Both Windows programs run in one 64-bit prefix, the 32-bit one under WoW64 as
+# on 64-bit Windows: one prefix to create on a fresh machine instead of two.
+wine_prefix="$root/build/bench-wine/wineprefix"
+wine_run=("$root/tests/wine/run-under-wine.sh" "$wine_prefix" win64)
+
+configure() {  # configure BUILD-FOLDER [CMAKE-ARGUMENTS...]
+  local build=$1
+  shift
+  if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEM_BENCH=ON \
+      -DZEM_BUILD_TESTS=OFF "$@" >/dev/null
+  fi
+}
+
+native_smoke() {
+  local build=$1
   # Debian builds its libbenchmark with assertions on, so the library warns that
   # it "was built as DEBUG"; the code measured here is built as Release.
   "$build/bin/zem_bench" --benchmark_min_time=0.001 --benchmark_format=console 2>&1 |
@@ -25,26 +54,74 @@ zem and these benchmarks are built as Release)'
     valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file=/dev/null \
       "$build/bin/zem_instructions" "$name" >/dev/null 2>&1
   done
-  echo "bench smoke: every case ran"
-  exit 0
-fi
+  # Status 1 is a count over its target, which only the full run reports.
+  "$build/bin/zem_image_blocks" >/dev/null || [ $? -eq 1 ]
+}
 
-report="$build/report.json"
-"$build/bin/zem_bench" --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true \
-  --benchmark_min_time=0.2 --benchmark_out="$report" --benchmark_out_format=json >/dev/null
-echo "== time, median of per-repetition ratios (15 interleaved repetitions)"
+native_full() {
+  local build=$1 status=0
+  local report="$build/report.json"
+  "$build/bin/zem_bench" --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true \
+    --benchmark_min_time=0.2 --benchmark_out="$report" --benchmark_out_format=json >/dev/null 2>&1
+  echo "== native: time, median of per-repetition ratios (15 interleaved repetitions)"
+  python3 "$root/bench/ratios.py" "$report" || status=1
+
+  echo
+  echo "== native: heap blocks (this program's counting malloc, calloc, realloc and free)"
+  "$build/bin/zem_image_blocks" || status=1
+
+  echo
+  echo "== native: instructions per operation (callgrind, mean of 100 repetitions)"
+  printf '%-10s %12s\n' case instructions
+  for name in read1 open1 read256 open256 readboth merge0 merge128 merge256 info1 info2 enum1 enum2 enum3; do
+    local out="$build/callgrind.$name"
+    rm -f "$out"*
+    valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file="$out" \
+      "$build/bin/zem_instructions" "$name" >/dev/null 2>&1
+    local total
+    total=$(cat "$out".* 2>/dev/null | sed -n 's/^totals: *//p' | awk '{s += $1} END {print s}')
+    printf '%-10s %12d\n' "$name" "$((total / 100))"
+  done
+  return $status
+}
+
 status=0
-python3 "$root/bench/ratios.py" "$report" || status=1
-
-echo
-echo "== instructions per operation (callgrind, mean of 100 repetitions)"
-printf '%-10s %12s\n' case instructions
-for name in read1 open1 read256 open256 readboth merge0 merge128 merge256 info1 info2 enum1 enum2 enum3; do
-  out="$build/callgrind.$name"
-  rm -f "$out"*
-  valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file="$out" \
-    "$build/bin/zem_instructions" "$name" >/dev/null 2>&1
-  total=$(cat "$out".* 2>/dev/null | sed -n 's/^totals: *//p' | awk '{s += $1} END {print s}')
-  printf '%-10s %12d\n' "$name" "$((total / 100))"
+first=true
+for target in "${targets[@]}"; do
+  $smoke || $first || echo
+  first=false
+  case "$target" in
+    native)
+      build="$root/build/bench"
+      configure "$build"
+      cmake --build "$build" --target zem_bench zem_instructions zem_image_blocks -- -j"$(nproc)" >/dev/null
+      if $smoke; then
+        native_smoke "$build"
+      else
+        native_full "$build" || status=1
+      fi ;;
+    win32|win64)
+      build="$root/build/bench-$target"
+      if [ "$target" = win32 ]; then
+        configure "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
+      else
+        configure "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake"
+      fi
+      cmake --build "$build" --target zem_dll_bench -- -j"$(nproc)" >/dev/null
+      if $smoke; then
+        echo "== $target: every case once, under Wine"
+        "${wine_run[@]}" "$build/bin/zem_dll_bench.exe" --smoke
+      else
+        echo "== $target: zem.dll under Wine, median of per-repetition ratios (101 alternating repetitions)"
+        "${wine_run[@]}" "$build/bin/zem_dll_bench.exe" || [ "$target" = win64 ] || status=1
+      fi ;;
+  esac
 done
+case " ${targets[*]} " in
+  *" win32 "*|*" win64 "*) "${wine_run[@]}" --stop ;;
+esac
+
+if $smoke; then
+  echo "bench smoke: every case ran"
+fi
 exit $status

@@ -83,4 +83,12 @@ BENCHMARK(BM_Memcpy)->Arg(118)->Arg(70)->Arg(252 * 256)->Arg(154 * 256)->Arg(259
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    bench::FixAllocatorThresholds();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

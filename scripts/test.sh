@@ -21,7 +21,7 @@ usage: test.sh [TARGET...]
                   package and its hosts (mingw-w64 and Microsoft mode)
     win64         the same for 64-bit Windows
     fuzz          a smoke run of each fuzz target (\$ZEM_FUZZ_SECONDS, 60 by default)
-    bench         every benchmark case once
+    bench         every benchmark case once, natively and for both DLLs under Wine
 USAGE
 }
 
