@@ -43,6 +43,8 @@ check_names_prefixed() {
 
 if [ "$kind" = windows ]; then
   objdump=$2 nm=$3 strip=$4 library=$5 core=$6
+  check_runtime_free "$nm" "the core's objects" "$core"
+  [ -f "$library" ] || fail "no library at $library"
   dump=$("$objdump" -p "$library")
   exports=$(printf '%s\n' "$dump" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' |
             sed -n 's/^\s*\[ *[0-9]*\] //p' | sort | tr '\n' ' ')
@@ -55,7 +57,6 @@ if [ "$kind" = windows ]; then
     esac
   done
   check_runtime_free "$nm" "$(basename "$library")" "$library"
-  check_runtime_free "$nm" "the core's objects" "$core"
   check_names_prefixed "$nm" "$core"
   stripped=$(mktemp)
   trap 'rm -f "$stripped"' EXIT
@@ -67,13 +68,14 @@ if [ "$kind" = windows ]; then
   echo "stripped size: $size bytes"
 else
   nm=$2 library=$3 soname_expected=$4 core=$5
+  check_runtime_free "$nm" "the core's objects" "$core"
+  [ -f "$library" ] || fail "no library at $library"
   exports=$("$nm" -D --defined-only "$library" | awk '$2 ~ /^[TDBRW]$/ {print $3}' | sort | tr '\n' ' ')
   [ "$exports" = "ZEM_GetLastError ZEM_InitializeA ZEM_InitializeW ZEM_SetLastError " ] ||
     fail "exports are: $exports"
   soname=$(objdump -p "$library" | awk '$1 == "SONAME" {print $2}')
   [ "$soname" = "$soname_expected" ] || fail "soname is '$soname', expected $soname_expected"
   check_runtime_free "$nm" "$(basename "$library")" "$library"
-  check_runtime_free "$nm" "the core's objects" "$core"
   check_names_prefixed "$nm" "$core"
   echo "exports: $exports"
   echo "soname: $soname"
