@@ -75,7 +75,7 @@ OwnedImage MergeImages(OwnedImage &companion, const uint8_t *base)
         return OwnedImage();
     }
     OverrideMarks marks;
-    uint32_t mergedCount = CountMergedEntries(companion.get(), base, marks);
+    uint32_t mergedCount = CountMergedEntries(companion.get(), base, marks, format::kMaxEntryCount);
     // A merged image of more than 256 entries would be refused by every query
     // although the open succeeded; keeping the base image leaves a handle that
     // works.

@@ -80,6 +80,15 @@ void InsertKey(KeyTable &table, uint32_t hash, uint32_t entry)
     table.slots[slot] = {hash, entry + 1};
 }
 
+// Every companion entry's key at keyOffset, hashed into an empty table.
+void FillKeyTable(KeyTable &table, const uint8_t *companion, uint32_t companionCount, uint32_t keyOffset)
+{
+    std::memset(&table, 0, sizeof table);
+    for (uint32_t j = 0; j < companionCount; j++) {
+        InsertKey(table, HashKey(EntryOf(companion, j) + keyOffset), j);
+    }
+}
+
 // Whether any companion entry's key at keyOffset equals the base entry's.
 bool ContainsKey(const KeyTable &table, const uint8_t *companion, const uint8_t *baseEntry, uint32_t keyOffset)
 {
@@ -101,7 +110,18 @@ bool ContainsKey(const KeyTable &table, const uint8_t *companion, const uint8_t 
 
 bool WideFieldsEqual(const uint8_t *a, const uint8_t *b, uint32_t units)
 {
-    for (uint32_t i = 0; i < units; i++) {
+    // Four units at a time while the words agree and hold no terminator; the
+    // word where either ends or they differ is settled unit by unit.
+    uint32_t i = 0;
+    for (; i + 4 <= units; i += 4) {
+        uint64_t wordA, wordB;
+        std::memcpy(&wordA, a + 2 * i, sizeof wordA);
+        std::memcpy(&wordB, b + 2 * i, sizeof wordB);
+        if (wordA != wordB || ((wordA - 0x0001000100010001u) & ~wordA & 0x8000800080008000u) != 0) {
+            break;
+        }
+    }
+    for (; i < units; i++) {
         uint16_t unitA = ReadLittleEndian16(a + 2 * i);
         if (unitA != ReadLittleEndian16(b + 2 * i)) {
             return false;
@@ -121,26 +141,34 @@ bool SameDataSet(const uint8_t *a, const uint8_t *b)
            WideFieldsEqual(a + kSetName.offset, b + kSetName.offset, kSetName.units());
 }
 
-uint32_t CountMergedEntries(const uint8_t *companion, const uint8_t *base, OverrideMarks &marks)
+uint32_t CountMergedEntries(const uint8_t *companion, const uint8_t *base, OverrideMarks &marks,
+                            uint32_t stopAbove)
 {
     uint32_t companionCount = EntryCountOf(companion);
     uint32_t baseCount = EntryCountOf(base);
+    // The keyName2 table is built only when a base entry's keyName1 finds no
+    // match: where every base entry is overridden by its first key, it is
+    // never needed.
     KeyTable keys1, keys2;
-    std::memset(&keys1, 0, sizeof keys1);
-    std::memset(&keys2, 0, sizeof keys2);
-    for (uint32_t j = 0; j < companionCount; j++) {
-        const uint8_t *entry = EntryOf(companion, j);
-        InsertKey(keys1, HashKey(entry + kKeyName1.offset), j);
-        InsertKey(keys2, HashKey(entry + kKeyName2.offset), j);
-    }
+    FillKeyTable(keys1, companion, companionCount, kKeyName1.offset);
+    bool keys2Filled = false;
     uint32_t survivors = 0;
     std::memset(marks.overridden, 0, sizeof marks.overridden);
     for (uint32_t i = 0; i < baseCount; i++) {
         const uint8_t *baseEntry = EntryOf(base, i);
-        bool overridden = ContainsKey(keys1, companion, baseEntry, kKeyName1.offset) ||
-                          ContainsKey(keys2, companion, baseEntry, kKeyName2.offset);
+        bool overridden = ContainsKey(keys1, companion, baseEntry, kKeyName1.offset);
+        if (!overridden) {
+            if (!keys2Filled) {
+                FillKeyTable(keys2, companion, companionCount, kKeyName2.offset);
+                keys2Filled = true;
+            }
+            overridden = ContainsKey(keys2, companion, baseEntry, kKeyName2.offset);
+        }
         marks.overridden[i] = overridden ? 1 : 0;
         survivors += overridden ? 0u : 1u;
+        if (companionCount + survivors > stopAbove) {
+            break;
+        }
     }
     return companionCount + survivors;
 }

@@ -30,7 +30,11 @@ bool SameDataSet(const uint8_t *a, const uint8_t *b);
 // Marks every base entry that some companion entry overrides and returns the
 // merged entry count: every companion entry plus every base entry not
 // overridden. Both images must have passed validation (at most 256 entries).
-uint32_t CountMergedEntries(const uint8_t *companion, const uint8_t *base, OverrideMarks &marks);
+// Once the count is known to exceed `stopAbove` the test stops and returns a
+// count above it, the marks then incomplete: a merge that cannot be made need
+// not be counted to its end.
+uint32_t CountMergedEntries(const uint8_t *companion, const uint8_t *base, OverrideMarks &marks,
+                            uint32_t stopAbove = UINT32_MAX);
 
 // Copies the base entries not overridden, in their order, to destination
 // (where the merged image's entries after the companion's begin).
