@@ -22,6 +22,13 @@ std::string Offset(std::size_t offset)
     return text;
 }
 
+// Field names padded to the longest, so the values line up.
+std::string Padded(const std::string &label)
+{
+    constexpr std::size_t kNameWidth = 10;
+    return label + std::string(label.size() < kNameWidth ? kNameWidth - label.size() : 0, ' ');
+}
+
 // A field's value as the person reads it; empty for blocks, whose bytes say it.
 std::string Value(const zem::FieldRecord &record, const zem::format::Field &field, NarrowEncoding narrow)
 {
@@ -77,7 +84,7 @@ public:
             }
             hex.resize(3 * kBytesPerLine, ' ');
             std::string text = Offset(line) + "    " + hex;
-            if (line == start) text += " " + label + (value.empty() ? "" : "  " + value);
+            if (line == start) text += " " + (value.empty() ? label : Padded(label) + "  " + value);
             if (line == start && end > bytes_.size()) text += "  (cut off by the end of the file)";
             text.erase(text.find_last_not_of(' ') + 1);
             out_ << text << "\n";

@@ -85,7 +85,7 @@ void PrintTable(const Json &set, uint32_t level, const Json &entries, bool allCo
     for (const auto &row : rows) printRow(row);
     if (shown < columns.size()) {
         out << "  (" << columns.size() - shown << " more columns, " << columns[shown] << " to " << columns.back()
-            << ": --all-columns shows them, --json gives every value)\n";
+            << ": see --all-columns or --json)\n";
     }
 }
 
