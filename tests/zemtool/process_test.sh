@@ -11,6 +11,8 @@ emulator=("$@")
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# Natively, the driver directory bare names are looked up in.
+export ZEM_PRINTER_DRIVER_DIR=$scratch
 failures=0
 fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
 
@@ -30,6 +32,14 @@ if [ -w /dev/full ]; then
   [ $status -eq 1 ] || fail "dump > /dev/full exits $status"
   grep -q "standard output cannot be written" "$scratch/err" || fail "dump > /dev/full says: $(cat "$scratch/err")"
 fi
+
+# A failed open keeps the library's code until the message is written: a lost
+# one reads "(error 0)" and says nothing.
+run new | sed 's/"ZEMF"/"ZEMX"/' | run build - -o "$scratch/refused.zem" || fail "build of a refused file"
+run show "$scratch/refused.zem" 2> "$scratch/err"
+grep -q "the library refuses it: .*(error 6)" "$scratch/err" || fail "show of a refused file says: $(cat "$scratch/err")"
+run show "$scratch/none.zem" 2> "$scratch/err"
+grep -q "none.zem: no such file: .*(error [23])" "$scratch/err" || fail "show of a missing file says: $(cat "$scratch/err")"
 
 # The exit statuses: refused 1, usage 2, unreadable 3.
 printf 'not a data file' > "$scratch/text.txt"
