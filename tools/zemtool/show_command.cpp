@@ -139,7 +139,7 @@ std::string ExplainOpenFailure(const std::string &name, uint32_t error)
         break;
     default:
         if (error == 0) {
-            why << "the library gives no reason: it ran out of memory";
+            why << "the library gives no code, which leaves memory running out";
         } else {
             why << "the library cannot open it: system error " << error;
         }
