@@ -178,15 +178,19 @@ const JsonErrorCase kJsonErrors[] = {
      ":3:13: not valid JSON: syntax error while parsing object separator - unexpected '['; expected ':'\n"},
     {"TrailingComma", "{\"entries\": [1,]}",
      ":1:16: not valid JSON: syntax error while parsing value - unexpected ']'; expected '[', '{', or a literal\n"},
-    {"SwappedLetters", "{\"setNmae\": \"x\"}", ": setNmae: is not a field of a data file; did you mean \"setName\"?\n"},
+    {"FieldOnLine3", "{\n  \"setName\": \"x\",\n  \"setWord3\": 70000,\n  \"entries\": []\n}",
+     ":3:3: setWord3: 70000 is out of range 0 to 65535\n"},
+    {"ElementOnLine2", "{\"setName\": \"x\", \"setWords\":\n [0, 1, 2, 3, -4, 5, 6, 7, 8, 9]}",
+     ":2:15: setWords[4]: -4 is out of range 0 to 65535\n"},
+    {"SwappedLetters", "{\"setNmae\": \"x\"}", ":1:2: setNmae: is not a field of a data file; did you mean \"setName\"?\n"},
     {"MissingLetter", "{\"setName\": \"x\", \"entris\": []}",
-     ": entris: is not a field of a data file; did you mean \"entries\"?\n"},
-    {"NothingClose", "{\"setName\": \"x\", \"colour\": 1}", ": colour: is not a field of a data file\n"},
+     ":1:18: entris: is not a field of a data file; did you mean \"entries\"?\n"},
+    {"NothingClose", "{\"setName\": \"x\", \"colour\": 1}", ":1:18: colour: is not a field of a data file\n"},
     {"MissingString",
      "{\"setName\": \"x\", \"entries\": [{\"keyName1\": \"A4\", \"keyName2\": \"A4\", \"text1\": \"\", \"text2\": \"\", "
      "\"extText1\": \"\"}]}",
-     ": entries[0].extText2: missing from entry 0 (keyName1 \"A4\"); string fields have no default\n"},
-    {"MissingHeaderString", "{\"entries\": []}", ": setName: missing from the header; string fields have no default\n"},
+     ":1:30: entries[0].extText2: missing from entry 0 (keyName1 \"A4\"); string fields have no default\n"},
+    {"MissingHeaderString", "{\"entries\": []}", ":1:1: setName: missing from the header; string fields have no default\n"},
 };
 
 class ZemtoolJsonErrorTest : public ::testing::TestWithParam<JsonErrorCase> {};

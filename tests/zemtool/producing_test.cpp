@@ -125,7 +125,7 @@ TEST_P(ZemtoolEncodingTest, NarrowTextIsStoredInTheChosenEncodingAndComesBack)
     ToolRun built = BuildToStandardOutput(json, options);
     if (c.bytes.empty()) {
         EXPECT_EQ(built.status, 1);
-        EXPECT_EQ(built.err, std::string("-: entries[0].extText2: holds a character that ") + c.encoding +
+        EXPECT_EQ(WithoutPosition(built.err, "-"), std::string("-: entries[0].extText2: holds a character that ") + c.encoding +
                                  " cannot encode; write {\"bytes\": \"hex\"} or choose another --narrow-encoding\n");
         return;
     }

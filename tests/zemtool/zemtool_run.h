@@ -47,6 +47,16 @@ inline Bytes ReadBytes(const std::string &path)
 inline std::string AsText(const Bytes &bytes) { return std::string(bytes.begin(), bytes.end()); }
 inline Bytes AsBytes(const std::string &text) { return Bytes(text.begin(), text.end()); }
 
+// An error line of build with the line and column after the file name left
+// out: "in.json:1:7: field: why" reads "in.json: field: why".
+inline std::string WithoutPosition(const std::string &err, const std::string &path)
+{
+    if (err.rfind(path + ":", 0) != 0) return err;
+    std::size_t end = err.find(": ", path.size());
+    if (end == std::string::npos) return err;
+    return path + err.substr(end);
+}
+
 // The number of times `part` occurs in `text`.
 inline std::size_t Count(const std::string &text, const std::string &part)
 {

@@ -325,7 +325,8 @@ TEST_P(ZemtoolBuildTest, RefusesBadInputAndWritesNothing)
     ToolRun run = Zemtool({"build", input.path(), "-o", output});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, input.path() + ": " + GetParam().message + "\n");
+    EXPECT_EQ(WithoutPosition(run.err, input.path()), input.path() + ": " + GetParam().message + "\n");
+    EXPECT_EQ(run.err.rfind(input.path() + ":1:", 0), 0u) << "the line of the field: " << run.err;
     std::vector<std::string> left;
     for (const auto &item : fs::directory_iterator(folder)) left.push_back(item.path().filename().string());
     std::sort(left.begin(), left.end());

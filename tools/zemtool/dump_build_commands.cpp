@@ -7,6 +7,7 @@
 #include "file_io.h"
 #include "file_verdict.h"
 #include "json_format.h"
+#include "json_positions.h"
 
 namespace zemtool {
 namespace {
@@ -94,7 +95,9 @@ int BuildCommand(const std::string &input, const std::string &output, NarrowEnco
     try {
         bytes = zem::BuildDataFile(DataFileFromJson(json, narrow, warnings));
     } catch (const InputError &error) {
-        io.err << input << ": " << error.field() << ": " << error.what() << "\n";
+        TextPosition where = PositionOf(JsonPositions(std::string(text->begin(), text->end())), error.field());
+        io.err << input << ":" << where.line << ":" << where.column << ": " << error.field() << ": " << error.what()
+               << "\n";
         return kFailed;
     }
     for (const std::string &warning : warnings) io.err << input << ": warning: " << warning << "\n";
