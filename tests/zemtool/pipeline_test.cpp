@@ -198,3 +198,19 @@ TEST(ZemtoolTableTest, StringsAreEscapedAndTheTableFitsAHundredColumns)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ZemtoolCompanionListTest, AMergeTooLargeListsNoReplacements)
+{
+    zem::DataFileSpec base = zem::MakeDataSet(1, 2, u"large", 200, 1);
+    zem::DataFileSpec companion = zem::MakeDataSet(1, 2, u"large", 100, 7);
+    companion.entries[0].SetWide("keyName1", base.entries[0].Wide("keyName1"));
+    TestFile baseFile(InScratch("largead.zem"), zem::BuildDataFile(base));
+    TestFile companionFile(InScratch("largeed.zem"), zem::BuildDataFile(companion));
+    ToolRun run = Zemtool({"check", "-v", baseFile.path()});
+    EXPECT_NE(run.out.find(": refused, the merge would hold 299 entries, above 256\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("replaces"), std::string::npos) << "nothing is replaced when nothing merges";
+}
+
+}  // namespace

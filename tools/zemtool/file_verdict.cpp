@@ -250,9 +250,9 @@ std::optional<CompanionReport> ReportCompanion(const std::string &path, const ui
         report.merges = true;
         report.outcome = "merges";
         report.merged = merged;
+        report.replacements = Replacements(companion, base, marks);
     }
     report.words = words.str();
-    report.replacements = Replacements(companion, base, marks);
     return report;
 }
 
