@@ -10,39 +10,14 @@
 
 #include "blackbox.h"
 #include "zem_version.h"
-#include "zemtool.h"
+#include "zemtool_run.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
 using blackbox::InScratch;
 using blackbox::TestFile;
+using namespace zemtool_test;
 namespace fs = std::filesystem;
-
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-ToolRun Zemtool(const std::vector<std::string> &arguments)
-{
-    std::ostringstream out, err;
-    int status = zemtool::RunZemtool(arguments, out, err);
-    return {status, out.str(), err.str()};
-}
-
-std::string ReadText(const std::string &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-Bytes ReadBytes(const std::string &path)
-{
-    std::string text = ReadText(path);
-    return Bytes(text.begin(), text.end());
-}
 
 // The example pair, built from the JSON files under examples/.
 class ExampleTest : public ::testing::Test {
@@ -119,7 +94,10 @@ TEST(ZemtoolShowTest, AFileTheLibraryRefusesPrintsOnlyAnError)
     ToolRun run = Zemtool({"show", InScratch("missing.zem")});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("missing.zem: the library does not open it (error 3)"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("missing.zem: no such file: there is no such path, and the bare name was looked up as "),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("missing.zem, which does not exist (error 3)"), std::string::npos) << run.err;
 }
 
 struct CheckCase {
@@ -266,7 +244,7 @@ TEST(ZemtoolDumpBuildTest, DumpThenBuildGivesTheSameBytes)
     for (const Bytes &original : RoundTripFiles()) {
         SCOPED_TRACE(index);
         TestFile file(InScratch("round" + std::to_string(index++) + ".zem"), original);
-        ToolRun dump = Zemtool({"dump", file.path(), "--json"});
+        ToolRun dump = Zemtool({"dump", file.path(), "--json", "--force"});
         ASSERT_EQ(dump.status, 0) << dump.err;
         TestFile json(file.path() + ".json", Bytes(dump.out.begin(), dump.out.end()));
         std::string rebuilt = file.path() + ".rebuilt";
@@ -308,7 +286,7 @@ const BadInputCase kBadInputs[] = {
     {"KeyTooLong", [](auto &j) { j["entries"][0]["keyName1"] = std::string(33, 'k'); },
      "entries[0].keyName1: 33 UTF-16 units is longer than its field of 32"},
     {"NarrowTooLong", [](auto &j) { j["entries"][1]["extText2"] = std::string(17, 'n'); },
-     "entries[1].extText2: 17 characters is longer than its field of 16"},
+     "entries[1].extText2: 17 bytes in utf-8 is longer than its field of 16"},
     {"NoEntries", [](auto &j) { j["entries"] = nlohmann::ordered_json::array(); },
      "entries: 0 entries; a data file holds 1 to 256"},
     {"TooManyEntries",
@@ -321,9 +299,10 @@ const BadInputCase kBadInputs[] = {
      "entries[0].dword2: -1 is out of range 0 to 4294967295"},
     {"NotAWholeNumber", [](auto &j) { j["setCode1"] = 1.5; },
      "setCode1: must be a whole number from 0 to 255"},
-    {"MissingField", [](auto &j) { j["entries"][1].erase("dword1"); }, "entries[1].dword1: missing"},
+    {"MissingField", [](auto &j) { j["entries"][1].erase("keyName1"); },
+     "entries[1].keyName1: missing from entry 1; string fields have no default"},
     {"UnknownField", [](auto &j) { j["entries"][0]["dword3"] = 1; },
-     "entries[0].dword3: is not a field of a data file"},
+     "entries[0].dword3: is not a field of a data file; did you mean \"dword1\"?"},
     {"BlockOfWrongSize", [](auto &j) { j["entries"][0]["extBlock1"] = "00ff"; },
      "entries[0].extBlock1: must hold 20 bytes, not 2"},
     {"BlockNotHex", [](auto &j) { j["reserved"] = std::string(32, 'g'); },
@@ -346,7 +325,8 @@ TEST_P(ZemtoolBuildTest, RefusesBadInputAndWritesNothing)
     ToolRun run = Zemtool({"build", input.path(), "-o", output});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, input.path() + ": " + GetParam().message + "\n");
+    EXPECT_EQ(WithoutPosition(run.err, input.path()), input.path() + ": " + GetParam().message + "\n");
+    EXPECT_EQ(run.err.rfind(input.path() + ":1:", 0), 0u) << "the line of the field: " << run.err;
     std::vector<std::string> left;
     for (const auto &item : fs::directory_iterator(folder)) left.push_back(item.path().filename().string());
     std::sort(left.begin(), left.end());
@@ -361,7 +341,7 @@ TEST(ZemtoolBuildTest, RefusesInputThatIsNoJson)
     TestFile input(InScratch("broken.json"), {'{', '"'});
     ToolRun run = Zemtool({"build", input.path(), "-o", InScratch("broken.zem")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, input.path() + ": is not valid JSON\n");
+    EXPECT_EQ(run.err.rfind(input.path() + ":1:3: not valid JSON: syntax error", 0), 0u) << run.err;
     EXPECT_FALSE(fs::exists(InScratch("broken.zem")));
 }
 

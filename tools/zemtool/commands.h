@@ -1,20 +1,62 @@
-// commands.h -- zemtool's commands. Each writes its results to `out` and its
-// errors, each naming the file, to `err`, and returns the exit status: 0 when
-// all went well, 1 otherwise. On failure nothing is written to `out`.
+// commands.h -- zemtool's commands. Each reads "-" from `in`, writes its results
+// to `out` and its errors, each naming the file, to `err`, and returns the exit
+// status (ExitStatus). A command that fails for a file writes nothing on `out`
+// for that file.
 #ifndef ZEMTOOL_COMMANDS_H
 #define ZEMTOOL_COMMANDS_H
 
 #include <cstdint>
+#include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "text_encoding.h"
+
 namespace zemtool {
 
-int ShowCommand(const std::string &name, uint32_t level, bool json, std::ostream &out, std::ostream &err);
-int CheckCommand(const std::vector<std::string> &paths, std::ostream &out, std::ostream &err);
-int DumpCommand(const std::string &path, std::ostream &out, std::ostream &err);
-int BuildCommand(const std::string &input, const std::string &output, std::ostream &out, std::ostream &err);
+// The exit statuses, the same for every command.
+enum ExitStatus : int {
+    kSucceeded = 0,
+    kFailed = 1,      // a file refused, or a command that could not do its work
+    kUsageError = 2,  // the command line is wrong; nothing was done
+    kUnreadable = 3,  // an input file does not exist or cannot be read
+};
+
+struct Streams {
+    std::istream &in;
+    std::ostream &out;
+    std::ostream &err;
+};
+
+struct ShowOptions {
+    uint32_t level = 2;
+    bool json = false;
+    bool allColumns = false;
+    NarrowEncoding narrow = NarrowEncoding::Utf8;
+};
+
+struct CheckOptions {
+    bool json = false;
+    bool quiet = false;
+    bool verbose = false;
+};
+
+struct DumpOptions {
+    bool hex = false;
+    bool force = false;
+    NarrowEncoding narrow = NarrowEncoding::Utf8;
+};
+
+int ShowCommand(const std::vector<std::string> &names, const ShowOptions &options, Streams io);
+int CheckCommand(const std::vector<std::string> &paths, const CheckOptions &options, Streams io);
+int DumpCommand(const std::vector<std::string> &paths, const DumpOptions &options, Streams io);
+int BuildCommand(const std::string &input, const std::string &output, NarrowEncoding narrow, Streams io);
+int NewCommand(uint32_t entries, NarrowEncoding narrow, Streams io);
+
+// The byte view of dump --hex: every field with its offset, bytes, name and
+// value, the bytes where validation fails marked.
+void PrintHexView(const std::vector<uint8_t> &bytes, NarrowEncoding narrow, std::ostream &out);
 
 }  // namespace zemtool
 

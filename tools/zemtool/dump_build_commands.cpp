@@ -1,54 +1,132 @@
-// dump_build_commands.cpp -- zemtool dump and build: a file's own contents as
-// JSON, and JSON back into a file, byte for byte.
+// dump_build_commands.cpp -- zemtool dump, build and new: a file's own contents
+// as JSON or as a byte view, JSON back into a file byte for byte, and the JSON
+// of a new file to fill in.
+#include <regex>
+
 #include "commands.h"
 #include "file_io.h"
+#include "file_verdict.h"
 #include "json_format.h"
+#include "json_positions.h"
 
 namespace zemtool {
+namespace {
 
-int DumpCommand(const std::string &path, std::ostream &out, std::ostream &err)
+// A file without the magic is no data file; dumping it is refused unless forced.
+int DumpOne(const std::string &path, const std::vector<uint8_t> &bytes, const DumpOptions &options, Streams io)
 {
-    std::string why;
-    std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path, why);
-    if (!bytes) {
-        err << path << ": cannot be read: " << why << "\n";
-        return 1;
+    FileVerdict verdict = JudgeBytes(bytes);
+    bool noDataFile = !verdict.accepted() && verdict.failures[0].reason.rfind("not a data file", 0) == 0;
+    bool noMagic = noDataFile || verdict.verdict == zem::ImageVerdict::BadMagic;
+    if (noMagic && !options.force) {
+        io.err << path << ": " << (noDataFile ? "" : "not a data file: ") << verdict.failures[0].reason
+               << "; nothing dumped (--force dumps it all the same)\n";
+        return kFailed;
     }
-    std::optional<zem::DataFileSpec> spec = zem::ParseDataFile(*bytes);
+    if (!verdict.accepted()) {
+        io.err << path << ": warning: the library refuses this file: " << verdict.failures[0].reason << "\n";
+    }
+    if (options.hex) {
+        PrintHexView(bytes, options.narrow, io.out);
+        return kSucceeded;
+    }
+    std::optional<zem::DataFileSpec> spec = zem::ParseDataFile(bytes);
     if (!spec) {
-        err << path << ": " << bytes->size() << " bytes is shorter than the " << zem::format::kHeaderSize
-            << "-byte header; there is nothing to dump\n";
-        return 1;
+        io.err << path << ": " << bytes.size() << " bytes is shorter than the " << zem::format::kHeaderSize
+               << "-byte header; there is nothing to dump as JSON (--hex shows the bytes)\n";
+        return kFailed;
     }
-    out << DataFileToJson(*spec).dump(2) << "\n";
-    return 0;
+    io.out << DataFileToJson(*spec, options.narrow).dump(2) << "\n";
+    return kSucceeded;
 }
 
-int BuildCommand(const std::string &input, const std::string &output, std::ostream &, std::ostream &err)
+// "line 3, column 7: syntax error ..." from the parser, as "3:7: syntax error ...".
+std::string SyntaxError(const Json::parse_error &error)
 {
-    std::string why;
-    std::optional<std::vector<uint8_t>> text = ReadWholeFile(input, why);
-    if (!text) {
-        err << input << ": cannot be read: " << why << "\n";
-        return 1;
+    static const std::regex kWhere("line ([0-9]+), column ([0-9]+): (.*)");
+    std::cmatch match;
+    std::string what = error.what();
+    if (std::regex_search(what.c_str(), match, kWhere)) {
+        return match[1].str() + ":" + match[2].str() + ": not valid JSON: " + match[3].str();
     }
-    Json json = Json::parse(text->begin(), text->end(), nullptr, false);
-    if (json.is_discarded()) {
-        err << input << ": is not valid JSON\n";
-        return 1;
+    return "byte " + std::to_string(error.byte) + ": not valid JSON";
+}
+
+}  // namespace
+
+int DumpCommand(const std::vector<std::string> &paths, const DumpOptions &options, Streams io)
+{
+    int status = kSucceeded;
+    for (const std::string &path : paths) {
+        std::string why;
+        std::optional<std::vector<uint8_t>> bytes = ReadInput(path, io.in, why);
+        if (!bytes) {
+            io.err << path << ": cannot be read: " << why << "\n";
+            status = kUnreadable;
+            continue;
+        }
+        int one = DumpOne(path, *bytes, options, io);
+        if (one != kSucceeded && status == kSucceeded) status = one;
+    }
+    return status;
+}
+
+int BuildCommand(const std::string &input, const std::string &output, NarrowEncoding narrow, Streams io)
+{
+    if (input != kStandardStream && output != kStandardStream && SameFile(input, output)) {
+        io.err << output << ": is the input file; build never writes over its own input\n";
+        return kFailed;
+    }
+    std::string why;
+    std::optional<std::vector<uint8_t>> text = ReadInput(input, io.in, why);
+    if (!text) {
+        io.err << input << ": cannot be read: " << why << "\n";
+        return kUnreadable;
+    }
+    Json json;
+    try {
+        json = Json::parse(text->begin(), text->end());
+    } catch (const Json::parse_error &error) {
+        io.err << input << ":" << SyntaxError(error) << "\n";
+        return kFailed;
     }
     std::vector<uint8_t> bytes;
+    std::vector<std::string> warnings;
     try {
-        bytes = zem::BuildDataFile(DataFileFromJson(json));
+        bytes = zem::BuildDataFile(DataFileFromJson(json, narrow, warnings));
     } catch (const InputError &error) {
-        err << input << ": " << error.field() << ": " << error.what() << "\n";
-        return 1;
+        TextPosition where = PositionOf(JsonPositions(std::string(text->begin(), text->end())), error.field());
+        io.err << input << ":" << where.line << ":" << where.column << ": " << error.field() << ": " << error.what()
+               << "\n";
+        return kFailed;
+    }
+    for (const std::string &warning : warnings) io.err << input << ": warning: " << warning << "\n";
+    if (output == kStandardStream) {
+        io.out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return kSucceeded;
     }
     if (!WriteFileAtomically(output, bytes, why)) {
-        err << output << ": cannot be written: " << why << "\n";
-        return 1;
+        io.err << output << ": cannot be written: " << why << "\n";
+        return kFailed;
     }
-    return 0;
+    return kSucceeded;
+}
+
+int NewCommand(uint32_t entries, NarrowEncoding narrow, Streams io)
+{
+    // Distinct keys, since equal ones (empty ones too) override each other in a
+    // merge.
+    zem::DataFileSpec spec;
+    spec.header.SetWide("setName", u"New data set");
+    for (uint32_t i = 1; i <= entries; i++) {
+        zem::EntrySpec entry;
+        std::string number = std::to_string(i);
+        entry.SetWide("keyName1", std::u16string(u"KEY") + std::u16string(number.begin(), number.end()));
+        entry.SetWide("keyName2", std::u16string(u"KEY") + std::u16string(number.begin(), number.end()) + u"-2");
+        spec.entries.push_back(entry);
+    }
+    io.out << DataFileToJson(spec, narrow).dump(2) << "\n";
+    return kSucceeded;
 }
 
 }  // namespace zemtool

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <system_error>
 
 namespace zemtool {
 
@@ -36,21 +37,53 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string &path, std::
     return bytes;
 }
 
+std::optional<std::vector<uint8_t>> ReadInput(const std::string &path, std::istream &in, std::string &why)
+{
+    if (path != kStandardStream) return ReadWholeFile(path, why);
+    std::vector<uint8_t> bytes;
+    char chunk[65536];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) bytes.insert(bytes.end(), chunk, chunk + in.gcount());
+    if (in.bad()) {
+        why = "read error";
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool SameFile(const std::string &a, const std::string &b)
+{
+    std::error_code error;
+    return fs::equivalent(a, b, error) && !error;
+}
+
 bool WriteFileAtomically(const std::string &path, const std::vector<uint8_t> &bytes, std::string &why)
 {
+    // The reasons a person can act on, before the temporary file's own.
+    std::error_code error;
+    fs::path folder = fs::path(path).parent_path();
+    if (fs::is_directory(path, error)) {
+        why = "is a directory";
+        return false;
+    }
+    if (!folder.empty() && !fs::is_directory(folder, error)) {
+        why = "the folder " + folder.string() + (fs::exists(folder, error) ? " is not a folder" : " does not exist");
+        return false;
+    }
     // A name beside the target, so the rename stays within one file system.
     std::random_device random;
     std::string temporary = path + ".tmp-" + std::to_string(random() % 1000000000u);
     std::FILE *file = std::fopen(temporary.c_str(), "wb");
     if (file == nullptr) {
         why = std::strerror(errno);
+        if (errno == EACCES) why += ": the folder " + (folder.empty() ? std::string(".") : folder.string()) + " takes no new files";
         return false;
     }
     bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    int writeError = errno;
     bool closed = std::fclose(file) == 0;
-    std::error_code error;
+    if (written && !closed) writeError = errno;
     if (!written || !closed) {
-        why = "write error";
+        why = std::strerror(writeError);
     } else {
         fs::rename(temporary, path, error);
         if (!error) return true;

@@ -14,6 +14,9 @@
 namespace zemtool {
 namespace {
 
+// The member that names the byte encoding of the narrow strings.
+constexpr const char *kNarrowEncodingMember = "narrowEncoding";
+
 template <typename Bytes> std::string Hex(const Bytes &bytes)
 {
     return HexDigits(bytes.data(), bytes.size());
@@ -39,16 +42,18 @@ Json WideToJson(const zem::FieldRecord &record, const zem::format::Field &field)
     return Json{{"units", units}};
 }
 
-Json NarrowToJson(const zem::FieldRecord &record, const zem::format::Field &field)
+Json NarrowToJson(const zem::FieldRecord &record, const zem::format::Field &field, NarrowEncoding narrow)
 {
-    std::string text = record.Narrow(field.name);
-    if (OnlyZerosAfterText(record, field, text.size())) return BytesToLatin1Utf8(text);
+    std::string bytes = record.Narrow(field.name);
+    std::optional<std::string> text = DecodeNarrow(bytes, narrow);
+    if (text && OnlyZerosAfterText(record, field, bytes.size())) return *text;
     return Json{{"bytes", Hex(record.Bytes(field.name))}};
 }
 
 // Every field of a header or entry as a member of its own name, in file order;
 // `skip` names fields that are left out.
-Json RecordToJson(const zem::FieldRecord &record, std::initializer_list<std::string_view> skip = {})
+Json RecordToJson(const zem::FieldRecord &record, NarrowEncoding narrow,
+                  std::initializer_list<std::string_view> skip = {})
 {
     Json j = Json::object();
     for (const zem::format::Field &field : record.fields()) {
@@ -61,10 +66,33 @@ Json RecordToJson(const zem::FieldRecord &record, std::initializer_list<std::str
         case zem::format::Kind::Numbers: j[name] = record.Numbers(field.name); break;
         case zem::format::Kind::Block: j[name] = Hex(bytes); break;
         case zem::format::Kind::Wide: j[name] = WideToJson(record, field); break;
-        case zem::format::Kind::Narrow: j[name] = NarrowToJson(record, field); break;
+        case zem::format::Kind::Narrow: j[name] = NarrowToJson(record, field, narrow); break;
         }
     }
     return j;
+}
+
+// The names of a record's fields, for "did you mean".
+std::vector<std::string> FieldNames(const zem::FieldRecord &record)
+{
+    std::vector<std::string> names;
+    for (const zem::format::Field &field : record.fields()) names.emplace_back(field.name);
+    return names;
+}
+
+// Whether a is b with one insertion, deletion, change or swap of neighbours.
+bool OneEditApart(const std::string &a, const std::string &b)
+{
+    if (a == b) return false;
+    const std::string &shorter = a.size() <= b.size() ? a : b;
+    const std::string &longer = a.size() <= b.size() ? b : a;
+    if (longer.size() - shorter.size() > 1) return false;
+    std::size_t head = 0;
+    while (head < shorter.size() && shorter[head] == longer[head]) head++;
+    if (shorter.size() != longer.size()) return shorter.compare(head, std::string::npos, longer, head + 1) == 0;
+    if (a.compare(head + 1, std::string::npos, b, head + 1) == 0) return true;  // one change
+    return head + 1 < a.size() && a[head] == b[head + 1] && a[head + 1] == b[head] &&
+           a.compare(head + 2, std::string::npos, b, head + 2) == 0;  // a swap
 }
 
 // Reads the members of one JSON object, naming each by its path in errors, and
@@ -72,10 +100,15 @@ Json RecordToJson(const zem::FieldRecord &record, std::initializer_list<std::str
 // dropped without a word).
 class ObjectReader {
 public:
-    ObjectReader(const Json &object, std::string path) : object_(object), path_(std::move(path))
+    ObjectReader(const Json &object, std::string path, NarrowEncoding narrow = NarrowEncoding::Utf8,
+                 std::vector<std::string> *warnings = nullptr)
+        : object_(object), path_(std::move(path)), narrow_(narrow), warnings_(warnings)
     {
         if (!object_.is_object()) throw InputError(Where(""), "must be an object");
     }
+
+    // Words that tell a person which record a missing field belongs to.
+    void DescribeAs(std::string label) { label_ = std::move(label); }
 
     std::string Where(const std::string &name) const
     {
@@ -89,7 +122,7 @@ public:
     {
         seen_.insert(name);
         auto found = object_.find(name);
-        if (found == object_.end()) throw InputError(Where(name), "missing");
+        if (found == object_.end()) throw InputError(Where(name), "missing" + label_);
         return *found;
     }
 
@@ -177,10 +210,21 @@ public:
                                         std::to_string(field.units()));
         }
         if (text->find(u'\0') != std::u16string::npos) throw InputError(where, "must not hold U+0000");
+        if (text->size() == field.units()) WarnFull(where, field, "UTF-16 units");
         record.SetWide(field.name, *text);
     }
 
-    // A narrow string field: a string of U+0001 to U+00FF, or {"bytes": "hex"}.
+    // A text that fills its field has no terminator, and every record the
+    // library fills keeps one unit less of it.
+    void WarnFull(const std::string &where, const zem::format::Field &field, const char *units)
+    {
+        if (warnings_ == nullptr) return;
+        warnings_->push_back(where + ": " + std::to_string(field.units()) + " " + units +
+                             " fill the field, so every host sees only the first " +
+                             std::to_string(field.units() - 1));
+    }
+
+    // A narrow string field: text in the input's byte encoding, or {"bytes": "hex"}.
     void Narrow(zem::FieldRecord &record, const zem::format::Field &field)
     {
         std::string name(field.name);
@@ -194,13 +238,18 @@ public:
             return;
         }
         if (!value.is_string()) throw InputError(where, "must be a string or {\"bytes\": \"hex\"}");
-        std::optional<std::string> bytes = Latin1Utf8ToBytes(value.get<std::string>());
-        if (!bytes) throw InputError(where, "may hold only the characters U+0001 to U+00FF, one per byte");
+        std::optional<std::string> bytes = EncodeNarrow(value.get<std::string>(), narrow_);
+        if (!bytes) {
+            throw InputError(where, std::string("holds a character that ") + NarrowEncodingName(narrow_) +
+                                        " cannot encode; write {\"bytes\": \"hex\"} or choose another "
+                                        "--narrow-encoding");
+        }
         if (bytes->size() > field.size) {
-            throw InputError(where, std::to_string(bytes->size()) + " characters is longer than its field of " +
-                                        std::to_string(field.size));
+            throw InputError(where, std::to_string(bytes->size()) + " bytes in " + NarrowEncodingName(narrow_) +
+                                        " is longer than its field of " + std::to_string(field.size));
         }
         if (bytes->find('\0') != std::string::npos) throw InputError(where, "must not hold U+0000");
+        if (bytes->size() == field.size) WarnFull(where, field, "bytes");
         record.SetNarrow(field.name, *bytes);
     }
 
@@ -226,12 +275,14 @@ public:
     }
 
     // Every field of the record from the member of its name; `skip` names fields
-    // read elsewhere.
+    // read elsewhere. Numbers, arrays, blocks and the magic left out keep the
+    // record's own value; strings must be there.
     void Fields(zem::FieldRecord &record, std::initializer_list<std::string_view> skip = {})
     {
         for (const zem::format::Field &field : record.fields()) {
             if (std::find(skip.begin(), skip.end(), field.name) != skip.end()) continue;
             std::string name(field.name);
+            if (!field.isString() && !Has(name)) continue;
             switch (field.kind) {
             case zem::format::Kind::Magic: Magic(record, field); break;
             case zem::format::Kind::Number: NumberField(record, field); break;
@@ -247,36 +298,74 @@ public:
         }
     }
 
-    void Finish() const
+    // Refuses every member whose name is none of `names`, before anything is
+    // read, so that a misspelt name is reported as such and not as a missing
+    // field.
+    void RefuseUnknown(const std::vector<std::string> &names) const
     {
         for (auto it = object_.begin(); it != object_.end(); ++it) {
-            if (seen_.count(it.key()) == 0) throw InputError(Where(it.key()), "is not a field of a data file");
+            if (std::find(names.begin(), names.end(), it.key()) == names.end()) Refuse(it.key(), names);
+        }
+    }
+
+    // Refuses every member not read; `names` are those it could have meant.
+    void Finish(const std::vector<std::string> &names = {}) const
+    {
+        for (auto it = object_.begin(); it != object_.end(); ++it) {
+            if (seen_.count(it.key()) == 0) Refuse(it.key(), names);
         }
     }
 
 private:
+    [[noreturn]] void Refuse(const std::string &name, const std::vector<std::string> &names) const
+    {
+        std::string meant = NameOneEditAway(name, names);
+        throw InputError(Where(name),
+                         "is not a field of a data file" + (meant.empty() ? "" : "; did you mean \"" + meant + "\"?"));
+    }
+
     const Json &object_;
     std::string path_;
+    NarrowEncoding narrow_;
+    std::vector<std::string> *warnings_;
+    std::string label_;
     std::set<std::string> seen_;
 };
 
-zem::EntrySpec EntryFromJson(const Json &json, const std::string &path)
+zem::EntrySpec EntryFromJson(const Json &json, const std::string &path, NarrowEncoding narrow,
+                             std::vector<std::string> &warnings)
 {
-    ObjectReader r(json, path);
+    ObjectReader r(json, path, narrow, &warnings);
+    std::size_t index = std::stoul(path.substr(path.find('[') + 1));
+    std::string label = " from entry " + std::to_string(index);
+    if (json.is_object() && json.contains("keyName1") && json["keyName1"].is_string()) {
+        label += " (keyName1 " + QuotedForTerminal(json["keyName1"].get<std::string>()) + ")";
+    }
+    r.DescribeAs(label + "; string fields have no default");
     zem::EntrySpec e;
+    r.RefuseUnknown(FieldNames(e));
     r.Fields(e);
-    r.Finish();
+    r.Finish(FieldNames(e));
     return e;
 }
 
 }  // namespace
 
-Json DataFileToJson(const zem::DataFileSpec &spec)
+std::string NameOneEditAway(const std::string &name, const std::vector<std::string> &names)
+{
+    for (const std::string &candidate : names) {
+        if (OneEditApart(name, candidate)) return candidate;
+    }
+    return "";
+}
+
+Json DataFileToJson(const zem::DataFileSpec &spec, NarrowEncoding narrow)
 {
     // totalSize and entryCount appear only where they differ from what the
     // entries imply, in their places in the header.
     Json j = Json::object();
-    Json header = RecordToJson(spec.header, {"totalSize", "entryCount"});
+    if (narrow != NarrowEncoding::Utf8) j[kNarrowEncodingMember] = NarrowEncodingName(narrow);
+    Json header = RecordToJson(spec.header, narrow, {"totalSize", "entryCount"});
     for (auto it = header.begin(); it != header.end(); ++it) {
         j[it.key()] = it.value();
         if (it.key() == "version") {
@@ -285,16 +374,28 @@ Json DataFileToJson(const zem::DataFileSpec &spec)
         }
     }
     Json entries = Json::array();
-    for (const zem::EntrySpec &entry : spec.entries) entries.push_back(RecordToJson(entry));
+    for (const zem::EntrySpec &entry : spec.entries) entries.push_back(RecordToJson(entry, narrow));
     j["entries"] = entries;
     if (!spec.trailing.empty()) j["trailing"] = Hex(spec.trailing);
     return j;
 }
 
-zem::DataFileSpec DataFileFromJson(const Json &json)
+zem::DataFileSpec DataFileFromJson(const Json &json, NarrowEncoding narrow, std::vector<std::string> &warnings)
 {
-    ObjectReader r(json, "");
+    if (json.is_object() && json.contains(kNarrowEncodingMember)) {
+        const Json &named = json[kNarrowEncodingMember];
+        std::optional<NarrowEncoding> encoding =
+            named.is_string() ? NarrowEncodingNamed(named.get<std::string>()) : std::nullopt;
+        if (!encoding) throw InputError(kNarrowEncodingMember, "must be \"utf-8\", \"windows-1252\" or \"latin-1\"");
+        narrow = *encoding;
+    }
+    ObjectReader r(json, "", narrow, &warnings);
+    if (r.Has(kNarrowEncodingMember)) r.Member(kNarrowEncodingMember);
+    r.DescribeAs(" from the header; string fields have no default");
     zem::DataFileSpec spec;
+    std::vector<std::string> names = FieldNames(spec.header);
+    names.insert(names.end(), {"entries", "trailing", kNarrowEncodingMember});
+    r.RefuseUnknown(names);
     r.Fields(spec.header, {"totalSize", "entryCount"});
     if (r.Has("totalSize")) spec.totalSize = r.Unsigned<uint32_t>("totalSize");
     if (r.Has("entryCount")) spec.entryCount = r.Unsigned<uint32_t>("entryCount");
@@ -305,10 +406,10 @@ zem::DataFileSpec DataFileFromJson(const Json &json)
                                         " entries; a data file holds 1 to 256");
     }
     for (std::size_t i = 0; i < entries.size(); i++) {
-        spec.entries.push_back(EntryFromJson(entries[i], "entries[" + std::to_string(i) + "]"));
+        spec.entries.push_back(EntryFromJson(entries[i], "entries[" + std::to_string(i) + "]", narrow, warnings));
     }
     if (r.Has("trailing")) spec.trailing = ObjectReader::HexValue(r.Member("trailing"), "trailing");
-    r.Finish();
+    r.Finish(names);
     return spec;
 }
 

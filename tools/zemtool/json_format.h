@@ -1,27 +1,33 @@
 // json_format.h -- data files as JSON, for dump and build.
 //
 // Every field of the file has a member of its own name. Strings are JSON
-// strings (wide fields as UTF-8, narrow fields one character per byte, U+0000
-// to U+00FF); a field whose bytes after the terminator are not all zero, or
-// whose units are no valid UTF-16, is written as {"units": [...]} or
-// {"bytes": "hex"} instead, so that a dump built again gives the same bytes.
-// totalSize and entryCount appear only where they differ from what the
-// entries imply; "trailing" holds any bytes after the last entry.
+// strings: wide fields as the text their UTF-16 units hold, narrow fields as the
+// text their bytes hold in one byte encoding ("narrowEncoding", UTF-8 unless
+// the JSON names another). A field whose bytes after the terminator are not all
+// zero, whose units are no valid UTF-16, or whose bytes are no text of the
+// encoding, is written as {"units": [...]} or {"bytes": "hex"} instead, so that
+// a dump built again gives the same bytes. totalSize and entryCount appear only
+// where they differ from what the entries imply; "trailing" holds any bytes
+// after the last entry. On input every number, block and the magic may be left
+// out, and then keeps the value of an empty header or entry (the valid magic
+// and version, zero elsewhere); strings must be given.
 #ifndef ZEMTOOL_JSON_FORMAT_H
 #define ZEMTOOL_JSON_FORMAT_H
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "data_file_builder.h"
+#include "text_encoding.h"
 
 namespace zemtool {
 
 using Json = nlohmann::ordered_json;
 
-Json DataFileToJson(const zem::DataFileSpec &spec);
+Json DataFileToJson(const zem::DataFileSpec &spec, NarrowEncoding narrow = NarrowEncoding::Utf8);
 
 // A field of the input that cannot be built: `field` names it as a path
 // ("entries[2].keyName1"), what() says why.
@@ -35,10 +41,22 @@ private:
     std::string field_;
 };
 
-// Reads a data file from its JSON form; throws InputError for a missing or
-// unknown field, a value out of its range, a string longer than its field, or
-// an entry count outside 1 to 256.
-zem::DataFileSpec DataFileFromJson(const Json &json);
+// Reads a data file from its JSON form, narrow strings in `narrow` unless the
+// JSON names its own encoding; throws InputError for a missing string, an
+// unknown member (naming the field one edit away, if any), a value out of its
+// range, a string longer than its field, or an entry count outside 1 to 256.
+// `warnings` receives, each as "field: why", what will not reach a host as
+// written: strings that fill their field, which every record cuts short.
+zem::DataFileSpec DataFileFromJson(const Json &json, NarrowEncoding narrow, std::vector<std::string> &warnings);
+inline zem::DataFileSpec DataFileFromJson(const Json &json)
+{
+    std::vector<std::string> warnings;
+    return DataFileFromJson(json, NarrowEncoding::Utf8, warnings);
+}
+
+// The name one edit (an insertion, a deletion, a change or a swap of two
+// neighbours) away from `name`, if one of `names` is; empty otherwise.
+std::string NameOneEditAway(const std::string &name, const std::vector<std::string> &names);
 
 }  // namespace zemtool
 

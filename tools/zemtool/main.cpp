@@ -1,10 +1,28 @@
 // main.cpp -- zemtool's entry point.
+#include <exception>
 #include <iostream>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "zemtool.h"
 
 int main(int argc, char **argv)
 {
-    std::vector<std::string> arguments(argv + 1, argv + argc);
-    return zemtool::RunZemtool(arguments, std::cout, std::cerr);
+#if defined(_WIN32)
+    // Data files pass through standard input and output byte for byte.
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    try {
+        std::vector<std::string> arguments(argv + 1, argv + argc);
+        return zemtool::RunZemtool(arguments, std::cin, std::cout, std::cerr);
+    } catch (const std::exception &error) {
+        std::cerr << "zemtool: " << error.what() << "\n";
+    } catch (...) {
+        std::cerr << "zemtool: an unexpected failure\n";
+    }
+    return 1;
 }

@@ -19,7 +19,7 @@ uint32_t LoadLittleEndian(const uint8_t *bytes, std::size_t size)
 
 // One field of a record as JSON: strings as text, blocks as hex. The record's
 // members may stand at odd addresses, so they are read byte by byte.
-Json FieldValue(const zem::format::Field &field, const uint8_t *record)
+Json FieldValue(const zem::format::Field &field, const uint8_t *record, NarrowEncoding narrow)
 {
     const uint8_t *at = record + field.offset;
     switch (field.kind) {
@@ -40,7 +40,8 @@ Json FieldValue(const zem::format::Field &field, const uint8_t *record)
     }
     case zem::format::Kind::Narrow: {
         const char *text = reinterpret_cast<const char *>(at);
-        return BytesToLatin1Utf8(std::string(text, strnlen(text, field.size)));
+        std::string bytes(text, strnlen(text, field.size));
+        return DecodeNarrow(bytes, narrow).value_or(bytes);
     }
     case zem::format::Kind::Magic:
     case zem::format::Kind::Block: return HexDigits(at, field.size);
@@ -49,18 +50,22 @@ Json FieldValue(const zem::format::Field &field, const uint8_t *record)
 }
 
 template <std::size_t N>
-Json RecordFields(const std::array<zem::records::RecordField, N> &layout, const uint8_t *record)
+Json RecordFields(const std::array<zem::records::RecordField, N> &layout, const uint8_t *record,
+                  NarrowEncoding narrow)
 {
     Json j = Json::object();
     for (const zem::records::RecordField &field : layout) {
-        j[std::string(field.field.name)] = FieldValue(field.field, record);
+        j[std::string(field.field.name)] = FieldValue(field.field, record, narrow);
     }
     return j;
 }
 
 }  // namespace
 
-Json SetInfo1Fields(const uint8_t *record) { return RecordFields(zem::records::kSetInfo1, record); }
+Json SetInfo1Fields(const uint8_t *record, NarrowEncoding narrow)
+{
+    return RecordFields(zem::records::kSetInfo1, record, narrow);
+}
 
 uint32_t EntryRecordSize(uint32_t level)
 {
@@ -72,12 +77,12 @@ uint32_t EntryRecordSize(uint32_t level)
     }
 }
 
-Json EntryFields(uint32_t level, const uint8_t *record)
+Json EntryFields(uint32_t level, const uint8_t *record, NarrowEncoding narrow)
 {
     switch (level) {
-    case 1: return RecordFields(zem::records::kEntry1, record);
-    case 2: return RecordFields(zem::records::kEntry2, record);
-    default: return RecordFields(zem::records::kEntry3, record);
+    case 1: return RecordFields(zem::records::kEntry1, record, narrow);
+    case 2: return RecordFields(zem::records::kEntry2, record, narrow);
+    default: return RecordFields(zem::records::kEntry3, record, narrow);
     }
 }
 

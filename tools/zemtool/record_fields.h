@@ -10,9 +10,10 @@
 namespace zemtool {
 
 // One record of the given kind read from `record` (packed bytes as the library
-// wrote them) as a JSON object; strings as text, blocks as hex.
-Json SetInfo1Fields(const uint8_t *record);
-Json EntryFields(uint32_t level, const uint8_t *record);
+// wrote them) as a JSON object; strings as text (narrow ones decoded from
+// `narrow`, bytes that are no text of it kept as they are), blocks as hex.
+Json SetInfo1Fields(const uint8_t *record, NarrowEncoding narrow);
+Json EntryFields(uint32_t level, const uint8_t *record, NarrowEncoding narrow);
 
 // The record size of an entry level, 0 for a level the library does not offer.
 uint32_t EntryRecordSize(uint32_t level);

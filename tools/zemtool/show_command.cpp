@@ -1,17 +1,28 @@
 // show_command.cpp -- zemtool show: a data set as the library presents it,
 // opened through the table exactly as a host opens it.
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
 
 #include "commands.h"
+#include "file_io.h"
+#include "file_verdict.h"
 #include "library_host.h"
 #include "record_fields.h"
+
+#include "format.h"
+#include "platform.h"
 
 namespace zemtool {
 namespace {
 
+// Terminal width the table keeps to unless every column is asked for.
+constexpr std::size_t kTableWidth = 100;
+
 std::string Cell(const Json &value)
 {
-    if (value.is_string()) return "\"" + value.get<std::string>() + "\"";
+    if (value.is_string()) return QuotedForTerminal(value.get<std::string>());
     if (value.is_array()) {
         std::string joined;
         for (const Json &item : value) joined += (joined.empty() ? "" : ",") + item.dump();
@@ -32,7 +43,7 @@ std::string Padded(const std::string &text, std::size_t width)
     return text + std::string(width > Width(text) ? width - Width(text) : 0, ' ');
 }
 
-void PrintTable(const Json &set, uint32_t level, const Json &entries, std::ostream &out)
+void PrintTable(const Json &set, uint32_t level, const Json &entries, bool allColumns, std::ostream &out)
 {
     out << "set information\n";
     std::size_t nameWidth = 0;
@@ -54,31 +65,113 @@ void PrintTable(const Json &set, uint32_t level, const Json &entries, std::ostre
     for (const auto &row : rows) {
         for (std::size_t c = 0; c < row.size(); c++) widths[c] = std::max(widths[c], Width(row[c]));
     }
+    // Columns in record order as long as the line stays within the width; the
+    // first two always.
+    std::size_t shown = columns.size();
+    if (!allColumns) {
+        std::size_t line = 1;
+        for (shown = 0; shown < columns.size(); shown++) {
+            if (shown >= 2 && line + 1 + widths[shown] > kTableWidth) break;
+            line += 1 + widths[shown];
+        }
+    }
     auto printRow = [&](const std::vector<std::string> &row) {
         std::string line = " ";
-        for (std::size_t c = 0; c < row.size(); c++) line += " " + Padded(row[c], widths[c]);
+        for (std::size_t c = 0; c < shown; c++) line += " " + Padded(row[c], widths[c]);
         line.erase(line.find_last_not_of(' ') + 1);
         out << line << "\n";
     };
     printRow(columns);
     for (const auto &row : rows) printRow(row);
+    if (shown < columns.size()) {
+        out << "  (" << columns.size() - shown << " more columns, " << columns[shown] << " to " << columns.back()
+            << ": see --all-columns or --json)\n";
+    }
 }
 
-}  // namespace
-
-int ShowCommand(const std::string &name, uint32_t level, bool json, std::ostream &out, std::ostream &err)
+// The path the library opens for a name: the name itself when it exists as a
+// path, otherwise the name in the "3" folder of the driver directory; empty
+// when there is no driver directory.
+std::string ResolvedPath(const std::string &name, std::string &folder)
 {
-    std::string why;
-    std::optional<LoadedLibrary> library = LoadLibraryForHost(why);
-    if (!library) {
-        err << "zemtool: " << why << "\n";
-        return 1;
+    if (zem::platform::PathExists(name.c_str())) return name;
+    zem::platform::PathBuffer directory;
+    if (!zem::platform::GetDriverDirectory(directory)) return "";
+    folder = std::string(directory) + zem::platform::DataSubfolder();
+    return folder + name;
+}
+
+// The failed open in words: what the code means and what to do.
+std::string ExplainOpenFailure(const std::string &name, uint32_t error)
+{
+    std::string folder;
+    std::string path = ResolvedPath(name, folder);
+    bool bare = path != name;
+    std::ostringstream why;
+    std::error_code fsError;
+    // The failures the library gives no code for come first: the last error
+    // then holds whatever an earlier call left.
+    if (!path.empty() && std::filesystem::is_regular_file(path, fsError) &&
+        std::filesystem::file_size(path, fsError) == 0) {
+        return "the file is empty; 'zemtool check " + path + "' says more";
     }
-    const ZEM_FUNCTION_TABLE &table = library->table;
+    if (path.size() >= zem::platform::kMaxPath) {
+        why << "the path " << path << " is " << path.size() << " characters, longer than the library takes ("
+            << zem::platform::kMaxPath - 1 << ")";
+        return why.str();
+    }
+    switch (error) {
+    case ZEM_ERROR_ENVVAR_NOT_FOUND:
+        why << "no such path, and no driver directory is set to look the name up in: set ZEM_PRINTER_DRIVER_DIR "
+               "to the folder whose \"3\" folder holds the data files";
+        break;
+    case 2:  // ERROR_FILE_NOT_FOUND
+    case 3:  // ERROR_PATH_NOT_FOUND
+        why << "no such file: there is no such path";
+        if (bare && !path.empty()) why << ", and the bare name was looked up as " << path << ", which does not exist";
+        break;
+    case 5:  // ERROR_ACCESS_DENIED
+        why << "permission denied: " << (path.empty() ? name : path) << " cannot be read";
+        break;
+    case ZEM_ERROR_INVALID_HANDLE:
+        why << "the library refuses it: not a data file it accepts; 'zemtool check " << (path.empty() ? name : path)
+            << "' says why";
+        break;
+    default:
+        if (error == 0) {
+            why << "the library gives no code, which leaves memory running out";
+        } else {
+            why << "the library cannot open it: system error " << error;
+        }
+        break;
+    }
+    if (error != 0) why << " (error " << error << ")";
+    return why.str();
+}
+
+// The companion the open laid over the file, found by the same steps.
+std::optional<CompanionReport> CompanionOf(const std::string &name)
+{
+    std::string folder, why;
+    std::string path = ResolvedPath(name, folder);
+    if (path.empty()) return std::nullopt;
+    std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path, why);
+    if (!bytes) return std::nullopt;
+    FileVerdict verdict = JudgeBytes(*bytes);
+    if (!verdict.accepted()) return std::nullopt;
+    return ReportCompanion(path, verdict.image.get());
+}
+
+int ShowOne(const LoadedLibrary &library, const std::string &name, const ShowOptions &options, std::ostream &out,
+            std::ostream &err)
+{
+    const ZEM_FUNCTION_TABLE &table = library.table;
     HZEMDATA data;
     if (!table.pfnOpen(&data, name.c_str())) {
-        err << name << ": the library does not open it (error " << library->lastError() << ")\n";
-        return 1;
+        // Taken at once: anything run before it may set the last error again.
+        uint32_t error = library.lastError();
+        err << name << ": " << ExplainOpenFailure(name, error) << "\n";
+        return kFailed;
     }
 
     ZEM_SET_INFO_1 info;
@@ -87,34 +180,67 @@ int ShowCommand(const std::string &name, uint32_t level, bool json, std::ostream
     std::vector<uint8_t> records;
     if (ok) {
         // The two-call pattern: learn the size, then fill.
-        table.pfnEnumEntries(data, level, nullptr, 0, &needed, &count);
+        table.pfnEnumEntries(data, options.level, nullptr, 0, &needed, &count);
         records.resize(needed);
-        ok = table.pfnEnumEntries(data, level, records.data(), needed, &needed, &count) != 0;
+        ok = table.pfnEnumEntries(data, options.level, records.data(), needed, &needed, &count) != 0;
     }
-    uint32_t error = library->lastError();
+    uint32_t error = library.lastError();
     table.pfnClose(data);
     if (!ok) {
         err << name << ": the library refuses the query (error " << error << ")\n";
-        return 1;
+        return kFailed;
     }
 
-    Json set = SetInfo1Fields(reinterpret_cast<const uint8_t *>(&info));
+    Json set = SetInfo1Fields(reinterpret_cast<const uint8_t *>(&info), options.narrow);
     Json entries = Json::array();
     for (ZEM_DWORD i = 0; i < count; i++) {
-        entries.push_back(EntryFields(level, records.data() + static_cast<std::size_t>(i) * EntryRecordSize(level)));
+        entries.push_back(EntryFields(options.level,
+                                      records.data() + static_cast<std::size_t>(i) * EntryRecordSize(options.level),
+                                      options.narrow));
     }
-    if (json) {
+    std::optional<CompanionReport> companion = CompanionOf(name);
+    if (options.json) {
         Json document;
         document["name"] = name;
+        document["companion"] = companion && companion->merges ? Json(companion->path) : Json(nullptr);
         document["set"] = set;
-        document["level"] = level;
+        document["level"] = options.level;
         document["entries"] = entries;
         out << document.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
     } else {
         out << name << "\n";
-        PrintTable(set, level, entries, out);
+        if (companion && companion->merges) {
+            out << "companion " << companion->path << " laid over it: " << companion->words << "\n";
+        } else if (companion) {
+            out << "companion " << companion->path << (companion->path.empty() ? "" : ": ") << companion->words
+                << "; the file is shown alone\n";
+        }
+        PrintTable(set, options.level, entries, options.allColumns, out);
     }
-    return 0;
+    return kSucceeded;
+}
+
+}  // namespace
+
+int ShowCommand(const std::vector<std::string> &names, const ShowOptions &options, Streams io)
+{
+    std::string why;
+    std::optional<LoadedLibrary> library = LoadLibraryForHost(why);
+    if (!library) {
+        io.err << "zemtool: " << why << "\n";
+        return kFailed;
+    }
+    int status = kSucceeded;
+    for (std::size_t i = 0; i < names.size(); i++) {
+        std::ostringstream one;
+        if (ShowOne(*library, names[i], options, one, io.err) != kSucceeded) {
+            status = kFailed;
+            continue;
+        }
+        if (i > 0 && !options.json) io.out << "\n";
+        io.out << one.str();
+    }
+    return status;
 }
 
 }  // namespace zemtool

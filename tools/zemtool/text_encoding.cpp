@@ -1,6 +1,8 @@
 // text_encoding.cpp -- UTF-8, UTF-16 and byte-as-character conversions.
 #include "text_encoding.h"
 
+#include <cstdio>
+
 namespace zemtool {
 namespace {
 
@@ -70,7 +72,114 @@ std::optional<std::u32string> DecodeUtf8(const std::string &text)
     return out;
 }
 
+// Windows-1252 at 0x80 to 0x9F; 0 marks the five bytes it leaves undefined.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+std::optional<char32_t> DecodeByte(unsigned char byte, NarrowEncoding encoding)
+{
+    if (encoding == NarrowEncoding::Windows1252 && byte >= 0x80 && byte <= 0x9F) {
+        char16_t c = kWindows1252High[byte - 0x80];
+        if (c == 0) return std::nullopt;
+        return c;
+    }
+    return byte;
+}
+
 }  // namespace
+
+const char *NarrowEncodingName(NarrowEncoding encoding)
+{
+    switch (encoding) {
+    case NarrowEncoding::Utf8: return "utf-8";
+    case NarrowEncoding::Windows1252: return "windows-1252";
+    case NarrowEncoding::Latin1: return "latin-1";
+    }
+    return "utf-8";
+}
+
+std::optional<NarrowEncoding> NarrowEncodingNamed(const std::string &name)
+{
+    for (NarrowEncoding e : {NarrowEncoding::Utf8, NarrowEncoding::Windows1252, NarrowEncoding::Latin1}) {
+        if (name == NarrowEncodingName(e)) return e;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> DecodeNarrow(const std::string &bytes, NarrowEncoding encoding)
+{
+    if (encoding == NarrowEncoding::Utf8) {
+        if (!DecodeUtf8(bytes)) return std::nullopt;
+        return bytes;
+    }
+    std::string out;
+    for (char byte : bytes) {
+        std::optional<char32_t> c = DecodeByte(static_cast<unsigned char>(byte), encoding);
+        if (!c) return std::nullopt;
+        AppendUtf8(out, *c);
+    }
+    return out;
+}
+
+std::optional<std::string> EncodeNarrow(const std::string &text, NarrowEncoding encoding)
+{
+    std::optional<std::u32string> codePoints = DecodeUtf8(text);
+    if (!codePoints) return std::nullopt;
+    if (encoding == NarrowEncoding::Utf8) return text;
+    std::string out;
+    for (char32_t c : *codePoints) {
+        std::optional<unsigned char> byte;
+        for (unsigned b = 0; b < 256 && !byte; b++) {
+            if (DecodeByte(static_cast<unsigned char>(b), encoding) == std::optional<char32_t>(c)) {
+                byte = static_cast<unsigned char>(b);
+            }
+        }
+        if (!byte) return std::nullopt;
+        out.push_back(static_cast<char>(*byte));
+    }
+    return out;
+}
+
+std::string QuotedForTerminal(const std::string &utf8)
+{
+    std::string out = "\"";
+    char escape[16];
+    std::optional<std::u32string> codePoints = DecodeUtf8(utf8);
+    if (!codePoints) {
+        // Not text: every byte above ASCII is shown by its value.
+        codePoints.emplace();
+        for (char byte : utf8) {
+            unsigned char b = static_cast<unsigned char>(byte);
+            codePoints->push_back(b < 0x80 ? b : 0xDC00 + b);  // marked as a lone byte
+        }
+    }
+    for (char32_t c : *codePoints) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out.push_back(static_cast<char>(c));
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c < 0x20 || c == 0x7F) {
+            std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned>(c));
+            out += escape;
+        } else if (c >= 0xDC80 && c <= 0xDCFF) {
+            std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned>(c - 0xDC00));
+            out += escape;
+        } else if ((c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029) {
+            std::snprintf(escape, sizeof escape, "\\u{%04x}", static_cast<unsigned>(c));
+            out += escape;
+        } else {
+            AppendUtf8(out, c);
+        }
+    }
+    return out + "\"";
+}
 
 std::optional<std::string> Utf16ToUtf8(const std::u16string &text) { return DecodeUtf16(text, std::nullopt); }
 

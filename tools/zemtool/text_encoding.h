@@ -16,11 +16,32 @@ std::optional<std::string> Utf16ToUtf8(const std::u16string &text);
 // UTF-8 to UTF-16; nullopt when the bytes are not valid UTF-8.
 std::optional<std::u16string> Utf8ToUtf16(const std::string &text);
 
-// Narrow fields hold bytes of the system code page; zemtool shows byte b as the
-// character U+00bb, which keeps every byte exactly. nullopt when a character of
-// the text is above U+00FF.
+// Byte b as the character U+00bb, which keeps every byte exactly (the magic's
+// form in JSON); back again, nullopt when a character is above U+00FF.
 std::string BytesToLatin1Utf8(const std::string &bytes);
 std::optional<std::string> Latin1Utf8ToBytes(const std::string &text);
+
+// The byte encodings a narrow field's text may be read and written in. The
+// library copies the bytes as they are; which characters they mean is the
+// system code page of the host that reads them.
+enum class NarrowEncoding { Utf8, Windows1252, Latin1 };
+
+// The encoding's name as options and JSON spell it ("utf-8", "windows-1252",
+// "latin-1"), and back; nullopt for a name zemtool does not know.
+const char *NarrowEncodingName(NarrowEncoding encoding);
+std::optional<NarrowEncoding> NarrowEncodingNamed(const std::string &name);
+
+// A narrow field's bytes as UTF-8 text; nullopt when they are no text of that
+// encoding, so that only bytes that come back exactly are shown as text.
+std::optional<std::string> DecodeNarrow(const std::string &bytes, NarrowEncoding encoding);
+// UTF-8 text as the bytes of that encoding; nullopt when the text is no valid
+// UTF-8 or holds a character the encoding lacks.
+std::optional<std::string> EncodeNarrow(const std::string &text, NarrowEncoding encoding);
+
+// A string for a terminal, in double quotes: quotes, backslashes and control
+// characters (C0, DEL and C1) are escaped as \" \\ \n \t \r \xHH or \u{HHHH}, so no
+// byte of a data file reaches the terminal raw.
+std::string QuotedForTerminal(const std::string &utf8);
 
 // Bytes as lowercase hexadecimal digit pairs, "00ff...", the form blocks take in
 // zemtool's JSON.

@@ -2,14 +2,18 @@
 #ifndef ZEMTOOL_ZEMTOOL_H
 #define ZEMTOOL_ZEMTOOL_H
 
+#include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace zemtool {
 
-// Runs one command line (arguments without the program name). Returns the exit
-// status: 0 success, 1 a file refused or a command failed, 2 a usage error.
+// Runs one command line (arguments without the program name), "-" reading from
+// `in`. Returns the exit status: 0 success, 1 a file refused or a command
+// failed (a failed write to `out` included), 2 a usage error, 3 an input file
+// that cannot be read.
+int RunZemtool(const std::vector<std::string> &arguments, std::istream &in, std::ostream &out, std::ostream &err);
 int RunZemtool(const std::vector<std::string> &arguments, std::ostream &out, std::ostream &err);
 
 }  // namespace zemtool

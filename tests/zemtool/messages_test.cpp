@@ -1,0 +1,273 @@
+// messages_test.cpp -- zemtool's failures in words: show's failed opens, check's
+// unreadable files, usage errors and help, JSON errors, write errors.
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "zem_version.h"
+#include "zemtool_run.h"
+
+namespace {
+
+using blackbox::InDataFolder;
+using blackbox::InScratch;
+using blackbox::TestFile;
+using namespace zemtool_test;
+namespace fs = std::filesystem;
+
+Bytes ValidFile() { return zem::BuildDataFile(zem::MakeDataSet(1, 2, u"words", 2)); }
+
+struct ShowFailureCase {
+    const char *name;
+    // Writes what the case needs and returns the name to show.
+    std::function<std::string()> prepare;
+    std::vector<std::string> expected;  // parts of the error line
+};
+
+void PrintTo(const ShowFailureCase &c, std::ostream *os) { *os << c.name; }
+
+const ShowFailureCase kShowFailures[] = {
+    {"MissingPath", [] { return InScratch("nowhere/nosuch.zem"); }, {"nosuch.zem: no such file: there is no such path"}},
+    {"MissingBareName",
+     [] { return std::string("nosuch-bare.zem"); },
+     {"nosuch-bare.zem: no such file: there is no such path, and the bare name was looked up as ",
+      InDataFolder("nosuch-bare.zem") + ", which does not exist"}},
+    {"RefusedFile",
+     [] {
+         Bytes bytes = ValidFile();
+         bytes[0] = 'X';
+         host::WriteFile(InScratch("refused.zem"), bytes);
+         return InScratch("refused.zem");
+     },
+     {"refused.zem: the library refuses it: not a data file it accepts; 'zemtool check ", "refused.zem' says why",
+      "(error 6)"}},
+    {"EmptyFile",
+     [] {
+         host::WriteFile(InScratch("empty.zem"), {});
+         return InScratch("empty.zem");
+     },
+     {"empty.zem: the file is empty; 'zemtool check "}},
+};
+
+class ZemtoolShowFailureTest : public ::testing::TestWithParam<ShowFailureCase> {};
+
+// Under Wine this also holds the last error across the message: a lost code
+// would read "(error 0)" and no words.
+TEST_P(ZemtoolShowFailureTest, SaysWhatTheCodeMeansAndWhatToDo)
+{
+    std::string name = GetParam().prepare();
+    ToolRun run = Zemtool({"show", name});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    for (const std::string &part : GetParam().expected) EXPECT_NE(run.err.find(part), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("(error 0)"), std::string::npos) << run.err;
+    if (fs::exists(name)) host::RemoveFile(name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Opens, ZemtoolShowFailureTest, ::testing::ValuesIn(kShowFailures),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+#if !defined(_WIN32)
+TEST(ZemtoolShowTest, ABareNameWithoutADriverDirectorySaysWhatToSet)
+{
+    std::string saved = std::getenv("ZEM_PRINTER_DRIVER_DIR");
+    unsetenv("ZEM_PRINTER_DRIVER_DIR");
+    ToolRun run = Zemtool({"show", "bare.zem"});
+    setenv("ZEM_PRINTER_DRIVER_DIR", saved.c_str(), 1);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("bare.zem: no such path, and no driver directory is set to look the name up in: set "
+                           "ZEM_PRINTER_DRIVER_DIR"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("(error 203)"), std::string::npos);
+}
+#endif
+
+TEST(ZemtoolCheckTest, AnUnreadableFileGoesToStandardErrorWithAStatusOfItsOwn)
+{
+    TestFile valid(InScratch("readable.zem"), ValidFile());
+    Bytes refusedBytes = ValidFile();
+    zem::PutU32(refusedBytes, 12, 0);
+    TestFile refused(InScratch("refused-too.zem"), refusedBytes);
+    std::string missing = InScratch("unreadable.zem");
+
+    ToolRun run = Zemtool({"check", valid.path(), missing, refused.path()});
+    EXPECT_EQ(run.status, 3) << "unreadable outranks refused";
+    EXPECT_EQ(run.err.rfind(missing + ": cannot be read: ", 0), 0u) << run.err;
+    EXPECT_EQ(run.out.find("unreadable.zem"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("readable.zem: accepted, 2 entries"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("refused-too.zem: refused: entry count is 0"), std::string::npos) << run.out;
+
+    EXPECT_EQ(Zemtool({"check", refused.path()}).status, 1);
+    EXPECT_EQ(Zemtool({"check", InScratch("folder-is-no-file")}).status, 3);
+}
+
+struct UsageCase {
+    std::vector<std::string> arguments;
+    std::vector<std::string> expected;  // parts of standard error
+};
+
+void PrintTo(const UsageCase &c, std::ostream *os) { *os << testing::PrintToString(c.arguments); }
+
+const UsageCase kUsageCases[] = {
+    {{}, {"zemtool: a command is required\n", "usage: zemtool COMMAND"}},
+    {{"frob"}, {"zemtool: no such command: frob\n", "Run 'zemtool help' for the commands."}},
+    {{"--frob"}, {"zemtool: unknown option: --frob\n"}},
+    {{"show"}, {"zemtool show: a file is required\n", "usage: zemtool show [--level N]", "Run 'zemtool help show'"}},
+    {{"show", "x.zem", "--level", "4"}, {"zemtool show: --level must be 1, 2 or 3, not \"4\"\nusage: zemtool show "}},
+    {{"show", "x.zem", "--level", "two"}, {"--level must be 1, 2 or 3, not \"two\""}},
+    {{"build", "in.json"}, {"zemtool build: -o OUT.zem is required\nusage: zemtool build "}},
+    {{"check"}, {"zemtool check: a file is required\nusage: zemtool check [--json | -q] [-v] FILE...\n"}},
+    {{"check", "--frob", "x"}, {"zemtool check: ", "--frob", "usage: zemtool check"}},
+    {{"dump", "--json", "--hex", "x"}, {"zemtool dump: --json and --hex exclude each other\nusage: zemtool dump"}},
+    {{"dump", "--narrow-encoding", "ebcdic", "x"}, {"--narrow-encoding must be utf-8, windows-1252 or latin-1"}},
+    {{"new", "--entries", "0"}, {"zemtool new: --entries must be a number from 1 to 256, not \"0\""}},
+    {{"new", "--entries", "257"}, {"not \"257\""}},
+    {{"help", "frob"}, {"zemtool: no such command: frob"}},
+};
+
+class ZemtoolUsageErrorTest : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(ZemtoolUsageErrorTest, NamesTheMistakeAndTheUsage)
+{
+    ToolRun run = Zemtool(GetParam().arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    for (const std::string &part : GetParam().expected) EXPECT_NE(run.err.find(part), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, ZemtoolUsageErrorTest, ::testing::ValuesIn(kUsageCases));
+
+TEST(ZemtoolHelpTest, HelpAndVersionAsCommonToolsGiveThem)
+{
+    for (const char *command : {"show", "check", "dump", "build", "new"}) {
+        SCOPED_TRACE(command);
+        ToolRun help = Zemtool({"help", command});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.out.rfind(std::string("usage: zemtool ") + command + " ", 0), 0u) << help.out;
+        EXPECT_EQ(Zemtool({command, "--help"}).out, help.out);
+        EXPECT_EQ(Zemtool({command, "-h"}).out, help.out);
+        // Prose, not the parser's type names.
+        for (const char *jargon : {"UINT", "INT in", "TEXT", "[1 - 3]", "REQUIRED", "Excludes"}) {
+            EXPECT_EQ(help.out.find(jargon), std::string::npos) << jargon << " in\n" << help.out;
+        }
+    }
+    ToolRun general = Zemtool({"help"});
+    EXPECT_EQ(general.status, 0);
+    EXPECT_EQ(Zemtool({"--help"}).out, general.out);
+    for (const char *command : {"show", "check", "dump", "build", "new", "help"}) {
+        EXPECT_NE(general.out.find(std::string("\n  ") + command + " "), std::string::npos) << command;
+    }
+    for (const char *flag : {"-V", "--version"}) {
+        ToolRun version = Zemtool({flag});
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.out, "zemtool " ZEM_VERSION_STRING "\n");
+    }
+}
+
+struct JsonErrorCase {
+    const char *name;
+    const char *text;
+    const char *message;  // what follows "PATH"
+};
+
+void PrintTo(const JsonErrorCase &c, std::ostream *os) { *os << c.name; }
+
+const JsonErrorCase kJsonErrors[] = {
+    {"MissingColon", "{\n  \"magic\": \"ZEMF\",\n  \"entries\" []\n}",
+     ":3:13: not valid JSON: syntax error while parsing object separator - unexpected '['; expected ':'\n"},
+    {"TrailingComma", "{\"entries\": [1,]}",
+     ":1:16: not valid JSON: syntax error while parsing value - unexpected ']'; expected '[', '{', or a literal\n"},
+    {"FieldOnLine3", "{\n  \"setName\": \"x\",\n  \"setWord3\": 70000,\n  \"entries\": []\n}",
+     ":3:3: setWord3: 70000 is out of range 0 to 65535\n"},
+    {"ElementOnLine2", "{\"setName\": \"x\", \"setWords\":\n [0, 1, 2, 3, -4, 5, 6, 7, 8, 9]}",
+     ":2:15: setWords[4]: -4 is out of range 0 to 65535\n"},
+    {"SwappedLetters", "{\"setNmae\": \"x\"}", ":1:2: setNmae: is not a field of a data file; did you mean \"setName\"?\n"},
+    {"MissingLetter", "{\"setName\": \"x\", \"entris\": []}",
+     ":1:18: entris: is not a field of a data file; did you mean \"entries\"?\n"},
+    {"NothingClose", "{\"setName\": \"x\", \"colour\": 1}", ":1:18: colour: is not a field of a data file\n"},
+    {"MissingString",
+     "{\"setName\": \"x\", \"entries\": [{\"keyName1\": \"A4\", \"keyName2\": \"A4\", \"text1\": \"\", \"text2\": \"\", "
+     "\"extText1\": \"\"}]}",
+     ":1:30: entries[0].extText2: missing from entry 0 (keyName1 \"A4\"); string fields have no default\n"},
+    {"MissingHeaderString", "{\"entries\": []}", ":1:1: setName: missing from the header; string fields have no default\n"},
+};
+
+class ZemtoolJsonErrorTest : public ::testing::TestWithParam<JsonErrorCase> {};
+
+TEST_P(ZemtoolJsonErrorTest, SaysWhereAndWhat)
+{
+    TestFile input(InScratch(std::string(GetParam().name) + ".json"), AsBytes(GetParam().text));
+    ToolRun run = Zemtool({"build", input.path(), "-o", InScratch("never.zem")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, input.path() + GetParam().message);
+    EXPECT_FALSE(fs::exists(InScratch("never.zem")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, ZemtoolJsonErrorTest, ::testing::ValuesIn(kJsonErrors),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A stream whose every write fails, as standard output on a full disk does.
+class FullStream : public std::streambuf {
+protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char *, std::streamsize) override { return 0; }
+};
+
+TEST(ZemtoolWriteErrorTest, AFailedWriteToStandardOutputIsAnError)
+{
+    TestFile file(InScratch("full.zem"), ValidFile());
+    FullStream full;
+    std::ostream out(&full);
+    std::istringstream in;
+    std::ostringstream err;
+    for (const std::vector<std::string> &arguments :
+         {std::vector<std::string>{"dump", file.path()}, {"check", file.path()}, {"help"}}) {
+        err.str("");
+        EXPECT_EQ(zemtool::RunZemtool(arguments, in, out, err), 1) << arguments[0];
+        EXPECT_NE(err.str().find("zemtool: standard output cannot be written"), std::string::npos) << err.str();
+        out.clear();
+    }
+}
+
+struct OutputCase {
+    const char *name;
+    std::function<std::string()> output;
+    std::function<std::string()> reason;
+};
+
+void PrintTo(const OutputCase &c, std::ostream *os) { *os << c.name; }
+
+const OutputCase kOutputCases[] = {
+    {"MissingFolder", [] { return InScratch("no-folder/out.zem"); },
+     [] { return ": cannot be written: the folder " + InScratch("no-folder") + " does not exist\n"; }},
+    {"OutputIsAFolder",
+     [] {
+         host::MakeFolder(InScratch("a-folder"));
+         return InScratch("a-folder");
+     },
+     [] { return std::string(": cannot be written: is a directory\n"); }},
+    {"FolderIsAFile",
+     [] {
+         host::WriteFile(InScratch("a-file"), {1});
+         return InScratch("a-file") + host::Separator() + "out.zem";
+     },
+     [] { return ": cannot be written: the folder " + InScratch("a-file") + " is not a folder\n"; }},
+};
+
+class ZemtoolOutputTest : public ::testing::TestWithParam<OutputCase> {};
+
+TEST_P(ZemtoolOutputTest, NamesTheReasonAnOutputCannotBeWritten)
+{
+    TestFile source(InScratch("output-source.zem"), ValidFile());
+    std::string json = Zemtool({"dump", source.path()}).out;
+    std::string output = GetParam().output();
+    ToolRun run = Zemtool({"build", "-", "-o", output}, json);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, output + GetParam().reason());
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, ZemtoolOutputTest, ::testing::ValuesIn(kOutputCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# zemtool as a separate program, as a shell runs it: what only a real process
+# shows -- binary data through pipes, a full standard output, exit statuses.
+#   process_test.sh ZEMTOOL EXAMPLE.json [EMULATOR...]
+set -uo pipefail
+tool=$1
+example=$2
+shift 2
+run() { "${emulator[@]}" "$tool" "$@"; }
+emulator=("$@")
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+# Natively, the driver directory bare names are looked up in.
+export ZEM_PRINTER_DRIVER_DIR=$scratch
+failures=0
+fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
+
+run build "$example" -o "$scratch/a.zem" || fail "build of the example"
+
+# dump | build - -o - gives the file's bytes back, byte for byte.
+run dump "$scratch/a.zem" | run build - -o - > "$scratch/b.zem" || fail "the pipeline's status"
+cmp -s "$scratch/a.zem" "$scratch/b.zem" || fail "dump | build - -o - changed the bytes"
+
+# check - reads standard input.
+[ "$(run check - < "$scratch/a.zem")" = "-: accepted, 3 entries" ] || fail "check - of the example"
+
+# A write that fails is an error, never status 0.
+if [ -w /dev/full ]; then
+  run dump "$scratch/a.zem" > /dev/full 2> "$scratch/err"
+  status=$?
+  [ $status -eq 1 ] || fail "dump > /dev/full exits $status"
+  grep -q "standard output cannot be written" "$scratch/err" || fail "dump > /dev/full says: $(cat "$scratch/err")"
+fi
+
+# A failed open keeps the library's code until the message is written: a lost
+# one reads "(error 0)" and says nothing.
+run new | sed 's/"ZEMF"/"ZEMX"/' | run build - -o "$scratch/refused.zem" || fail "build of a refused file"
+run show "$scratch/refused.zem" 2> "$scratch/err"
+grep -q "the library refuses it: .*(error 6)" "$scratch/err" || fail "show of a refused file says: $(cat "$scratch/err")"
+run show "$scratch/none.zem" 2> "$scratch/err"
+grep -q "none.zem: no such file: .*(error [23])" "$scratch/err" || fail "show of a missing file says: $(cat "$scratch/err")"
+
+# The exit statuses: refused 1, usage 2, unreadable 3.
+printf 'not a data file' > "$scratch/text.txt"
+for expected in "1 check $scratch/text.txt" "2 frob" "3 check $scratch/missing.zem" "0 check $scratch/a.zem"; do
+  set -- $expected
+  want=$1
+  shift
+  run "$@" > /dev/null 2>&1
+  status=$?
+  [ $status -eq "$want" ] || fail "zemtool $* exits $status, not $want"
+done
+
+[ $failures -eq 0 ] && echo "all passed"
+exit $((failures > 0))

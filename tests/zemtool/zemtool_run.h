@@ -1,0 +1,70 @@
+// zemtool_run.h -- running zemtool's command lines in-process for the tests,
+// with standard input, output and error as strings.
+#ifndef ZEMTOOL_RUN_H
+#define ZEMTOOL_RUN_H
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "blackbox.h"
+#include "zemtool.h"
+
+namespace zemtool_test {
+
+using Bytes = std::vector<uint8_t>;
+
+struct ToolRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+inline ToolRun Zemtool(const std::vector<std::string> &arguments, const std::string &input = "")
+{
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    int status = zemtool::RunZemtool(arguments, in, out, err);
+    return {status, out.str(), err.str()};
+}
+
+inline std::string ReadText(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+inline Bytes ReadBytes(const std::string &path)
+{
+    std::string text = ReadText(path);
+    return Bytes(text.begin(), text.end());
+}
+
+inline std::string AsText(const Bytes &bytes) { return std::string(bytes.begin(), bytes.end()); }
+inline Bytes AsBytes(const std::string &text) { return Bytes(text.begin(), text.end()); }
+
+// An error line of build with the line and column after the file name left
+// out: "in.json:1:7: field: why" reads "in.json: field: why".
+inline std::string WithoutPosition(const std::string &err, const std::string &path)
+{
+    if (err.rfind(path + ":", 0) != 0) return err;
+    std::size_t end = err.find(": ", path.size());
+    if (end == std::string::npos) return err;
+    return path + err.substr(end);
+}
+
+// The number of times `part` occurs in `text`.
+inline std::size_t Count(const std::string &text, const std::string &part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) count++;
+    return count;
+}
+
+}  // namespace zemtool_test
+
+#endif

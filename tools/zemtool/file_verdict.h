@@ -1,0 +1,63 @@
+// file_verdict.h -- what the library makes of a file: whether its validator
+// accepts the bytes, why not in words with the values involved, and what
+// becomes of a base file's companion. check, show and dump --hex all use it;
+// the verdicts come from the library's own validator and merge steps.
+#ifndef ZEMTOOL_FILE_VERDICT_H
+#define ZEMTOOL_FILE_VERDICT_H
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data_image.h"
+#include "image_verdict.h"
+
+namespace zemtool {
+
+// A place in the file where a test fails, and the failure in words.
+struct FailedTest {
+    uint32_t offset;  // the first byte the test finds wrong (the file's size when it ends too soon)
+    std::string reason;
+};
+
+struct FileVerdict {
+    zem::ImageVerdict verdict = zem::ImageVerdict::Usable;
+    // Refused: the reasons, the first one first. A file without the magic is
+    // named "not a data file" before whatever test the validator failed first.
+    std::vector<FailedTest> failures;
+    zem::OwnedImage image;  // accepted: the image the open would hold
+
+    bool accepted() const { return failures.empty(); }
+};
+
+// The bytes judged as the open judges them.
+FileVerdict JudgeBytes(const std::vector<uint8_t> &bytes);
+
+// A base entry that a companion entry overrides, and the key that matched.
+struct Replacement {
+    uint32_t companionEntry;
+    uint32_t baseEntry;
+    std::string key;      // "keyName1" or "keyName2"
+    std::string keyText;  // the matching key's text, for display
+};
+
+struct CompanionReport {
+    std::string path;         // the companion's path, empty when none can be named
+    bool merges = false;      // whether the open lays it over the base file
+    std::string outcome;      // "merges", "not found", "refused"
+    std::string words;        // the outcome in words, with counts or the reason
+    uint32_t merged = 0;      // entries of the merged image, when it merges
+    std::vector<Replacement> replacements;
+};
+
+// For a base file's path (one holding "ad.zem") and its accepted image, what the
+// open does with the companion; nullopt for any other path.
+std::optional<CompanionReport> ReportCompanion(const std::string &path, const uint8_t *base);
+
+// The 32-bit number of a header field of an image.
+uint32_t HeaderNumber(const uint8_t *image, const char *name);
+
+}  // namespace zemtool
+
+#endif

@@ -1,0 +1,162 @@
+// hex_view.cpp -- dump --hex: a file's bytes beside the fields they make up,
+// for a person looking into a damaged file. The fields come from the format's
+// tables; the failing bytes from the library's own validator.
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+#include "commands.h"
+#include "data_file_builder.h"
+#include "file_verdict.h"
+
+namespace zemtool {
+namespace {
+
+constexpr std::size_t kBytesPerLine = 16;
+constexpr int kBytesColumn = 12;  // where the first byte of a line starts
+
+std::string Offset(std::size_t offset)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%08lx", static_cast<unsigned long>(offset));
+    return text;
+}
+
+// Field names padded to the longest, so the values line up.
+std::string Padded(const std::string &label)
+{
+    constexpr std::size_t kNameWidth = 10;
+    return label + std::string(label.size() < kNameWidth ? kNameWidth - label.size() : 0, ' ');
+}
+
+// A field's value as the person reads it; empty for blocks, whose bytes say it.
+std::string Value(const zem::FieldRecord &record, const zem::format::Field &field, NarrowEncoding narrow)
+{
+    std::ostringstream value;
+    switch (field.kind) {
+    case zem::format::Kind::Magic: {
+        std::span<const uint8_t> bytes = record.Bytes(field.name);
+        value << QuotedForTerminal(std::string(bytes.begin(), bytes.end()));
+        break;
+    }
+    case zem::format::Kind::Number: {
+        uint32_t number = record.Number(field.name);
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%0*x", static_cast<int>(2 * field.size), number);
+        value << number << " (" << hex << ")";
+        break;
+    }
+    case zem::format::Kind::Numbers: {
+        std::vector<uint16_t> numbers = record.Numbers(field.name);
+        for (std::size_t i = 0; i < numbers.size(); i++) value << (i ? "," : "") << numbers[i];
+        break;
+    }
+    case zem::format::Kind::Wide: value << QuotedForTerminal(Utf16ForDisplay(record.Wide(field.name))); break;
+    case zem::format::Kind::Narrow: {
+        std::string bytes = record.Narrow(field.name);
+        value << QuotedForTerminal(DecodeNarrow(bytes, narrow).value_or(bytes));
+        break;
+    }
+    case zem::format::Kind::Block: break;
+    }
+    return value.str();
+}
+
+class HexPrinter {
+public:
+    HexPrinter(const std::vector<uint8_t> &bytes, const std::vector<FailedTest> &failures, std::ostream &out)
+        : bytes_(bytes), failures_(failures), out_(out)
+    {
+    }
+
+    // The bytes from `start` to `end` (cut at the end of the file), `label`
+    // and `value` on the first line.
+    void Lines(std::size_t start, std::size_t end, const std::string &label, const std::string &value)
+    {
+        std::size_t stop = std::min(end, bytes_.size());
+        for (std::size_t line = start; line < stop; line += kBytesPerLine) {
+            std::size_t lineEnd = std::min(line + kBytesPerLine, stop);
+            std::string hex;
+            char pair[4];
+            for (std::size_t i = line; i < lineEnd; i++) {
+                std::snprintf(pair, sizeof pair, "%02x ", bytes_[i]);
+                hex += pair;
+            }
+            hex.resize(3 * kBytesPerLine, ' ');
+            std::string text = Offset(line) + "    " + hex;
+            if (line == start) text += " " + (value.empty() ? label : Padded(label) + "  " + value);
+            if (line == start && end > bytes_.size()) text += "  (cut off by the end of the file)";
+            text.erase(text.find_last_not_of(' ') + 1);
+            out_ << text << "\n";
+            MarkFailures(line, lineEnd);
+        }
+    }
+
+    // Failures at the end of the file, after every line.
+    void MarkFailuresAtEnd()
+    {
+        for (const FailedTest &failure : failures_) {
+            if (failure.offset >= bytes_.size()) {
+                out_ << "^^ the file ends at byte " << bytes_.size() << ": " << failure.reason << "\n";
+            }
+        }
+    }
+
+private:
+    void MarkFailures(std::size_t line, std::size_t lineEnd)
+    {
+        for (const FailedTest &failure : failures_) {
+            if (failure.offset < line || failure.offset >= lineEnd) continue;
+            std::size_t column = kBytesColumn + 3 * (failure.offset - line);
+            out_ << std::string(column, ' ') << "^^ refused here, byte " << failure.offset << ": " << failure.reason
+                 << "\n";
+        }
+    }
+
+    const std::vector<uint8_t> &bytes_;
+    const std::vector<FailedTest> &failures_;
+    std::ostream &out_;
+};
+
+// The fields of one header or entry starting at `base`, as far as the file goes.
+void PrintRecord(HexPrinter &printer, zem::FieldRecord record, const std::vector<uint8_t> &bytes, std::size_t base,
+                 const std::string &prefix, NarrowEncoding narrow)
+{
+    std::size_t available = bytes.size() > base ? std::min(bytes.size() - base, record.bytes().size()) : 0;
+    std::copy(bytes.begin() + base, bytes.begin() + base + available, record.bytes().begin());
+    for (const zem::format::Field &field : record.fields()) {
+        if (field.offset >= available) break;
+        std::string value = field.end() <= available ? Value(record, field, narrow) : "";
+        printer.Lines(base + field.offset, base + field.end(), prefix + std::string(field.name), value);
+    }
+}
+
+}  // namespace
+
+void PrintHexView(const std::vector<uint8_t> &bytes, NarrowEncoding narrow, std::ostream &out)
+{
+    FileVerdict verdict = JudgeBytes(bytes);
+    out << "file: " << bytes.size() << " bytes; the library "
+        << (verdict.accepted() ? "accepts it" : "refuses it: " + verdict.failures[0].reason) << "\n";
+    out << "offset      bytes" << std::string(3 * kBytesPerLine - 4, ' ') << "field  value\n";
+    HexPrinter printer(bytes, verdict.failures, out);
+    out << "header at " << Offset(0) << "\n";
+    PrintRecord(printer, zem::HeaderSpec(), bytes, 0, "", narrow);
+
+    uint32_t totalSize = bytes.size() >= zem::format::kFixedHeaderSize ? HeaderNumber(bytes.data(), "totalSize") : 0;
+    std::size_t offset = zem::format::kHeaderSize;
+    for (uint32_t entry = 0; offset < bytes.size() && entry < zem::format::kMaxEntryCount; entry++) {
+        if (totalSize == offset && offset < bytes.size()) break;
+        out << "entry " << entry << " at " << Offset(offset) << "\n";
+        PrintRecord(printer, zem::EntrySpec(), bytes, offset, "", narrow);
+        offset += zem::format::kEntrySize;
+    }
+    if (offset < bytes.size()) {
+        out << "after the entries at " << Offset(offset) << ": " << bytes.size() - offset
+            << " bytes the library loads and ignores\n";
+        printer.Lines(offset, bytes.size(), "", "");
+    }
+    printer.MarkFailuresAtEnd();
+}
+
+}  // namespace zemtool
