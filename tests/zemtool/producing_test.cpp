@@ -202,7 +202,9 @@ TEST_P(ZemtoolHexViewTest, ShowsBytesBesideFieldsAndMarksTheFailure)
     for (const std::string &part : GetParam().expected) EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
     // Every field of the header is named, from the format's own table.
     for (const zem::format::Field &field : zem::format::kHeaderFields) {
-        if (field.offset < bytes.size()) EXPECT_NE(run.out.find(" " + std::string(field.name)), std::string::npos);
+        if (field.offset < bytes.size()) {
+            EXPECT_NE(run.out.find(" " + std::string(field.name)), std::string::npos);
+        }
     }
 }
 

@@ -13,8 +13,19 @@ void SetLastError(uint32_t code) { ::SetLastError(code); }
 
 uint32_t GetLastError() { return ::GetLastError(); }
 
+// The committed part of the calling thread's stack, from StackLimit up to
+// StackBase, is writable memory: a range inside it (a host's local ZEM_DWORD,
+// a buffer on its stack) needs no probe, which saves the system's fault
+// handling on the usual output words. Anything else is probed.
 bool IsBadWritePtr(const void *address, std::size_t byteCount)
 {
+    const NT_TIB *tib = reinterpret_cast<const NT_TIB *>(NtCurrentTeb());
+    uintptr_t first = reinterpret_cast<uintptr_t>(address);
+    uintptr_t limit = reinterpret_cast<uintptr_t>(tib->StackLimit);
+    uintptr_t base = reinterpret_cast<uintptr_t>(tib->StackBase);
+    if (first >= limit && first < base && byteCount <= base - first) {
+        return false;
+    }
     return ::IsBadWritePtr(const_cast<void *>(address), byteCount) != 0;
 }
 
