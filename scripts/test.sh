@@ -57,7 +57,13 @@ for target in "${targets[@]}"; do
       echo "== $target: build"
       "$root/scripts/build.sh" "$target" -DZEM_BUILD_TESTS=ON
       echo "== $target: tests"
-      run=(ctest --test-dir "$root/build/$target" --output-on-failure -j"$(nproc)") ;;
+      run=(ctest --test-dir "$root/build/$target" --output-on-failure -j"$(nproc)")
+      # ThreadSanitizer maps its shadow memory at fixed addresses, which a
+      # randomised layout sometimes already holds ("failed to allocate"): its
+      # tests run with address-space randomisation off (setarch -R, util-linux).
+      if [ "$target" = native-tsan ]; then
+        run=(setarch "$(uname -m)" -R "${run[@]}")
+      fi ;;
   esac
   if "${run[@]}"; then
     passed=$((passed + 1))
