@@ -4,10 +4,13 @@
 # builds copy; eight-byte words, as the 32-bit zem.dll copies; unit by unit), the
 # three targets at once and the paths one after another, all on one corpus per
 # target. Then it measures the corpora's coverage of src/ (clang source-based
-# coverage). Fails when any target finds a crash, a leak, undefined behaviour or
-# a broken contract; the input that found it is kept under build/fuzz/artifacts/.
+# coverage) and replays the seeds and corpora through libzem.so and both zem.dll.
+# Fails when any target finds a crash, a leak, undefined behaviour or a broken
+# contract (the input that found it is kept under build/fuzz/artifacts/), or
+# when the targets' answers differ.
 #   fuzz/run.sh [SECONDS]     seconds for each path (60 by default)
 #   ZEM_FUZZ_PATHS="sse2 words units"   the paths to fuzz
+#   ZEM_REPLAY_SAMPLE=N                 replay only N inputs (0, the default: all)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -78,3 +81,5 @@ llvm-cov show "${objects[@]:1}" -instr-profile="$build/profiles/fuzz.profdata" -
 awk '$1 == "TOTAL" { printf "coverage of src/ by the corpora: %s of lines, %s of branches (%s)\n",
      $10, $13, "build/fuzz/coverage.txt" }' "$build/coverage.txt"
 
+"$root/tests/replay/replay.sh" --sample "${ZEM_REPLAY_SAMPLE:-0}" \
+  "$build/seeds"/{open_query,merge,wide_open} "$build/corpus"/{open_query,merge,wide_open}

@@ -2,9 +2,10 @@
 # The test command: installs what is missing, builds libzem.so (plain, under
 # AddressSanitizer with LeakSanitizer and UBSan, and under ThreadSanitizer) and
 # zem.dll for 32- and 64-bit Windows, and runs every test on each, the Windows
-# ones under Wine.
-#   test.sh                 every target, a one-minute smoke run of each fuzz target and
-#                           one run of every benchmark case
+# ones under Wine; fuzzes every path of the field copies and replays a sample of the
+# fuzz inputs through every target.
+#   test.sh                 every target, a one-minute smoke run of each fuzz target on
+#                           each copy path and one run of every benchmark case
 #   test.sh TARGET...       only these (see test.sh --help)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,7 +21,10 @@ usage: test.sh [TARGET...]
     win32         the 32-bit zem.dll and zemtool.exe, every test under Wine, the
                   package and its hosts (mingw-w64 and Microsoft mode)
     win64         the same for 64-bit Windows
-    fuzz          a smoke run of each fuzz target (\$ZEM_FUZZ_SECONDS, 60 by default)
+    fuzz          a smoke run of each fuzz target on each path of the field copies
+                  (\$ZEM_FUZZ_SECONDS per path, 60 by default), their coverage of
+                  src/, and \$ZEM_REPLAY_SAMPLE (300) of the inputs replayed through
+                  libzem.so and both zem.dll, compared
     bench         every benchmark case once
 USAGE
 }
@@ -49,7 +53,7 @@ for target in "${targets[@]}"; do
   case "$target" in
     fuzz)
       echo "== fuzz: smoke run"
-      run=("$root/fuzz/run.sh" "${ZEM_FUZZ_SECONDS:-60}") ;;
+      run=(env ZEM_REPLAY_SAMPLE="${ZEM_REPLAY_SAMPLE:-300}" "$root/fuzz/run.sh" "${ZEM_FUZZ_SECONDS:-60}") ;;
     bench)
       echo "== bench: every case once"
       run=("$root/bench/run.sh" --smoke) ;;
