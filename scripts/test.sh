@@ -2,14 +2,14 @@
 # The test command: installs what is missing, builds libzem.so (plain, under
 # AddressSanitizer with LeakSanitizer and UBSan, and under ThreadSanitizer) and
 # zem.dll for 32- and 64-bit Windows, and runs every test on each, the Windows
-# ones under Wine; fuzzes every path of the field copies and replays a sample of the
-# fuzz inputs through every target.
+# ones under Wine; fuzzes every path of the field copies, replays a sample of the fuzz
+# inputs through every target, and runs the static analysers over src/.
 #   test.sh                 every target, a one-minute smoke run of each fuzz target on
-#                           each copy path and one run of every benchmark case
+#                           each copy path, one run of every benchmark case, the analysers
 #   test.sh TARGET...       only these (see test.sh --help)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-all_targets=(native native-asan native-tsan win32 win64 fuzz bench)
+all_targets=(native native-asan native-tsan win32 win64 fuzz bench analyze)
 
 usage() {
   cat <<USAGE
@@ -26,6 +26,8 @@ usage: test.sh [TARGET...]
                   src/, and \$ZEM_REPLAY_SAMPLE (300) of the inputs replayed through
                   libzem.so and both zem.dll, compared
     bench         every benchmark case once
+    analyze       clang-tidy and GCC's -fanalyzer over src/; fails on any finding
+                  not explained in .clang-tidy or scripts/gcc-analyzer.conf
 USAGE
 }
 
@@ -54,6 +56,9 @@ for target in "${targets[@]}"; do
     fuzz)
       echo "== fuzz: smoke run"
       run=(env ZEM_REPLAY_SAMPLE="${ZEM_REPLAY_SAMPLE:-300}" "$root/fuzz/run.sh" "${ZEM_FUZZ_SECONDS:-60}") ;;
+    analyze)
+      echo "== analyze: clang-tidy and gcc -fanalyzer over src/"
+      run=("$root/scripts/analyze.sh") ;;
     bench)
       echo "== bench: every case once"
       run=("$root/bench/run.sh" --smoke) ;;
