@@ -107,9 +107,11 @@ void Query(Digest &digest, const ZEM_FUNCTION_TABLE &table, HZEMDATA handle, boo
     host::SetLastError(host::kPoisonError);
     std::string what = (enumeration ? "enum " : "info ") + std::to_string(level) + " size " + std::to_string(size);
     if (enumeration) {
-        digest.Call(what, table.pfnEnumEntries(handle, level, target, size, &needed, &count), {needed, count}, &buffer);
+        ZEM_BOOL ok = table.pfnEnumEntries(handle, level, target, size, &needed, &count);
+        digest.Call(what, ok, {needed, count}, &buffer);
     } else {
-        digest.Call(what, table.pfnGetInfo(handle, level, target, size, &needed), {needed}, &buffer);
+        ZEM_BOOL ok = table.pfnGetInfo(handle, level, target, size, &needed);
+        digest.Call(what, ok, {needed}, &buffer);
     }
 }
 
