@@ -19,7 +19,7 @@ read -r -a paths <<< "${ZEM_FUZZ_PATHS:-sse2 words units}"
 targets=(open_query merge wide_open)
 fuzzers=(fuzz_open_query fuzz_merge fuzz_wide_open)
 
-# One fuzz build per copy path, and one with coverage instrumentation.
+# Two builds per copy path: one to fuzz, one with coverage instrumentation.
 configure() {  # FOLDER CMAKE-ARGUMENTS...
   local folder=$1
   shift
@@ -30,13 +30,13 @@ configure() {  # FOLDER CMAKE-ARGUMENTS...
 }
 for path in "${paths[@]}"; do
   configure "$build/$path" -DZEM_FIELD_COPY="$path"
-  cmake --build "$build/$path" --target "${fuzzers[@]}" -- -j"$(nproc)"
+  cmake --build "$build/$path" --target "${fuzzers[@]}" make_seeds -- -j"$(nproc)"
+  configure "$build/coverage-$path" -DZEM_FIELD_COPY="$path" -DZEM_COVERAGE=ON
+  cmake --build "$build/coverage-$path" --target "${fuzzers[@]}" -- -j"$(nproc)"
 done
-configure "$build/coverage" -DZEM_COVERAGE=ON
-cmake --build "$build/coverage" --target "${fuzzers[@]}" make_seeds -- -j"$(nproc)"
 
 rm -rf "$build/seeds"
-LLVM_PROFILE_FILE=/dev/null "$build/coverage/bin/make_seeds" "$build/seeds"
+"$build/${paths[0]}/bin/make_seeds" "$build/seeds"
 mkdir -p "$build/artifacts"
 
 status=0
@@ -64,22 +64,30 @@ for path in "${paths[@]}"; do
 done
 [ $status -eq 0 ] || exit $status
 
-# Coverage of src/ by the seeds and the corpora, each target run once over them.
+# Coverage of src/ by the seeds and the corpora, each path's build on its own
+# (the paths compile different code from the same lines, which one profile
+# cannot hold); each target runs once over them.
 rm -rf "$build/profiles"
-mkdir -p "$build/profiles"
-objects=()
-for target in "${targets[@]}"; do
-  LLVM_PROFILE_FILE="$build/profiles/$target.profraw" "$build/coverage/bin/fuzz_$target" -runs=0 \
-    "$build/corpus/$target" "$build/seeds/$target" > "$build/coverage-$target.log" 2>&1
-  objects+=(-object "$build/coverage/bin/fuzz_$target")
+for path in "${paths[@]}"; do
+  mkdir -p "$build/profiles/$path"
+  objects=()
+  for target in "${targets[@]}"; do
+    LLVM_PROFILE_FILE="$build/profiles/$path/$target.profraw" "$build/coverage-$path/bin/fuzz_$target" \
+      -runs=0 "$build/corpus/$target" "$build/seeds/$target" > "$build/coverage-$path-$target.log" 2>&1
+    objects+=(-object "$build/coverage-$path/bin/fuzz_$target")
+  done
+  profile="$build/profiles/$path.profdata"
+  llvm-profdata merge -sparse "$build/profiles/$path"/*.profraw -o "$profile"
+  # (llvm-cov warns of functions with mismatched data: each target's own
+  # LLVMFuzzerTestOneInput, one name with three bodies; none is in src/.)
+  llvm-cov report "${objects[@]:1}" -instr-profile="$profile" "$root/src" \
+    > "$build/coverage-$path.txt" 2> "$build/coverage-$path.log"
+  llvm-cov show "${objects[@]:1}" -instr-profile="$profile" -show-branches=count "$root/src" \
+    > "$build/coverage-$path-lines.txt" 2>> "$build/coverage-$path.log"
+  awk -v path="$path" -v report="build/fuzz/coverage-$path.txt" '$1 == "TOTAL" {
+      printf "coverage of src/ by the corpora (%s copies): %s of lines, %s of branches (%s)\n",
+             path, $10, $13, report }' "$build/coverage-$path.txt"
 done
-llvm-profdata merge -sparse "$build/profiles"/*.profraw -o "$build/profiles/fuzz.profdata"
-llvm-cov report "${objects[@]:1}" -instr-profile="$build/profiles/fuzz.profdata" \
-  "$root/src" > "$build/coverage.txt"
-llvm-cov show "${objects[@]:1}" -instr-profile="$build/profiles/fuzz.profdata" -show-branches=count \
-  "$root/src" > "$build/coverage-lines.txt"
-awk '$1 == "TOTAL" { printf "coverage of src/ by the corpora: %s of lines, %s of branches (%s)\n",
-     $10, $13, "build/fuzz/coverage.txt" }' "$build/coverage.txt"
 
 "$root/tests/replay/replay.sh" --sample "${ZEM_REPLAY_SAMPLE:-0}" \
   "$build/seeds"/{open_query,merge,wide_open} "$build/corpus"/{open_query,merge,wide_open}
