@@ -85,6 +85,12 @@ std::vector<Bytes> Pairs()
     pairs.push_back(Pair(File(200, 1), File(100, 2)));
     pairs.push_back(Pair(File(256, 1), File(256, 1)));
     pairs.push_back(Pair(File(1), {}));
+    // Keys that fill their whole field, no terminator, equal in both files.
+    zem::DataFileSpec fullKeyBase = zem::MakeDataSet(1, 2, u"seed", 2, 1);
+    zem::DataFileSpec fullKeyCompanion = zem::MakeDataSet(1, 2, u"seed", 1, 2);
+    fullKeyBase.entries[1].SetWide("keyName1", std::u16string(32, u'k'));
+    fullKeyCompanion.entries[0].SetWide("keyName1", std::u16string(32, u'k'));
+    pairs.push_back(Pair(zem::BuildDataFile(fullKeyBase), zem::BuildDataFile(fullKeyCompanion)));
     return pairs;
 }
 

@@ -1,43 +1,93 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and runs each for the given time, all at
-# once, on seeds made by the fixture builder. Fails when any target finds a
-# crash, a leak, undefined behaviour or a broken contract; the input that
-# found it is kept under build/fuzz/artifacts/.
-#   fuzz/run.sh [SECONDS]     (60 by default)
+# Builds the fuzz targets with clang and runs them on seeds made by the fixture
+# builder, once for each path the field copies can take (SSE2, as the x86-64
+# builds copy; eight-byte words, as the 32-bit zem.dll copies; unit by unit), the
+# three targets at once and the paths one after another, all on one corpus per
+# target. Then it measures the corpora's coverage of src/ (clang source-based
+# coverage) and replays the seeds and corpora through libzem.so and both zem.dll.
+# Fails when any target finds a crash, a leak, undefined behaviour or a broken
+# contract (the input that found it is kept under build/fuzz/artifacts/), or
+# when the targets' answers differ.
+#   fuzz/run.sh [SECONDS]     seconds for each path (60 by default)
+#   ZEM_FUZZ_PATHS="sse2 words units"   the paths to fuzz
+#   ZEM_REPLAY_SAMPLE=N                 replay only N inputs (0, the default: all)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 build="$root/build/fuzz"
+read -r -a paths <<< "${ZEM_FUZZ_PATHS:-sse2 words units}"
+targets=(open_query merge wide_open)
+fuzzers=(fuzz_open_query fuzz_merge fuzz_wide_open)
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DZEM_FUZZ=ON -DZEM_BUILD_TESTS=OFF >/dev/null
-fi
-cmake --build "$build" --target fuzz_open_query fuzz_merge fuzz_wide_open make_seeds -- -j"$(nproc)"
+# Two builds per copy path: one to fuzz, one with coverage instrumentation.
+configure() {  # FOLDER CMAKE-ARGUMENTS...
+  local folder=$1
+  shift
+  if [ ! -f "$folder/CMakeCache.txt" ]; then
+    CC=clang CXX=clang++ cmake -S "$root" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DZEM_FUZZ=ON -DZEM_BUILD_TESTS=OFF "$@" >/dev/null
+  fi
+}
+for path in "${paths[@]}"; do
+  configure "$build/$path" -DZEM_FIELD_COPY="$path"
+  cmake --build "$build/$path" --target "${fuzzers[@]}" make_seeds -- -j"$(nproc)"
+  configure "$build/coverage-$path" -DZEM_FIELD_COPY="$path" -DZEM_COVERAGE=ON
+  cmake --build "$build/coverage-$path" --target "${fuzzers[@]}" -- -j"$(nproc)"
+done
 
 rm -rf "$build/seeds"
-"$build/bin/make_seeds" "$build/seeds"
+"$build/${paths[0]}/bin/make_seeds" "$build/seeds"
 mkdir -p "$build/artifacts"
 
-pids=()
-for target in open_query merge wide_open; do
-  mkdir -p "$build/corpus/$target"
-  "$build/bin/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 \
-    -rss_limit_mb=2048 -artifact_prefix="$build/artifacts/$target-" \
-    "$build/corpus/$target" "$build/seeds/$target" > "$build/$target.log" 2>&1 &
-  pids+=($!)
+status=0
+for path in "${paths[@]}"; do
+  pids=()
+  for target in "${targets[@]}"; do
+    mkdir -p "$build/corpus/$target"
+    "$build/$path/bin/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 \
+      -rss_limit_mb=2048 -artifact_prefix="$build/artifacts/$path-$target-" \
+      "$build/corpus/$target" "$build/seeds/$target" > "$build/$path-$target.log" 2>&1 &
+    pids+=($!)
+  done
+  for i in "${!targets[@]}"; do
+    target=${targets[$i]}
+    log="$build/$path-$target.log"
+    if wait "${pids[$i]}"; then
+      runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+      echo "fuzz $target ($path copies): ${seconds} s, ${runs:-?} executions, no finding"
+    else
+      echo "fuzz $target ($path copies): FINDING, see $log and $build/artifacts/" >&2
+      tail -n 30 "$log" >&2
+      status=1
+    fi
+  done
+done
+[ $status -eq 0 ] || exit $status
+
+# Coverage of src/ by the seeds and the corpora, each path's build on its own
+# (the paths compile different code from the same lines, which one profile
+# cannot hold); each target runs once over them.
+rm -rf "$build/profiles"
+for path in "${paths[@]}"; do
+  mkdir -p "$build/profiles/$path"
+  objects=()
+  for target in "${targets[@]}"; do
+    LLVM_PROFILE_FILE="$build/profiles/$path/$target.profraw" "$build/coverage-$path/bin/fuzz_$target" \
+      -runs=0 "$build/corpus/$target" "$build/seeds/$target" > "$build/coverage-$path-$target.log" 2>&1
+    objects+=(-object "$build/coverage-$path/bin/fuzz_$target")
+  done
+  profile="$build/profiles/$path.profdata"
+  llvm-profdata merge -sparse "$build/profiles/$path"/*.profraw -o "$profile"
+  # (llvm-cov warns of functions with mismatched data: each target's own
+  # LLVMFuzzerTestOneInput, one name with three bodies; none is in src/.)
+  llvm-cov report "${objects[@]:1}" -instr-profile="$profile" "$root/src" \
+    > "$build/coverage-$path.txt" 2> "$build/coverage-$path.log"
+  llvm-cov show "${objects[@]:1}" -instr-profile="$profile" -show-branches=count "$root/src" \
+    > "$build/coverage-$path-lines.txt" 2>> "$build/coverage-$path.log"
+  awk -v path="$path" -v report="build/fuzz/coverage-$path.txt" '$1 == "TOTAL" {
+      printf "coverage of src/ by the corpora (%s copies): %s of lines, %s of branches (%s)\n",
+             path, $10, $13, report }' "$build/coverage-$path.txt"
 done
 
-status=0
-for i in 0 1 2; do
-  target=$(echo open_query merge wide_open | cut -d' ' -f$((i + 1)))
-  if wait "${pids[$i]}"; then
-    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/$target.log")
-    echo "fuzz $target: ${seconds} s, ${runs:-?} executions, no finding"
-  else
-    echo "fuzz $target: FINDING, see $build/$target.log and $build/artifacts/" >&2
-    tail -n 30 "$build/$target.log" >&2
-    status=1
-  fi
-done
-exit $status
+"$root/tests/replay/replay.sh" --sample "${ZEM_REPLAY_SAMPLE:-0}" \
+  "$build/seeds"/{open_query,merge,wide_open} "$build/corpus"/{open_query,merge,wide_open}

@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-dev
   clang-tools lld llvm gdb
   libbenchmark-dev valgrind python3
+  util-linux clang-tidy
 )
 
 sudo_cmd=()

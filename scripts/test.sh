@@ -2,13 +2,14 @@
 # The test command: installs what is missing, builds libzem.so (plain, under
 # AddressSanitizer with LeakSanitizer and UBSan, and under ThreadSanitizer) and
 # zem.dll for 32- and 64-bit Windows, and runs every test on each, the Windows
-# ones under Wine.
-#   test.sh                 every target, a one-minute smoke run of each fuzz target and
-#                           one run of every benchmark case
+# ones under Wine; fuzzes every path of the field copies, replays a sample of the fuzz
+# inputs through every target, and runs the static analysers over src/.
+#   test.sh                 every target, a one-minute smoke run of each fuzz target on
+#                           each copy path, one run of every benchmark case, the analysers
 #   test.sh TARGET...       only these (see test.sh --help)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-all_targets=(native native-asan native-tsan win32 win64 fuzz bench)
+all_targets=(native native-asan native-tsan win32 win64 fuzz bench analyze)
 
 usage() {
   cat <<USAGE
@@ -20,8 +21,13 @@ usage: test.sh [TARGET...]
     win32         the 32-bit zem.dll and zemtool.exe, every test under Wine, the
                   package and its hosts (mingw-w64 and Microsoft mode)
     win64         the same for 64-bit Windows
-    fuzz          a smoke run of each fuzz target (\$ZEM_FUZZ_SECONDS, 60 by default)
+    fuzz          a smoke run of each fuzz target on each path of the field copies
+                  (\$ZEM_FUZZ_SECONDS per path, 60 by default), their coverage of
+                  src/, and \$ZEM_REPLAY_SAMPLE (300) of the inputs replayed through
+                  libzem.so and both zem.dll, compared
     bench         every benchmark case once, natively and for both DLLs under Wine
+    analyze       clang-tidy and GCC's -fanalyzer over src/; fails on any finding
+                  not explained in .clang-tidy or scripts/gcc-analyzer.conf
 USAGE
 }
 
@@ -49,7 +55,10 @@ for target in "${targets[@]}"; do
   case "$target" in
     fuzz)
       echo "== fuzz: smoke run"
-      run=("$root/fuzz/run.sh" "${ZEM_FUZZ_SECONDS:-60}") ;;
+      run=(env ZEM_REPLAY_SAMPLE="${ZEM_REPLAY_SAMPLE:-300}" "$root/fuzz/run.sh" "${ZEM_FUZZ_SECONDS:-60}") ;;
+    analyze)
+      echo "== analyze: clang-tidy and gcc -fanalyzer over src/"
+      run=("$root/scripts/analyze.sh") ;;
     bench)
       echo "== bench: every case once"
       run=("$root/bench/run.sh" --smoke) ;;
@@ -57,7 +66,13 @@ for target in "${targets[@]}"; do
       echo "== $target: build"
       "$root/scripts/build.sh" "$target" -DZEM_BUILD_TESTS=ON
       echo "== $target: tests"
-      run=(ctest --test-dir "$root/build/$target" --output-on-failure -j"$(nproc)") ;;
+      run=(ctest --test-dir "$root/build/$target" --output-on-failure -j"$(nproc)")
+      # ThreadSanitizer maps its shadow memory at fixed addresses, which a
+      # randomised layout sometimes already holds ("failed to allocate"): its
+      # tests run with address-space randomisation off (setarch -R, util-linux).
+      if [ "$target" = native-tsan ]; then
+        run=(setarch "$(uname -m)" -R "${run[@]}")
+      fi ;;
   esac
   if "${run[@]}"; then
     passed=$((passed + 1))

@@ -14,7 +14,29 @@
 #include <cstring>
 #include <type_traits>
 
+// The path BoundedCopyField takes: sixteen bytes at a time where the compiler
+// has SSE2 and the field is a multiple of sixteen bytes, else eight-byte words.
+// A build may force one path with ZEM_FIELD_COPY_PATH set to one of these, so
+// that each path every shipped target compiles can be fuzzed on any machine;
+// shipped builds leave it unset.
+#define ZEM_FIELD_COPY_SSE2 1
+#define ZEM_FIELD_COPY_WORDS 2
+#define ZEM_FIELD_COPY_UNITS 3
+#if !defined(ZEM_FIELD_COPY_PATH)
 #if defined(__SSE2__)
+#define ZEM_FIELD_COPY_PATH ZEM_FIELD_COPY_SSE2
+#else
+#define ZEM_FIELD_COPY_PATH ZEM_FIELD_COPY_WORDS
+#endif
+#endif
+#if ZEM_FIELD_COPY_PATH == ZEM_FIELD_COPY_SSE2 && !defined(__SSE2__)
+#error "ZEM_FIELD_COPY_PATH selects SSE2, which this compiler does not target"
+#endif
+#if ZEM_FIELD_COPY_PATH < ZEM_FIELD_COPY_SSE2 || ZEM_FIELD_COPY_PATH > ZEM_FIELD_COPY_UNITS
+#error "ZEM_FIELD_COPY_PATH must be ZEM_FIELD_COPY_SSE2, _WORDS or _UNITS"
+#endif
+
+#if ZEM_FIELD_COPY_PATH == ZEM_FIELD_COPY_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -57,7 +79,7 @@ template <typename Unit> inline bool WordHasZeroUnit(uint64_t word)
     }
 }
 
-#if defined(__SSE2__)
+#if ZEM_FIELD_COPY_PATH == ZEM_FIELD_COPY_SSE2
 // Copies the `length` bytes (2 to 16) at source with two overlapping stores
 // that both end at source + length, so nothing after them is written.
 inline void CopyShort(uint8_t *destination, const uint8_t *source, std::size_t length)
@@ -153,10 +175,13 @@ template <bounded_detail::StringUnit Unit, std::size_t Capacity>
 inline bool BoundedCopyField(void *destination, const void *source)
 {
     static_assert(Capacity > 0);
-    constexpr std::size_t kFieldBytes = sizeof(Unit) * Capacity;
     auto *to = static_cast<uint8_t *>(destination);
     const auto *from = static_cast<const uint8_t *>(source);
-#if defined(__SSE2__)
+#if ZEM_FIELD_COPY_PATH == ZEM_FIELD_COPY_UNITS
+    return bounded_detail::CopyUnits<Unit>(to, Capacity, from);
+#else
+#if ZEM_FIELD_COPY_PATH == ZEM_FIELD_COPY_SSE2
+    constexpr std::size_t kFieldBytes = sizeof(Unit) * Capacity;
     if constexpr (kFieldBytes % 16 == 0) {
         return bounded_detail::CopyChunks<Unit, kFieldBytes>(to, from);
     }
@@ -174,6 +199,7 @@ inline bool BoundedCopyField(void *destination, const void *source)
     }
     return bounded_detail::CopyUnits<Unit>(to + sizeof(Unit) * units, Capacity - units,
                                            from + sizeof(Unit) * units);
+#endif
 }
 
 }  // namespace zem

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Static analysis of the library's sources (src/), natively and for 32-bit
+# Windows: clang-tidy with the checks of .clang-tidy, and GCC's -fanalyzer with
+# the warnings scripts/gcc-analyzer.conf turns off. Fails on any other finding;
+# each tool's full output is in build/analyze/.
+#   analyze.sh
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build/analyze"
+mkdir -p "$build"
+"$root/scripts/install-deps.sh"
+
+mingw_toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake")
+configure() {  # FOLDER CMAKE-ARGUMENTS...
+  local folder=$1
+  shift
+  [ -f "$folder/CMakeCache.txt" ] ||
+    cmake -S "$root" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEM_BUILD_TESTS=OFF \
+      "$@" >/dev/null
+}
+
+# The sources of src/ in a compilation database.
+sources() {  # DATABASE
+  sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$1" | grep "^$root/src/.*\.cpp$" | LC_ALL=C sort -u
+}
+
+findings=0
+report() {  # NAME LOG
+  local count
+  count=$(grep -c 'warning:\|error:' "$2" || true)
+  if [ "$count" -eq 0 ]; then
+    echo "analyze: $1: no finding"
+  else
+    echo "analyze: $1: $count findings:" >&2
+    grep 'warning:\|error:' "$2" | LC_ALL=C sort -u >&2
+    findings=$((findings + count))
+  fi
+}
+
+# clang-tidy reads the compile commands; for Windows it parses the mingw-w64
+# commands as clang for that target, with mingw-w64's own C++ headers.
+CC=clang CXX=clang++ configure "$build/tidy-native" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+configure "$build/tidy-win32" "${mingw_toolchain[@]}" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+sed -i 's/ -fno-keep-inline-dllexport//g' "$build/tidy-win32/compile_commands.json"
+mingw_arguments=(--extra-arg=--target=i686-w64-mingw32 --extra-arg=-nostdinc++)
+while read -r folder; do
+  mingw_arguments+=(--extra-arg=-isystem"$folder")
+done < <(i686-w64-mingw32-g++-posix -E -x c++ -v - </dev/null 2>&1 |
+         sed -n '/#include <...> search starts here/,/End of search list/s/^ \(\/.*\)/\1/p')
+tidy() {  # NAME FOLDER ARGUMENTS...
+  local name=$1 folder=$2
+  shift 2
+  sources "$folder/compile_commands.json" |
+    xargs -P"$(nproc)" -n1 clang-tidy --quiet -p "$folder" "$@" > "$build/$name.log" 2>&1 || true
+  report "$name" "$build/$name.log"
+}
+tidy clang-tidy-native "$build/tidy-native"
+tidy clang-tidy-win32 "$build/tidy-win32" "${mingw_arguments[@]}"
+
+# GCC's analyzer runs while the library's objects compile.
+gcc_flags="-fanalyzer $(sed '/^ *#/d' "$root/scripts/gcc-analyzer.conf" | tr '\n' ' ')"
+analyzer() {  # NAME FOLDER BUILD-TARGETS...
+  local name=$1 folder=$2
+  shift 2
+  cmake --build "$folder" --target clean >/dev/null 2>&1 || true
+  cmake --build "$folder" --target "$@" -- -j"$(nproc)" > "$build/$name.log" 2>&1 ||
+    { cat "$build/$name.log" >&2; exit 1; }
+  report "$name" "$build/$name.log"
+}
+CC=gcc CXX=g++ configure "$build/gcc-native" -DCMAKE_CXX_FLAGS="$gcc_flags"
+cmake "$build/gcc-native" -DCMAKE_CXX_FLAGS="$gcc_flags" >/dev/null
+analyzer gcc-analyzer-native "$build/gcc-native" zem zem_core_testable
+configure "$build/gcc-win32" "${mingw_toolchain[@]}" -DCMAKE_CXX_FLAGS="$gcc_flags"
+cmake "$build/gcc-win32" -DCMAKE_CXX_FLAGS="$gcc_flags" >/dev/null
+analyzer gcc-analyzer-win32 "$build/gcc-win32" zem
+
+if [ "$findings" -ne 0 ]; then
+  echo "analyze: $findings findings: fix them, or explain each in .clang-tidy or scripts/gcc-analyzer.conf" >&2
+  exit 1
+fi
