@@ -46,7 +46,10 @@ mingw_arguments=(--extra-arg=--target=i686-w64-mingw32 --extra-arg=-nostdinc++)
 while read -r folder; do
   mingw_arguments+=(--extra-arg=-isystem"$folder")
 done < <(i686-w64-mingw32-g++-posix -E -x c++ -v - </dev/null 2>&1 |
-         sed -n '/#include <...> search starts here/,/End of search list/s/^ \(\/.*\)/\1/p')
+         sed -n '/#include <...> search starts here/,/End of search list/s/^ \(\/.*\)/\1/p' |
+         grep -Ev '/lib/gcc/[^/]+/[^/]+/include(-fixed)?$')
+# (GCC's own intrinsic headers are left out: clang brings its own, and GCC's
+# declare builtins that clang does not have.)
 tidy() {  # NAME FOLDER ARGUMENTS...
   local name=$1 folder=$2
   shift 2

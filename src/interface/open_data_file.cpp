@@ -66,7 +66,7 @@ Status OpenNamedFile(const char *name, platform::PathBuffer &fullPath, platform:
 
 Status Open(HZEMDATA *phData, const char *pszName)
 {
-    if (phData == nullptr || pszName == nullptr || platform::IsBadWritePtr(phData, sizeof *phData)) {
+    if (phData == nullptr || pszName == nullptr || platform::IsBadWritePtr(phData, sizeof(HZEMDATA))) {
         return Status::Fail(ErrorCode::InvalidParameter);
     }
     *phData = ZEM_INVALID_DATA_HANDLE;

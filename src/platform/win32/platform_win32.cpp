@@ -13,13 +13,26 @@ void SetLastError(uint32_t code) { ::SetLastError(code); }
 
 uint32_t GetLastError() { return ::GetLastError(); }
 
+// The calling thread's information block, which the FS (32-bit) or GS (64-bit)
+// segment points at; read directly, as NtCurrentTeb does.
+static const NT_TIB *ThreadInformationBlock()
+{
+    const NT_TIB *tib;
+#if defined(_WIN64)
+    __asm__("movq %%gs:0x30, %0" : "=r"(tib));
+#else
+    __asm__("movl %%fs:0x18, %0" : "=r"(tib));
+#endif
+    return tib;
+}
+
 // The committed part of the calling thread's stack, from StackLimit up to
 // StackBase, is writable memory: a range inside it (a host's local ZEM_DWORD,
 // a buffer on its stack) needs no probe, which saves the system's fault
 // handling on the usual output words. Anything else is probed.
 bool IsBadWritePtr(const void *address, std::size_t byteCount)
 {
-    const NT_TIB *tib = reinterpret_cast<const NT_TIB *>(NtCurrentTeb());
+    const NT_TIB *tib = ThreadInformationBlock();
     uintptr_t first = reinterpret_cast<uintptr_t>(address);
     uintptr_t limit = reinterpret_cast<uintptr_t>(tib->StackLimit);
     uintptr_t base = reinterpret_cast<uintptr_t>(tib->StackBase);
