@@ -33,6 +33,17 @@ if [ -w /dev/full ]; then
   grep -q "standard output cannot be written" "$scratch/err" || fail "dump > /dev/full says: $(cat "$scratch/err")"
 fi
 
+# A device is refused before a read, under a memory limit too: /dev/zero would
+# fill any memory. (Only natively, and only where the program starts under the
+# limit, which a sanitizer's reserved memory prevents.)
+if [ ${#emulator[@]} -eq 0 ] && [ -r /dev/zero ] && (ulimit -v 400000 && run --version) > /dev/null 2>&1; then
+  (ulimit -v 400000 && run check /dev/zero) > /dev/null 2> "$scratch/err"
+  status=$?
+  [ $status -eq 3 ] || fail "check /dev/zero under a memory limit exits $status"
+  grep -q "/dev/zero: cannot be read: is not a regular file" "$scratch/err" ||
+    fail "check /dev/zero under a memory limit says: $(cat "$scratch/err")"
+fi
+
 # A failed open keeps the library's code until the message is written: a lost
 # one reads "(error 0)" and says nothing.
 run new | sed 's/"ZEMF"/"ZEMX"/' | run build - -o "$scratch/refused.zem" || fail "build of a refused file"

@@ -59,13 +59,14 @@ int DumpCommand(const std::vector<std::string> &paths, const DumpOptions &option
     int status = kSucceeded;
     for (const std::string &path : paths) {
         std::string why;
-        std::optional<std::vector<uint8_t>> bytes = ReadInput(path, io.in, why);
-        if (!bytes) {
+        std::optional<DataFileBytes> read = ReadDataFileInput(path, io.in, why);
+        if (!read) {
             io.err << path << ": cannot be read: " << why << "\n";
             status = kUnreadable;
             continue;
         }
-        int one = DumpOne(path, *bytes, options, io);
+        if (read->longer) io.err << path << ": warning: " << kLongerNote << "\n";
+        int one = DumpOne(path, read->bytes, options, io);
         if (one != kSucceeded && status == kSucceeded) status = one;
     }
     return status;
