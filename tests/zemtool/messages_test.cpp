@@ -232,7 +232,12 @@ struct JsonErrorCase {
 
 void PrintTo(const JsonErrorCase &c, std::ostream *os) { *os << c.name; }
 
+// Far deeper than any data file's JSON, inside a member: a parser or a walk
+// that recurses would run out of stack.
+const std::string kDeepText = "{\"setName\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+
 const JsonErrorCase kJsonErrors[] = {
+    {"NestedTooDeep", kDeepText.c_str(), ":1:76: nested deeper than 64 levels; a data file's JSON needs five\n"},
     {"MissingColon", "{\n  \"magic\": \"ZEMF\",\n  \"entries\" []\n}",
      ":3:13: not valid JSON: syntax error while parsing object separator - unexpected '['; expected ':'\n"},
     {"TrailingComma", "{\"entries\": [1,]}",
@@ -265,6 +270,32 @@ TEST_P(ZemtoolJsonErrorTest, SaysWhereAndWhat)
 
 INSTANTIATE_TEST_SUITE_P(Inputs, ZemtoolJsonErrorTest, ::testing::ValuesIn(kJsonErrors),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A million members in one object: a parser that searches the members it has
+// for every key it reads takes hours, so this finishes only when parsing grows
+// with the text. The text comes on standard input and takes no disk.
+TEST(ZemtoolJsonErrorTest, AnObjectOfAMillionMembersIsReadAtOnce)
+{
+    std::string text = "{\"setName\": \"x\"";
+    for (int i = 0; i < 1000000; i++) text += ",\"k" + std::to_string(i) + "\":0";
+    text += "}";
+    ToolRun run = Zemtool({"build", "-", "-o", InScratch("never.zem")}, text);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "-:1:17: k0: is not a field of a data file\n");
+    EXPECT_FALSE(fs::exists(InScratch("never.zem")));
+}
+
+// A member given twice keeps its last value, as it always did.
+TEST(ZemtoolJsonErrorTest, AMemberGivenTwiceKeepsItsLastValue)
+{
+    TestFile file(InScratch("twice.zem"), ValidFile());
+    std::string dump = Zemtool({"dump", file.path()}).out;
+    ASSERT_EQ(dump.rfind("{\n", 0), 0u);
+    std::string twice = "{\"setName\": \"overwritten\", \"entries\": [],\n" + dump.substr(2);
+    ToolRun built = Zemtool({"build", "-", "-o", "-"}, twice);
+    ASSERT_EQ(built.status, 0) << built.err;
+    EXPECT_EQ(AsBytes(built.out), ValidFile());
+}
 
 // A stream whose every write fails, as standard output on a full disk does.
 class FullStream : public std::streambuf {
