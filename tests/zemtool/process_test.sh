@@ -44,6 +44,16 @@ if [ ${#emulator[@]} -eq 0 ] && [ -r /dev/zero ] && (ulimit -v 400000 && run --v
     fail "check /dev/zero under a memory limit says: $(cat "$scratch/err")"
 fi
 
+# The new file is on the disk before the rename, and the rename after it: the
+# file, then the folder, are flushed. (Natively, where strace can watch.)
+if [ ${#emulator[@]} -eq 0 ] && command -v strace > /dev/null &&
+   strace -qq -o /dev/null true 2> /dev/null; then
+  strace -qq -e trace=fsync,fdatasync,rename,renameat,renameat2 -o "$scratch/calls" \
+    "$tool" build "$example" -o "$scratch/synced.zem" || fail "build under strace"
+  calls=$(sed 's/(.*//; s/^renameat2*$/rename/' "$scratch/calls" | tr '\n' ' ')
+  [ "$calls" = "fsync rename fsync " ] || fail "build's flushes and rename were: $calls"
+fi
+
 # A failed open keeps the library's code until the message is written: a lost
 # one reads "(error 0)" and says nothing.
 run new | sed 's/"ZEMF"/"ZEMX"/' | run build - -o "$scratch/refused.zem" || fail "build of a refused file"

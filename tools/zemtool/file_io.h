@@ -39,9 +39,11 @@ std::optional<DataFileBytes> ReadDataFileInput(const std::string &path, std::ist
 // included).
 bool SameFile(const std::string &a, const std::string &b);
 
-// Writes the bytes to a new file beside `path`, then renames it over `path`,
-// so a reader sees the old file or the whole new one, never a part. False
-// with `why` set when anything fails; nothing is left behind then.
+// Writes the bytes to a new file beside `path`, flushes it to the disk, then
+// renames it over `path`, so a reader (and a crash) sees the old file or the
+// whole new one, never a part. A symbolic link is written through: the file it
+// names is replaced. A replaced file keeps its permission bits. False with
+// `why` set when anything fails; nothing is left behind then.
 bool WriteFileAtomically(const std::string &path, const std::vector<uint8_t> &bytes, std::string &why);
 
 }  // namespace zemtool
