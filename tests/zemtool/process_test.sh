@@ -48,7 +48,8 @@ fi
 # file, then the folder, are flushed. (Natively, where strace can watch.)
 if [ ${#emulator[@]} -eq 0 ] && command -v strace > /dev/null &&
    strace -qq -o /dev/null true 2> /dev/null; then
-  strace -qq -e trace=fsync,fdatasync,rename,renameat,renameat2 -o "$scratch/calls" \
+  # No leak check under strace: LeakSanitizer cannot trace the process then.
+  ASAN_OPTIONS=detect_leaks=0 strace -qq -e trace=fsync,fdatasync,rename,renameat,renameat2 -o "$scratch/calls" \
     "$tool" build "$example" -o "$scratch/synced.zem" || fail "build under strace"
   calls=$(sed 's/(.*//; s/^renameat2*$/rename/' "$scratch/calls" | tr '\n' ' ')
   [ "$calls" = "fsync rename fsync " ] || fail "build's flushes and rename were: $calls"
