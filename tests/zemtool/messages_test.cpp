@@ -1,8 +1,13 @@
 // messages_test.cpp -- zemtool's failures in words: show's failed opens, check's
-// unreadable files, usage errors and help, JSON errors, write errors.
+// unreadable files, files no data file can be, usage errors and help, JSON
+// errors, write errors.
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 
 #include "zem_version.h"
 #include "zemtool_run.h"
@@ -102,6 +107,60 @@ TEST(ZemtoolCheckTest, AnUnreadableFileGoesToStandardErrorWithAStatusOfItsOwn)
     EXPECT_EQ(Zemtool({"check", InScratch("folder-is-no-file")}).status, 3);
 }
 
+// A file past 4 GiB, sparse so it takes no disk: the library reads its first
+// 92,566 bytes and judges them, and so does zemtool, without ever holding more.
+TEST(ZemtoolLongFileTest, OnlyWhatTheLibraryReadsIsJudgedAndDumped)
+{
+    Bytes valid = ValidFile();
+    TestFile file(InScratch("four-gib.zem"), valid);
+    const std::uintmax_t kPast4GiB = (std::uintmax_t{1} << 32) + valid.size();
+    fs::resize_file(file.path(), kPast4GiB);
+    ASSERT_EQ(fs::file_size(file.path()), kPast4GiB);
+
+    ToolRun check = Zemtool({"check", file.path()});
+    EXPECT_EQ(check.status, 0) << check.err;
+    EXPECT_EQ(check.out, file.path() + ": accepted, 2 entries\n  the file is longer than any data file; only its "
+                                       "first 92,566 bytes are read, as the library reads them\n");
+    ToolRun json = Zemtool({"check", "--json", file.path()});
+    EXPECT_NE(json.out.find("\"longerThanAnyDataFile\":true"), std::string::npos) << json.out;
+
+    ToolRun dump = Zemtool({"dump", file.path()});
+    EXPECT_EQ(dump.status, 0) << dump.err;
+    EXPECT_EQ(dump.err, file.path() + ": warning: the file is longer than any data file; only its first 92,566 "
+                                      "bytes are read, as the library reads them\n");
+    EXPECT_EQ(nlohmann::json::parse(dump.out)["trailing"].get<std::string>().size(), 2 * (92566 - valid.size()));
+}
+
+// Anything but a regular file is refused before a read, which could wait for
+// ever (a FIFO without a writer, a terminal) or never end (/dev/zero).
+TEST(ZemtoolInputKindTest, OnlyRegularFilesAreRead)
+{
+    std::vector<std::string> notFiles;
+#if defined(_WIN32)
+    notFiles = {"NUL"};
+#else
+    std::string fifo = InScratch("input.fifo");
+    fs::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    notFiles = {fifo, "/dev/zero", "/dev/null"};
+#endif
+    const std::string kWhy = ": cannot be read: is not a regular file (a pipe, a device or a socket); only files are read\n";
+    for (const std::string &path : notFiles) {
+        for (const char *command : {"check", "dump"}) {
+            ToolRun run = Zemtool({command, path});
+            EXPECT_EQ(run.status, 3) << command << " " << path;
+            EXPECT_EQ(run.err, path + kWhy) << command;
+        }
+        ToolRun build = Zemtool({"build", path, "-o", InScratch("never-built.zem")});
+        EXPECT_EQ(build.status, 3) << path;
+        EXPECT_EQ(build.err, path + kWhy);
+        EXPECT_FALSE(fs::exists(InScratch("never-built.zem")));
+    }
+#if !defined(_WIN32)
+    fs::remove(fifo);
+#endif
+}
+
 struct UsageCase {
     std::vector<std::string> arguments;
     std::vector<std::string> expected;  // parts of standard error
@@ -173,7 +232,12 @@ struct JsonErrorCase {
 
 void PrintTo(const JsonErrorCase &c, std::ostream *os) { *os << c.name; }
 
+// Far deeper than any data file's JSON, inside a member: a parser or a walk
+// that recurses would run out of stack.
+const std::string kDeepText = "{\"setName\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+
 const JsonErrorCase kJsonErrors[] = {
+    {"NestedTooDeep", kDeepText.c_str(), ":1:76: nested deeper than 64 levels; a data file's JSON needs five\n"},
     {"MissingColon", "{\n  \"magic\": \"ZEMF\",\n  \"entries\" []\n}",
      ":3:13: not valid JSON: syntax error while parsing object separator - unexpected '['; expected ':'\n"},
     {"TrailingComma", "{\"entries\": [1,]}",
@@ -206,6 +270,32 @@ TEST_P(ZemtoolJsonErrorTest, SaysWhereAndWhat)
 
 INSTANTIATE_TEST_SUITE_P(Inputs, ZemtoolJsonErrorTest, ::testing::ValuesIn(kJsonErrors),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A million members in one object: a parser that searches the members it has
+// for every key it reads takes hours, so this finishes only when parsing grows
+// with the text. The text comes on standard input and takes no disk.
+TEST(ZemtoolJsonErrorTest, AnObjectOfAMillionMembersIsReadAtOnce)
+{
+    std::string text = "{\"setName\": \"x\"";
+    for (int i = 0; i < 1000000; i++) text += ",\"k" + std::to_string(i) + "\":0";
+    text += "}";
+    ToolRun run = Zemtool({"build", "-", "-o", InScratch("never.zem")}, text);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "-:1:17: k0: is not a field of a data file\n");
+    EXPECT_FALSE(fs::exists(InScratch("never.zem")));
+}
+
+// A member given twice keeps its last value, as it always did.
+TEST(ZemtoolJsonErrorTest, AMemberGivenTwiceKeepsItsLastValue)
+{
+    TestFile file(InScratch("twice.zem"), ValidFile());
+    std::string dump = Zemtool({"dump", file.path()}).out;
+    ASSERT_EQ(dump.rfind("{\n", 0), 0u);
+    std::string twice = "{\"setName\": \"overwritten\", \"entries\": [],\n" + dump.substr(2);
+    ToolRun built = Zemtool({"build", "-", "-o", "-"}, twice);
+    ASSERT_EQ(built.status, 0) << built.err;
+    EXPECT_EQ(AsBytes(built.out), ValidFile());
+}
 
 // A stream whose every write fails, as standard output on a full disk does.
 class FullStream : public std::streambuf {

@@ -33,6 +33,28 @@ if [ -w /dev/full ]; then
   grep -q "standard output cannot be written" "$scratch/err" || fail "dump > /dev/full says: $(cat "$scratch/err")"
 fi
 
+# A device is refused before a read, under a memory limit too: /dev/zero would
+# fill any memory. (Only natively, and only where the program starts under the
+# limit, which a sanitizer's reserved memory prevents.)
+if [ ${#emulator[@]} -eq 0 ] && [ -r /dev/zero ] && (ulimit -v 400000 && run --version) > /dev/null 2>&1; then
+  (ulimit -v 400000 && run check /dev/zero) > /dev/null 2> "$scratch/err"
+  status=$?
+  [ $status -eq 3 ] || fail "check /dev/zero under a memory limit exits $status"
+  grep -q "/dev/zero: cannot be read: is not a regular file" "$scratch/err" ||
+    fail "check /dev/zero under a memory limit says: $(cat "$scratch/err")"
+fi
+
+# The new file is on the disk before the rename, and the rename after it: the
+# file, then the folder, are flushed. (Natively, where strace can watch.)
+if [ ${#emulator[@]} -eq 0 ] && command -v strace > /dev/null &&
+   strace -qq -o /dev/null true 2> /dev/null; then
+  # No leak check under strace: LeakSanitizer cannot trace the process then.
+  ASAN_OPTIONS=detect_leaks=0 strace -qq -e trace=fsync,fdatasync,rename,renameat,renameat2 -o "$scratch/calls" \
+    "$tool" build "$example" -o "$scratch/synced.zem" || fail "build under strace"
+  calls=$(sed 's/(.*//; s/^renameat2*$/rename/' "$scratch/calls" | tr '\n' ' ')
+  [ "$calls" = "fsync rename fsync " ] || fail "build's flushes and rename were: $calls"
+fi
+
 # A failed open keeps the library's code until the message is written: a lost
 # one reads "(error 0)" and says nothing.
 run new | sed 's/"ZEMF"/"ZEMX"/' | run build - -o "$scratch/refused.zem" || fail "build of a refused file"

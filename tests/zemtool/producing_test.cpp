@@ -1,6 +1,7 @@
 // producing_test.cpp -- zemtool for the people who make data files: warnings
 // for strings no host sees whole, defaults for left-out numbers, new's template,
-// the byte encodings of narrow strings, and dump's byte view of damaged files.
+// the byte encodings of narrow strings, dump's byte view of damaged files, and
+// how build replaces a file that is there.
 #include <filesystem>
 #include <functional>
 
@@ -13,6 +14,7 @@ using blackbox::InScratch;
 using blackbox::TestFile;
 using namespace zemtool_test;
 using Json = nlohmann::ordered_json;
+namespace fs = std::filesystem;
 
 // The JSON of a one-entry file with only its strings given.
 Json StringsOnly()
@@ -237,6 +239,44 @@ TEST(ZemtoolNotADataFileTest, MagicComesFirstAndDumpRefusesWithoutForce)
         EXPECT_NE(forced.out, "");
         EXPECT_NE(forced.err.find("warning: the library refuses this file: not a data file"), std::string::npos);
     }
+}
+
+// build replaces the file a link names and keeps the link; the new file keeps
+// the bits of the one it replaces, so a private file stays private.
+TEST(ZemtoolReplaceTest, ALinkStaysALinkAndAFileKeepsItsPermissions)
+{
+#if defined(_WIN32)
+    GTEST_SKIP() << "links and permission bits are POSIX ones";
+#else
+    std::string folder = InScratch("replace");
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::string target = folder + "/private.zem", link = folder + "/link.zem";
+    host::WriteFile(target, {1, 2, 3});
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("private.zem", link);
+
+    Json json = StringsOnly();
+    ToolRun run = Zemtool({"build", "-", "-o", link}, json.dump());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadBytes(target), AsBytes(BuildToStandardOutput(json).out));
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2) << "a temporary file left";
+    ASSERT_EQ(Zemtool({"build", "-", "-o", target}, json.dump()).status, 0);
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+    // A link to nothing is refused, not replaced by a file.
+    std::string dangling = folder + "/dangling.zem";
+    fs::create_symlink("nothing.zem", dangling);
+    run = Zemtool({"build", "-", "-o", dangling}, json.dump());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, dangling + ": cannot be written: is a symbolic link to a file that does not exist; build "
+                                  "writes through links, never over them\n");
+    EXPECT_TRUE(fs::is_symlink(dangling));
+    EXPECT_FALSE(fs::exists(folder + "/nothing.zem"));
+    fs::remove_all(folder);
+#endif
 }
 
 }  // namespace

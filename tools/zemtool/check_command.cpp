@@ -51,8 +51,9 @@ int CheckCommand(const std::vector<std::string> &paths, const CheckOptions &opti
         std::ostringstream text;
         Json record = {{"file", path}};
         std::string why;
-        std::optional<std::vector<uint8_t>> bytes = ReadInput(path, io.in, why);
-        if (!bytes) {
+        std::optional<DataFileBytes> read = ReadDataFileInput(path, io.in, why);
+        const std::vector<uint8_t> *bytes = read ? &read->bytes : nullptr;
+        if (!read) {
             anyUnreadable = true;
             if (!options.quiet) io.err << path << ": cannot be read: " << why << "\n";
             record["verdict"] = "unreadable";
@@ -84,6 +85,10 @@ int CheckCommand(const std::vector<std::string> &paths, const CheckOptions &opti
                 record["reasons"] = Json::array();
                 record["entries"] = entries;
                 record["companion"] = CompanionJson(companion);
+            }
+            if (read->longer) {
+                text << "  " << kLongerNote << "\n";
+                record["longerThanAnyDataFile"] = true;
             }
         }
         if (options.quiet) continue;

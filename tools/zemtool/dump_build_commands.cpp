@@ -7,6 +7,7 @@
 #include "file_io.h"
 #include "file_verdict.h"
 #include "json_format.h"
+#include "json_parse.h"
 #include "json_positions.h"
 
 namespace zemtool {
@@ -59,13 +60,14 @@ int DumpCommand(const std::vector<std::string> &paths, const DumpOptions &option
     int status = kSucceeded;
     for (const std::string &path : paths) {
         std::string why;
-        std::optional<std::vector<uint8_t>> bytes = ReadInput(path, io.in, why);
-        if (!bytes) {
+        std::optional<DataFileBytes> read = ReadDataFileInput(path, io.in, why);
+        if (!read) {
             io.err << path << ": cannot be read: " << why << "\n";
             status = kUnreadable;
             continue;
         }
-        int one = DumpOne(path, *bytes, options, io);
+        if (read->longer) io.err << path << ": warning: " << kLongerNote << "\n";
+        int one = DumpOne(path, read->bytes, options, io);
         if (one != kSucceeded && status == kSucceeded) status = one;
     }
     return status;
@@ -84,10 +86,15 @@ int BuildCommand(const std::string &input, const std::string &output, NarrowEnco
         return kUnreadable;
     }
     Json json;
+    std::string source(text->begin(), text->end());
     try {
-        json = Json::parse(text->begin(), text->end());
+        json = ParseJson(source);
     } catch (const Json::parse_error &error) {
         io.err << input << ":" << SyntaxError(error) << "\n";
+        return kFailed;
+    } catch (const JsonTooDeep &error) {
+        io.err << input << ":" << error.line << ":" << error.column << ": " << error.what()
+               << "; a data file's JSON needs five\n";
         return kFailed;
     }
     std::vector<uint8_t> bytes;
@@ -95,7 +102,7 @@ int BuildCommand(const std::string &input, const std::string &output, NarrowEnco
     try {
         bytes = zem::BuildDataFile(DataFileFromJson(json, narrow, warnings));
     } catch (const InputError &error) {
-        TextPosition where = PositionOf(JsonPositions(std::string(text->begin(), text->end())), error.field());
+        TextPosition where = PositionOf(JsonPositions(source), error.field());
         io.err << input << ":" << where.line << ":" << where.column << ": " << error.field() << ": " << error.what()
                << "\n";
         return kFailed;

@@ -1,53 +1,142 @@
-// file_io.cpp -- reading and replacing files whole.
+// file_io.cpp -- reading files whole, only regular ones, and replacing files
+// all or nothing.
 #include "file_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
+#include <new>
 #include <random>
 #include <system_error>
+
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX  // std::min, not the macro
+#endif
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "format.h"
 
 namespace zemtool {
 
 namespace fs = std::filesystem;
 
-std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string &path, std::string &why)
+namespace {
+
+constexpr const char *kNotRegular = "is not a regular file (a pipe, a device or a socket); only files are read";
+
+// Opens `path` for reading when it is a regular file. A FIFO is opened without
+// waiting for a writer and a device is never read, since either could keep
+// the read waiting for ever.
+std::FILE *OpenRegularFile(const std::string &path, std::string &why)
 {
     std::error_code error;
     if (fs::is_directory(path, error)) {
         why = "is a directory";
-        return std::nullopt;
+        return nullptr;
     }
+#if defined(_WIN32)
     std::FILE *file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         why = std::strerror(errno);
+        return nullptr;
+    }
+    if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)))) != FILE_TYPE_DISK) {
+        std::fclose(file);
+        why = kNotRegular;
+        return nullptr;
+    }
+    return file;
+#else
+    int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        why = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat facts;
+    if (fstat(descriptor, &facts) != 0 || !S_ISREG(facts.st_mode)) {
+        why = S_ISDIR(facts.st_mode) ? "is a directory" : kNotRegular;
+        close(descriptor);
+        return nullptr;
+    }
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    std::FILE *file = fdopen(descriptor, "rb");
+    if (file == nullptr) {
+        why = std::strerror(errno);
+        close(descriptor);
+    }
+    return file;
+#endif
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string &path, std::string &why, std::size_t limit)
+{
+    std::FILE *file = OpenRegularFile(path, why);
+    if (file == nullptr) return std::nullopt;
+    std::vector<uint8_t> bytes;
+    bool failed = false;
+    try {
+        uint8_t chunk[65536];
+        size_t got;
+        while (bytes.size() < limit &&
+               (got = std::fread(chunk, 1, std::min(sizeof chunk, limit - bytes.size()), file)) > 0) {
+            bytes.insert(bytes.end(), chunk, chunk + got);
+        }
+        failed = std::ferror(file) != 0;
+        if (failed) why = "read error";
+    } catch (const std::bad_alloc &) {
+        failed = true;
+        why = "there is not enough memory to read it";
+    }
+    std::fclose(file);
+    if (failed) return std::nullopt;
+    return bytes;
+}
+
+std::optional<std::vector<uint8_t>> ReadInput(const std::string &path, std::istream &in, std::string &why,
+                                              std::size_t limit)
+{
+    if (path != kStandardStream) return ReadWholeFile(path, why, limit);
+    std::vector<uint8_t> bytes;
+    try {
+        char chunk[65536];
+        while (bytes.size() < limit &&
+               (in.read(chunk, static_cast<std::streamsize>(std::min(sizeof chunk, limit - bytes.size()))) ||
+                in.gcount() > 0)) {
+            bytes.insert(bytes.end(), chunk, chunk + in.gcount());
+        }
+    } catch (const std::bad_alloc &) {
+        why = "there is not enough memory to read it";
         return std::nullopt;
     }
-    std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-    bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
+    if (in.bad()) {
         why = "read error";
         return std::nullopt;
     }
     return bytes;
 }
 
-std::optional<std::vector<uint8_t>> ReadInput(const std::string &path, std::istream &in, std::string &why)
+std::optional<DataFileBytes> ReadDataFileInput(const std::string &path, std::istream &in, std::string &why)
 {
-    if (path != kStandardStream) return ReadWholeFile(path, why);
-    std::vector<uint8_t> bytes;
-    char chunk[65536];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) bytes.insert(bytes.end(), chunk, chunk + in.gcount());
-    if (in.bad()) {
-        why = "read error";
-        return std::nullopt;
-    }
-    return bytes;
+    // One byte more than the library reads tells a longer file.
+    std::optional<std::vector<uint8_t>> bytes = ReadInput(path, in, why, zem::format::kMaxDataFileSize + 1u);
+    if (!bytes) return std::nullopt;
+    DataFileBytes read;
+    read.longer = bytes->size() > zem::format::kMaxDataFileSize;
+    if (read.longer) bytes->resize(zem::format::kMaxDataFileSize);
+    read.bytes = std::move(*bytes);
+    return read;
 }
 
 bool SameFile(const std::string &a, const std::string &b)
@@ -56,12 +145,108 @@ bool SameFile(const std::string &a, const std::string &b)
     return fs::equivalent(a, b, error) && !error;
 }
 
+namespace {
+
+std::string SystemMessage(int code) { return std::strerror(code); }
+
+#if defined(_WIN32)
+std::string LastWindowsError() { return std::system_category().message(static_cast<int>(GetLastError())); }
+
+// Writes the temporary file and flushes it to the disk, with the bits `keep`
+// names when it replaces a file.
+bool WriteTemporary(const std::string &temporary, const std::vector<uint8_t> &bytes,
+                    const std::optional<fs::perms> &keep, std::string &why)
+{
+    std::FILE *file = std::fopen(temporary.c_str(), "wb");
+    if (file == nullptr) {
+        why = SystemMessage(errno);
+        return false;
+    }
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
+    if (!written) why = SystemMessage(errno);
+    if (written && !FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))))) {
+        written = false;
+        why = LastWindowsError();
+    }
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        why = SystemMessage(errno);
+    }
+    std::error_code error;
+    if (written && keep) fs::permissions(temporary, *keep, error);
+    return written;
+}
+
+// Renames the temporary file over the target, the rename itself on the disk
+// before it returns.
+bool Replace(const std::string &temporary, const fs::path &target, std::string &why)
+{
+    if (MoveFileExA(temporary.c_str(), target.string().c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return true;
+    }
+    why = LastWindowsError();
+    return false;
+}
+#else
+bool WriteTemporary(const std::string &temporary, const std::vector<uint8_t> &bytes,
+                    const std::optional<fs::perms> &keep, std::string &why)
+{
+    int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        why = SystemMessage(errno);
+        return false;
+    }
+    int failure = 0;
+    // The replaced file's bits, so that a private file stays private.
+    if (keep && fchmod(descriptor, static_cast<mode_t>(*keep & fs::perms::mask)) != 0) failure = errno;
+    for (std::size_t done = 0; failure == 0 && done < bytes.size();) {
+        ssize_t wrote = write(descriptor, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno != EINTR) failure = errno;
+        if (wrote > 0) done += static_cast<std::size_t>(wrote);
+    }
+    // On the disk before the rename, so that a crash leaves the old file or the
+    // whole new one.
+    if (failure == 0 && fsync(descriptor) != 0) failure = errno;
+    if (close(descriptor) != 0 && failure == 0) failure = errno;
+    if (failure != 0) why = SystemMessage(failure);
+    return failure == 0;
+}
+
+bool Replace(const std::string &temporary, const fs::path &target, std::string &why)
+{
+    if (rename(temporary.c_str(), target.c_str()) != 0) {
+        why = SystemMessage(errno);
+        return false;
+    }
+    // The rename is on the disk once the folder is.
+    fs::path folder = target.parent_path();
+    int directory = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory >= 0) {
+        fsync(directory);
+        close(directory);
+    }
+    return true;
+}
+#endif
+
+}  // namespace
+
 bool WriteFileAtomically(const std::string &path, const std::vector<uint8_t> &bytes, std::string &why)
 {
-    // The reasons a person can act on, before the temporary file's own.
     std::error_code error;
-    fs::path folder = fs::path(path).parent_path();
-    if (fs::is_directory(path, error)) {
+    // A link is written through: the file it names is replaced and the link
+    // stays a link.
+    fs::path target = path;
+    if (fs::is_symlink(fs::symlink_status(path, error))) {
+        target = fs::canonical(path, error);
+        if (error) {
+            why = "is a symbolic link to a file that does not exist; build writes through links, never over them";
+            return false;
+        }
+    }
+    // The reasons a person can act on, before the temporary file's own.
+    fs::path folder = target.parent_path();
+    if (fs::is_directory(target, error)) {
         why = "is a directory";
         return false;
     }
@@ -69,25 +254,19 @@ bool WriteFileAtomically(const std::string &path, const std::vector<uint8_t> &by
         why = "the folder " + folder.string() + (fs::exists(folder, error) ? " is not a folder" : " does not exist");
         return false;
     }
+    std::optional<fs::perms> keep;
+    fs::file_status existing = fs::status(target, error);
+    if (!error && fs::is_regular_file(existing)) keep = existing.permissions();
     // A name beside the target, so the rename stays within one file system.
     std::random_device random;
-    std::string temporary = path + ".tmp-" + std::to_string(random() % 1000000000u);
-    std::FILE *file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) {
-        why = std::strerror(errno);
-        if (errno == EACCES) why += ": the folder " + (folder.empty() ? std::string(".") : folder.string()) + " takes no new files";
-        return false;
-    }
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    int writeError = errno;
-    bool closed = std::fclose(file) == 0;
-    if (written && !closed) writeError = errno;
-    if (!written || !closed) {
-        why = std::strerror(writeError);
-    } else {
-        fs::rename(temporary, path, error);
-        if (!error) return true;
-        why = error.message();
+    std::string temporary = target.string() + ".tmp-" + std::to_string(random() % 1000000000u);
+    if (!WriteTemporary(temporary, bytes, keep, why)) {
+        if (errno == EACCES && !fs::exists(temporary, error)) {
+            why += ": the folder " + (folder.empty() ? std::string(".") : folder.string()) + " takes no new files";
+            return false;
+        }
+    } else if (Replace(temporary, target, why)) {
+        return true;
     }
     fs::remove(temporary, error);
     return false;

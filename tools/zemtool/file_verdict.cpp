@@ -21,11 +21,14 @@ using zem::format::HeaderField;
 using Image = zem::OwnedImage;
 
 // The file's bytes in an image of the library's own kind, so its validator
-// judges them exactly as the open would.
+// judges them exactly as the open would: no more than the open reads of any
+// file.
 Image ImageOf(const std::vector<uint8_t> &bytes)
 {
-    Image image = Image::Allocate(static_cast<uint32_t>(bytes.size()));
-    if (image && !bytes.empty()) std::memcpy(image.get(), bytes.data(), bytes.size());
+    uint32_t size = bytes.size() < zem::format::kMaxDataFileSize ? static_cast<uint32_t>(bytes.size())
+                                                                  : zem::format::kMaxDataFileSize;
+    Image image = Image::Allocate(size);
+    if (image && size != 0) std::memcpy(image.get(), bytes.data(), size);
     return image;
 }
 
@@ -224,7 +227,7 @@ std::optional<CompanionReport> ReportCompanion(const std::string &path, const ui
     Image companionImage;
     if (!zem::LoadCompanion(companionPath, companionImage).ok()) {
         std::string why;
-        std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(companionPath, why);
+        std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(companionPath, why, zem::format::kMaxDataFileSize);
         FileVerdict verdict = bytes ? JudgeBytes(*bytes) : FileVerdict{};
         if (!bytes) why = "cannot be read: " + why;
         else if (!verdict.accepted()) why = verdict.failures.front().reason;

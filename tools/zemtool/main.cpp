@@ -1,6 +1,7 @@
 // main.cpp -- zemtool's entry point.
 #include <exception>
 #include <iostream>
+#include <new>
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -19,6 +20,8 @@ int main(int argc, char **argv)
     try {
         std::vector<std::string> arguments(argv + 1, argv + argc);
         return zemtool::RunZemtool(arguments, std::cin, std::cout, std::cerr);
+    } catch (const std::bad_alloc &) {
+        std::cerr << "zemtool: there is not enough memory\n";
     } catch (const std::exception &error) {
         std::cerr << "zemtool: " << error.what() << "\n";
     } catch (...) {

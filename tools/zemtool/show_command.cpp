@@ -155,7 +155,7 @@ std::optional<CompanionReport> CompanionOf(const std::string &name)
     std::string folder, why;
     std::string path = ResolvedPath(name, folder);
     if (path.empty()) return std::nullopt;
-    std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path, why);
+    std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path, why, zem::format::kMaxDataFileSize);
     if (!bytes) return std::nullopt;
     FileVerdict verdict = JudgeBytes(*bytes);
     if (!verdict.accepted()) return std::nullopt;
