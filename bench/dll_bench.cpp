@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench_files.h"
+#include "crash_report.h"
 #include "zem.h"
 
 namespace {
@@ -270,6 +271,7 @@ void ReportQueryHeapUse(HZEMDATA handle, std::vector<uint8_t> &buffer, DWORD ima
 
 int main(int argc, char **argv)
 {
+    support::ReportCrashes();
     bool smoke = false;
     int repetitions = 101;
     for (int i = 1; i < argc; i++) {
