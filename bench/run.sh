@@ -108,12 +108,24 @@ for target in "${targets[@]}"; do
         configure "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake"
       fi
       cmake --build "$build" --target zem_dll_bench -- -j"$(nproc)" >/dev/null
+      output="$build/output.txt"
       if $smoke; then
         echo "== $target: every case once, under Wine"
-        "${wine_run[@]}" "$build/bin/zem_dll_bench.exe" --smoke
+        "${wine_run[@]}" "$build/bin/zem_dll_bench.exe" --smoke | tr -d '\r' | tee "$output"
       else
         echo "== $target: zem.dll under Wine, median of per-repetition ratios (101 alternating repetitions)"
-        "${wine_run[@]}" "$build/bin/zem_dll_bench.exe" || [ "$target" = win64 ] || status=1
+        # Status 1 is a median over its target; any other is a failed run.
+        "${wine_run[@]}" "$build/bin/zem_dll_bench.exe" | tr -d '\r' | tee "$output" || {
+          run_status=$?
+          [ $run_status -eq 1 ] || { echo "bench: zem_dll_bench.exe ($target) failed with status $run_status" >&2; exit 1; }
+          [ "$target" = win64 ] || status=1
+        }
+      fi
+      # The heap-call line comes after every case: a program that stopped
+      # before it (with status 0, as a crash under Wine can) did not run them all.
+      if ! tail -n 1 "$output" | grep -q '^heap calls in queries'; then
+        echo "bench: zem_dll_bench.exe ($target) stopped before its last line" >&2
+        exit 1
       fi ;;
   esac
 done

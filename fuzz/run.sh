@@ -53,8 +53,16 @@ for path in "${paths[@]}"; do
     target=${targets[$i]}
     log="$build/$path-$target.log"
     if wait "${pids[$i]}"; then
+      # A fuzzer that ended with status 0 but without its final statistics, or
+      # having run nothing, did not fuzz: that is a failure too.
       runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
-      echo "fuzz $target ($path copies): ${seconds} s, ${runs:-?} executions, no finding"
+      if [ -z "$runs" ] || [ "$runs" -eq 0 ]; then
+        echo "fuzz $target ($path copies): ended without running an input or without its final statistics, see $log" >&2
+        tail -n 30 "$log" >&2
+        status=1
+        continue
+      fi
+      echo "fuzz $target ($path copies): ${seconds} s, $runs executions, no finding"
     else
       echo "fuzz $target ($path copies): FINDING, see $log and $build/artifacts/" >&2
       tail -n 30 "$log" >&2
