@@ -85,6 +85,29 @@ native_full() {
   return $status
 }
 
+# Every build first, side by side, each with its share of the jobs
+# ($ZEM_JOBS, all cores by default); the runs after, one at a time.
+jobs=${ZEM_JOBS:-$(nproc)}
+builds=()
+for target in "${targets[@]}"; do
+  case "$target" in
+    native) build="$root/build/bench"
+            configure "$build"
+            build_targets=(zem_bench zem_instructions zem_image_blocks) ;;
+    win32) build="$root/build/bench-win32"
+           configure "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
+           build_targets=(zem_dll_bench) ;;
+    win64) build="$root/build/bench-win64"
+           configure "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake"
+           build_targets=(zem_dll_bench) ;;
+  esac
+  cmake --build "$build" --target "${build_targets[@]}" -- -j"$jobs" > "$build.build.log" 2>&1 &
+  builds+=("$!:$build")
+done
+for job in "${builds[@]}"; do
+  wait "${job%%:*}" || { cat "${job#*:}.build.log" >&2; echo "bench: the build in ${job#*:} failed" >&2; exit 1; }
+done
+
 status=0
 first=true
 for target in "${targets[@]}"; do
@@ -94,7 +117,7 @@ for target in "${targets[@]}"; do
     native)
       build="$root/build/bench"
       configure "$build"
-      cmake --build "$build" --target zem_bench zem_instructions zem_image_blocks -- -j"$(nproc)" >/dev/null
+      cmake --build "$build" --target zem_bench zem_instructions zem_image_blocks -- -j"$jobs" >/dev/null
       if $smoke; then
         native_smoke "$build"
       else
@@ -107,7 +130,7 @@ for target in "${targets[@]}"; do
       else
         configure "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake"
       fi
-      cmake --build "$build" --target zem_dll_bench -- -j"$(nproc)" >/dev/null
+      cmake --build "$build" --target zem_dll_bench -- -j"$jobs" >/dev/null
       output="$build/output.txt"
       if $smoke; then
         echo "== $target: every case once, under Wine"

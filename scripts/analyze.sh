@@ -54,7 +54,7 @@ tidy() {  # NAME FOLDER ARGUMENTS...
   local name=$1 folder=$2
   shift 2
   sources "$folder/compile_commands.json" |
-    xargs -P"$(nproc)" -n1 clang-tidy --quiet -p "$folder" "$@" > "$build/$name.log" 2>&1 || true
+    xargs -P"${ZEM_JOBS:-$(nproc)}" -n1 clang-tidy --quiet -p "$folder" "$@" > "$build/$name.log" 2>&1 || true
   report "$name" "$build/$name.log"
 }
 tidy clang-tidy-native "$build/tidy-native"
@@ -66,7 +66,7 @@ analyzer() {  # NAME FOLDER BUILD-TARGETS...
   local name=$1 folder=$2
   shift 2
   cmake --build "$folder" --target clean >/dev/null 2>&1 || true
-  cmake --build "$folder" --target "$@" -- -j"$(nproc)" > "$build/$name.log" 2>&1 ||
+  cmake --build "$folder" --target "$@" -- -j"${ZEM_JOBS:-$(nproc)}" > "$build/$name.log" 2>&1 ||
     { cat "$build/$name.log" >&2; exit 1; }
   report "$name" "$build/$name.log"
 }
