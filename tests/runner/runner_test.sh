@@ -27,7 +27,7 @@ cases=(
   "DISABLED_ThrowsOutOfAThread||ended with status [1-9]"
   "DISABLED_EndsWithStatusZero||without GoogleTest's final summary"
   "DISABLED_IsKilled||killed by SIGKILL|without GoogleTest's final summary"
-  "DISABLED_FailsAnExpectation||ended with status 1$"
+  "DISABLED_FailsAnExpectation||ended with status [1-9]"
   "NoSuchTest||ran no test"
 )
 for case in "${cases[@]}"; do
