@@ -149,12 +149,16 @@ const format::Field *DataSetDifference(const uint8_t *a, const uint8_t *b)
     return WideFieldsEqual(a + kSetName.offset, b + kSetName.offset, kSetName.units()) ? nullptr : &kSetName;
 }
 
-uint32_t CountMergedEntries(const uint8_t *companion, const uint8_t *base, OverrideMarks &marks,
-                            uint32_t stopAbove, OverrideDetail detail)
+namespace {
+
+// The count in both its forms, each compiled on its own so that the merge's
+// loop carries nothing an inspection needs.
+template <OverrideDetail kDetail>
+uint32_t Count(const uint8_t *companion, const uint8_t *base, OverrideMarks &marks, uint32_t stopAbove)
 {
+    constexpr bool kFirstMatch = kDetail == OverrideDetail::FirstMatch;
     uint32_t companionCount = EntryCountOf(companion);
     uint32_t baseCount = EntryCountOf(base);
-    bool firstMatch = detail == OverrideDetail::FirstMatch;
     // The merge builds the keyName2 table only when a base entry's keyName1
     // finds no match: where every base entry is overridden by its first key,
     // it is never needed.
@@ -162,13 +166,11 @@ uint32_t CountMergedEntries(const uint8_t *companion, const uint8_t *base, Overr
     FillKeyTable(keys1, companion, companionCount, kKeyName1.offset);
     bool keys2Filled = false;
     uint32_t survivors = 0;
-    std::memset(marks.replacedBy, 0, sizeof marks.replacedBy);
-    std::memset(marks.key, 0, sizeof marks.key);
     for (uint32_t i = 0; i < baseCount; i++) {
         const uint8_t *baseEntry = EntryOf(base, i);
         uint32_t match = FindKey(keys1, companion, baseEntry, kKeyName1.offset);
         MatchedKey key = MatchedKey::KeyName1;
-        if (match == 0 || firstMatch) {
+        if (kFirstMatch || match == 0) {
             if (!keys2Filled) {
                 FillKeyTable(keys2, companion, companionCount, kKeyName2.offset);
                 keys2Filled = true;
@@ -180,13 +182,25 @@ uint32_t CountMergedEntries(const uint8_t *companion, const uint8_t *base, Overr
             }
         }
         marks.replacedBy[i] = static_cast<uint16_t>(match);
-        marks.key[i] = match != 0 ? key : MatchedKey::None;
+        if constexpr (kFirstMatch) {
+            marks.key[i] = match != 0 ? key : MatchedKey::None;
+        }
         survivors += match != 0 ? 0u : 1u;
-        if (!firstMatch && companionCount + survivors > stopAbove) {
+        if (!kFirstMatch && companionCount + survivors > stopAbove) {
             break;
         }
     }
     return companionCount + survivors;
+}
+
+}  // namespace
+
+uint32_t CountMergedEntries(const uint8_t *companion, const uint8_t *base, OverrideMarks &marks,
+                            uint32_t stopAbove, OverrideDetail detail)
+{
+    return detail == OverrideDetail::FirstMatch
+               ? Count<OverrideDetail::FirstMatch>(companion, base, marks, stopAbove)
+               : Count<OverrideDetail::ForMerge>(companion, base, marks, stopAbove);
 }
 
 void AppendSurvivingEntries(const uint8_t *base, const OverrideMarks &marks, uint8_t *destination)

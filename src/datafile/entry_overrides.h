@@ -15,6 +15,7 @@ namespace zem {
 
 // For each base entry, the companion entry that overrides it and the key that
 // matched; replacedBy 0 when no companion entry does and the entry survives.
+// Only the base's own entries are marked.
 enum class MatchedKey : uint8_t { None, KeyName1, KeyName2 };
 struct OverrideMarks {
     uint16_t replacedBy[format::kMaxEntryCount];  // companion entry + 1, or 0
@@ -24,9 +25,10 @@ static_assert(format::kMaxEntryCount < UINT16_MAX);
 
 // How much of the reason a count records. The merge needs only which base
 // entries are overridden: the companion entry recorded for each is then one
-// that overrides it, found by keyName1 where one does. An inspection records
-// the first companion entry, in file order, whose keyName1 or keyName2 equals
-// the base entry's (keyName1 where both do), and always counts to the end.
+// that overrides it, and the key is not recorded. An inspection records the
+// first companion entry, in file order, whose keyName1 or keyName2 equals the
+// base entry's, the key that matched (keyName1 where both do), and always
+// counts to the end.
 enum class OverrideDetail { ForMerge, FirstMatch };
 
 // Whether two wide-string fields of `units` code units hold the same string:

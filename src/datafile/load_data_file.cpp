@@ -16,8 +16,12 @@ uint32_t LoadedSizeFor(uint64_t fileSize)
     return fileSize < format::kMaxDataFileSize ? static_cast<uint32_t>(fileSize) : format::kMaxDataFileSize;
 }
 
-Status LoadOpenFile(platform::FileHandle file, const platform::FileFacts &facts, OwnedImage &image,
-                    ImageVerdict *verdict)
+namespace {
+
+// Both forms of the load, compiled into each so that the open's own form keeps
+// no verdict it does not use.
+[[gnu::always_inline]] inline Status Load(platform::FileHandle file, const platform::FileFacts &facts,
+                                          OwnedImage &image, ImageVerdict &verdict)
 {
     if (facts.kind == platform::FileKind::Failed) {
         return Status::PlatformFailed();
@@ -45,24 +49,35 @@ Status LoadOpenFile(platform::FileHandle file, const platform::FileFacts &facts,
     // they were not written.
     std::memset(loaded.get() + bytesRead, 0, size - bytesRead);
     loaded.SetLoadedLength(bytesRead);
-    ImageVerdict judged = ExamineImage(loaded.get());
-    if (verdict != nullptr) {
-        *verdict = judged;
-    }
-    if (judged != ImageVerdict::Usable) {
+    verdict = ExamineImage(loaded.get());
+    if (verdict != ImageVerdict::Usable) {
         return Status::Fail(ErrorCode::InvalidHandle);
     }
     image = std::move(loaded);
     return Status::Ok();
 }
 
-Status LoadDataFile(const char *path, OwnedImage &image, ImageVerdict *verdict)
+}  // namespace
+
+Status LoadOpenFile(platform::FileHandle file, const platform::FileFacts &facts, OwnedImage &image)
+{
+    ImageVerdict unused;
+    return Load(file, facts, image, unused);
+}
+
+Status LoadOpenFile(platform::FileHandle file, const platform::FileFacts &facts, OwnedImage &image,
+                    ImageVerdict &verdict)
+{
+    return Load(file, facts, image, verdict);
+}
+
+Status LoadDataFile(const char *path, OwnedImage &image, ImageVerdict &verdict)
 {
     platform::ScopedFile file(platform::OpenFileForReading(path));
     if (!file.isOpen()) {
         return Status::PlatformFailed();
     }
-    return LoadOpenFile(file.get(), platform::QueryOpenFile(file.get()), image, verdict);
+    return Load(file.get(), platform::QueryOpenFile(file.get()), image, verdict);
 }
 
 }  // namespace zem

@@ -10,6 +10,7 @@
 #include "companion_name.h"
 #include "load_data_file.h"
 #include "open_steps.h"
+#include "status.h"
 #include "validate_image.h"
 
 namespace zem {

@@ -99,7 +99,9 @@ TEST(MergeModelTest, TheFastOverrideTestAgreesWithEveryPairCompared)
             ASSERT_EQ(forMerge.replacedBy[i] != 0, expected.entryPlusOne != 0)
                 << "round " << round << ", base entry " << i;
             if (forMerge.replacedBy[i] != 0) {
-                ASSERT_TRUE(Overrides(companion.get(), forMerge.replacedBy[i] - 1u, base.get(), i, forMerge.key[i]))
+                uint32_t by = forMerge.replacedBy[i] - 1u;
+                ASSERT_TRUE(Overrides(companion.get(), by, base.get(), i, zem::MatchedKey::KeyName1) ||
+                            Overrides(companion.get(), by, base.get(), i, zem::MatchedKey::KeyName2))
                     << "round " << round << ", base entry " << i;
             }
             ASSERT_EQ(firstMatch.replacedBy[i], expected.entryPlusOne) << "round " << round << ", base entry " << i;

@@ -161,10 +161,30 @@ std::optional<CompanionReport> CompanionOf(const std::string &name)
     return ReportCompanion(path, verdict.image.get());
 }
 
-int ShowOne(const LoadedLibrary &library, const std::string &name, const ShowOptions &options, std::ostream &out,
+// The library as a host holds it: loaded, and a table filled by ZEM_InitializeA.
+struct Host {
+    zem_host::LoadedLibrary library;
+    ZEM_FUNCTION_TABLE table{};
+};
+
+std::optional<Host> LoadHost(std::string &why)
+{
+    std::optional<zem_host::LoadedLibrary> library = zem_host::LoadLibraryForHost(nullptr, why);
+    if (!library) return std::nullopt;
+    Host host{*library, {}};
+    host.table.cbSize = sizeof host.table;
+    if (!host.library.initializeA(&host.table)) {
+        why = "the table cannot be filled (error " + std::to_string(host.library.lastError()) + ")";
+        return std::nullopt;
+    }
+    return host;
+}
+
+int ShowOne(const Host &host, const std::string &name, const ShowOptions &options, std::ostream &out,
             std::ostream &err)
 {
-    const ZEM_FUNCTION_TABLE &table = library.table;
+    const zem_host::LoadedLibrary &library = host.library;
+    const ZEM_FUNCTION_TABLE &table = host.table;
     HZEMDATA data;
     if (!table.pfnOpen(&data, name.c_str())) {
         // Taken at once: anything run before it may set the last error again.
@@ -224,7 +244,7 @@ int ShowOne(const LoadedLibrary &library, const std::string &name, const ShowOpt
 int ShowCommand(const std::vector<std::string> &names, const ShowOptions &options, Streams io)
 {
     std::string why;
-    std::optional<LoadedLibrary> library = LoadLibraryForHost(why);
+    std::optional<Host> library = LoadHost(why);
     if (!library) {
         io.err << "zemtool: " << why << "\n";
         return kFailed;
