@@ -549,6 +549,8 @@ TEST_F(CompanionMergeTest, NativeAChainTakesNoMoreStackThanOneCompanion)
     CompanionChain forty(kLength);
     std::size_t single = StackUsedToOpen(ChainName(1, 0));
     std::size_t chained = StackUsedToOpen(ChainName(kLength, 0));
+    RecordProperty("stackOneCompanion", std::to_string(single));
+    RecordProperty("stackFortyLevels", std::to_string(chained));
     // A frame per level would add some hundreds of bytes each.
     EXPECT_LE(chained, single + 1024) << "one companion " << single << " bytes, forty " << chained;
 }
