@@ -53,6 +53,10 @@ NameResolution ResolveName(const char *name)
     resolution.doesNotFit = trace.doesNotFit;
     resolution.failure = FailureOf(opened);
     if (trace.doesNotFit) {
+        // The contract gives a path that does not fit no code, whatever the
+        // existence test on the way left in the last error.
+        resolution.failure.coded = false;
+        resolution.failure.code = 0;
         resolution.path[0] = '\0';
     }
     if (trace.dataFolder &&
