@@ -86,12 +86,58 @@ void Note(ResolutionTrace *trace, bool ResolutionTrace::*decision)
     return Status::Ok();
 }
 
+// The open's own steps are compiled into it whole; the forms the inspection
+// calls are the same code.
+[[gnu::always_inline]] inline Status OpenImageSteps(const char *name, platform::PathBuffer &fullPath,
+                                                    OwnedImage &image)
+{
+    platform::ScopedFile file;
+    platform::FileFacts facts{};
+    Status opened = ResolveAndOpen(name, fullPath, file, facts, nullptr);
+    if (!opened.ok()) {
+        return opened;
+    }
+    Status loaded = LoadOpenFile(file.get(), facts, image);
+    file.Reset(platform::FileHandle::kNone);
+    if (!loaded.ok()) {
+        return loaded;
+    }
+    // Whether or not the companion merges, the open succeeds: the image is then
+    // the merged one or the base image unchanged.
+    if (IsBaseFilePath(fullPath)) {
+        MergeCompanionChain(fullPath, image);
+    }
+    return Status::Ok();
+}
+
+Status Open(HZEMDATA *phData, const char *pszName)
+{
+    if (phData == nullptr || pszName == nullptr || platform::IsBadWritePtr(phData, sizeof(HZEMDATA))) {
+        return Status::Fail(ErrorCode::InvalidParameter);
+    }
+    *phData = ZEM_INVALID_DATA_HANDLE;
+
+    platform::PathBuffer fullPath;
+    OwnedImage image;
+    Status opened = OpenImageSteps(pszName, fullPath, image);
+    if (!opened.ok()) {
+        return opened;
+    }
+    *phData = reinterpret_cast<HZEMDATA>(image.Release());
+    return Status::Ok();
+}
+
 }  // namespace
 
 Status OpenNamedFile(const char *name, platform::PathBuffer &fullPath, platform::ScopedFile &file,
                      platform::FileFacts &facts, ResolutionTrace *trace)
 {
     return ResolveAndOpen(name, fullPath, file, facts, trace);
+}
+
+Status OpenImage(const char *name, platform::PathBuffer &fullPath, OwnedImage &image)
+{
+    return OpenImageSteps(name, fullPath, image);
 }
 
 // The chain is walked from its far end back to the base file, one companion at
@@ -137,60 +183,6 @@ void MergeCompanionChain(const char *basePath, OwnedImage &image)
         image = std::move(merged);
     }
 }
-
-namespace {
-
-// The open's own steps are compiled into it whole; the forms the inspection
-// calls are the same code.
-[[gnu::always_inline]] inline Status OpenImageSteps(const char *name, platform::PathBuffer &fullPath,
-                                                    OwnedImage &image)
-{
-    platform::ScopedFile file;
-    platform::FileFacts facts{};
-    Status opened = ResolveAndOpen(name, fullPath, file, facts, nullptr);
-    if (!opened.ok()) {
-        return opened;
-    }
-    Status loaded = LoadOpenFile(file.get(), facts, image);
-    file.Reset(platform::FileHandle::kNone);
-    if (!loaded.ok()) {
-        return loaded;
-    }
-    // Whether or not the companion merges, the open succeeds: the image is then
-    // the merged one or the base image unchanged.
-    if (IsBaseFilePath(fullPath)) {
-        MergeCompanionChain(fullPath, image);
-    }
-    return Status::Ok();
-}
-
-}  // namespace
-
-Status OpenImage(const char *name, platform::PathBuffer &fullPath, OwnedImage &image)
-{
-    return OpenImageSteps(name, fullPath, image);
-}
-
-namespace {
-
-Status Open(HZEMDATA *phData, const char *pszName)
-{
-    if (phData == nullptr || pszName == nullptr || platform::IsBadWritePtr(phData, sizeof(HZEMDATA))) {
-        return Status::Fail(ErrorCode::InvalidParameter);
-    }
-    *phData = ZEM_INVALID_DATA_HANDLE;
-
-    platform::PathBuffer fullPath;
-    OwnedImage image;
-    Status opened = OpenImageSteps(pszName, fullPath, image);
-    if (!opened.ok()) {
-        return opened;
-    }
-    *phData = reinterpret_cast<HZEMDATA>(image.Release());
-    return Status::Ok();
-}
-
-}  // namespace
 
 ZEM_BOOL ZEM_CALL OpenDataFileA(HZEMDATA *phData, const char *pszName) { return Open(phData, pszName).Report(); }
 
