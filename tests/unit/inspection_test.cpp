@@ -149,8 +149,12 @@ TEST_P(CompanionInspectionTest, SaysWhatBecomesOfTheCompanion)
     zem::BytesInspection judged = zem::InspectBytes(zem::BuildDataFile(base));
     zem::CompanionInspection inspection = zem::InspectCompanion(basePath.c_str(), judged.image.get());
     EXPECT_EQ(inspection.outcome, c.outcome);
-    if (c.outcome == CompanionOutcome::Refused) EXPECT_EQ(inspection.verdict, zem::ImageVerdict::BadVersion);
-    if (c.outcome == CompanionOutcome::NotFound) EXPECT_EQ(inspection.failure.code, 2u);
+    if (c.outcome == CompanionOutcome::Refused) {
+        EXPECT_EQ(inspection.verdict, zem::ImageVerdict::BadVersion);
+    }
+    if (c.outcome == CompanionOutcome::NotFound) {
+        EXPECT_EQ(inspection.failure.code, 2u);
+    }
     if (std::strlen(c.difference) != 0) {
         EXPECT_EQ(inspection.plan.outcome, zem::MergeOutcome::DifferentDataSet);
         ASSERT_NE(inspection.plan.difference, nullptr);
