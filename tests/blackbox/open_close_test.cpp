@@ -191,7 +191,7 @@ private:
 enum class PathOutcome {
     OpensTheFirstFile,
     RefusedLeftAsSet,
-    RefusedWithNoCode,        // after the failed open of the bare name here
+    RefusedWithNoCode,        // after a system call on the way failed
     RefusedUnconverted,       // the wide name needs 261 bytes: 122, handle never written
     RefusedNoDriverDirectory  // the directory itself does not fit: 122
 };
@@ -224,7 +224,9 @@ const PathLimitCase kPathLimits[] = {
     {"Relative300", PathKind::CurrentFolder, false, 300, PathOutcome::RefusedLeftAsSet},
     {"Wide259Opens", PathKind::CurrentFolder, true, 259, PathOutcome::OpensTheFirstFile},
     {"Wide260", PathKind::CurrentFolder, true, 260, PathOutcome::RefusedUnconverted},
-    {"BareNameOf300", PathKind::LongBareName, false, 300, PathOutcome::RefusedLeftAsSet},
+    // (A component of 300 characters is too long for the system's own look at
+    // the name too, which leaves its code: 206 natively.)
+    {"BareNameOf300", PathKind::LongBareName, false, 300, PathOutcome::RefusedWithNoCode},
 #if !defined(_WIN32)
     {"DriverFolderPath259Opens", PathKind::DriverFolder, false, 259, PathOutcome::OpensTheFirstFile},
     {"DriverFolderPath260", PathKind::DriverFolder, false, 260, PathOutcome::RefusedWithNoCode},
