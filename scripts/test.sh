@@ -107,6 +107,8 @@ clock() { printf '%d:%02d' $(($1 / 60)) $(($1 % 60)); }
 
 declare -A pid started status_of elapsed
 total_start=$(now)
+# Stopped, the command stops the targets it started.
+trap 'for job in "${pid[@]}"; do kill "$job" 2> /dev/null || true; done; exit 130' INT TERM
 
 start() {  # TARGET (replay: the fuzz target's second step)
   local target=$1
