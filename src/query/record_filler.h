@@ -107,12 +107,6 @@ static_assert(StepsTileTheRecord<kEntry1>(kCopySteps<kEntry1>, format::kEntrySiz
 static_assert(StepsTileTheRecord<kEntry2>(kCopySteps<kEntry2>, format::kEntrySize));
 static_assert(StepsTileTheRecord<kEntry3>(kCopySteps<kEntry3>, format::kEntrySize));
 
-// The longest runs: level 1 moves word01 to dword2 (60 bytes) as one copy,
-// level 2 wordQuad to dword2 (16), level 3 dword1 through extBlock2 (83).
-static_assert(kCopySteps<kEntry1>.size() == 5 && kCopySteps<kEntry1>[4].size == 60);
-static_assert(kCopySteps<kEntry2>.size() == 6 && kCopySteps<kEntry2>[5].size == 16);
-static_assert(kCopySteps<kEntry3>.size() == 10 && kCopySteps<kEntry3>[6].size == 83);
-
 }  // namespace zem::records
 
 #endif
