@@ -1,32 +1,62 @@
 // byte_order.h -- little-endian loads and stores at any byte offset.
 //
 // Data files and output records are packed, so 16- and 32-bit fields stand at
-// odd offsets; these helpers never form a misaligned pointer.
+// odd offsets; these helpers never form a misaligned pointer. On a
+// little-endian machine a load is one unaligned move; elsewhere the bytes are
+// assembled in order.
 #ifndef ZEM_BYTE_ORDER_H
 #define ZEM_BYTE_ORDER_H
 
+#include <bit>
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace zem {
 
-inline uint16_t ReadLittleEndian16(const uint8_t *bytes)
+// The unsigned integer of sizeof(T) bytes stored little-endian at `bytes`.
+template <std::unsigned_integral T> inline T LoadLittleEndian(const uint8_t *bytes)
 {
-    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+    T value;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&value, bytes, sizeof value);
+    } else {
+        value = 0;
+        for (std::size_t i = sizeof value; i-- > 0;) {
+            value = static_cast<T>((value << 8) | bytes[i]);
+        }
+    }
+    return value;
 }
 
-inline uint32_t ReadLittleEndian32(const uint8_t *bytes)
+template <std::unsigned_integral T> inline void StoreLittleEndian(uint8_t *bytes, T value)
 {
-    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+    for (std::size_t i = 0; i < sizeof value; i++) {
+        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+    }
 }
 
-inline void WriteLittleEndian32(uint8_t *bytes, uint32_t value)
+// The same for a field whose size (1 to 4 bytes) is known only at run time.
+inline uint32_t LoadLittleEndian(const uint8_t *bytes, std::size_t size)
 {
-    bytes[0] = static_cast<uint8_t>(value);
-    bytes[1] = static_cast<uint8_t>(value >> 8);
-    bytes[2] = static_cast<uint8_t>(value >> 16);
-    bytes[3] = static_cast<uint8_t>(value >> 24);
+    uint32_t value = 0;
+    for (std::size_t i = size; i-- > 0;) {
+        value = (value << 8) | bytes[i];
+    }
+    return value;
 }
+
+inline void StoreLittleEndian(uint8_t *bytes, std::size_t size, uint32_t value)
+{
+    for (std::size_t i = 0; i < size; i++) {
+        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+    }
+}
+
+inline uint16_t ReadLittleEndian16(const uint8_t *bytes) { return LoadLittleEndian<uint16_t>(bytes); }
+inline uint32_t ReadLittleEndian32(const uint8_t *bytes) { return LoadLittleEndian<uint32_t>(bytes); }
+inline void WriteLittleEndian32(uint8_t *bytes, uint32_t value) { StoreLittleEndian<uint32_t>(bytes, value); }
 
 }  // namespace zem
 
