@@ -76,11 +76,12 @@ template <typename Unit> inline bool CopyUnits(uint8_t *destination, std::size_t
 inline void CopyShort(uint8_t *destination, const uint8_t *source, std::size_t length)
 {
     if (length >= 8) {
-        uint64_t head, tail;
-        std::memcpy(&head, source, 8);
-        std::memcpy(&tail, source + length - 8, 8);
-        std::memcpy(destination, &head, 8);
-        std::memcpy(destination + length - 8, &tail, 8);
+        // Eight-byte moves through SSE registers: on 32-bit x86 a uint64_t
+        // takes two general registers each, which the record loops spill.
+        __m128i head = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(source));
+        __m128i tail = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(source + length - 8));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(destination), head);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(destination + length - 8), tail);
     } else if (length >= 4) {
         uint32_t head, tail;
         std::memcpy(&head, source, 4);
