@@ -1,21 +1,20 @@
-/* plain_queries.c -- see plain_queries.h. Offsets are the documented ones. */
+/* plain_queries.cpp -- see plain_queries.h. Offsets are the documented ones;
+ * the code is plain C but for the probe's name off Windows. */
 #include "plain_queries.h"
 
-#include <string.h>
+#include <cstring>
+#include <cstdint>
 
 #if defined(_WIN32)
 #include <windows.h>
 #define PLAIN_BAD_WRITE(address, size) IsBadWritePtr((void *)(address), (UINT_PTR)(size))
 #define PLAIN_FAIL(code) (SetLastError(code), 0)
 #else
-/* What the library's stand-in for the probe tests off Windows. */
-static int PlainBadWrite(const void *address, size_t size)
-{
-    uintptr_t first = (uintptr_t)address;
-    return address == NULL || first + size < first;
-}
-static _Thread_local unsigned long plainLastError;
-#define PLAIN_BAD_WRITE(address, size) PlainBadWrite((address), (size))
+/* Off Windows there is no probe of the system's: the plain query calls the
+ * library's stand-in, as the library does. */
+#include "platform.h"
+static thread_local unsigned long plainLastError;
+#define PLAIN_BAD_WRITE(address, size) zem::platform::IsBadWritePtr((address), (size))
 #define PLAIN_FAIL(code) (plainLastError = (code), 0)
 #endif
 
@@ -34,7 +33,7 @@ ZEM_BOOL PlainGetDataSetInfo(HZEMDATA hData, ZEM_DWORD level, uint8_t *pInfo, ZE
     totalSize = Load32(image + 8);
     if (PLAIN_BAD_WRITE(image, totalSize)) return PLAIN_FAIL(6);
     entryCount = Load32(image + 12);
-    if (memcmp(image, "ZEMF", 4) != 0 || entryCount == 0 || entryCount > 256 ||
+    if (std::memcmp(image, "ZEMF", 4) != 0 || entryCount == 0 || entryCount > 256 ||
         Load32(image + 4) != 0x01000000u || totalSize != 150 + 361 * entryCount) {
         return PLAIN_FAIL(6);
     }
@@ -53,14 +52,17 @@ ZEM_BOOL PlainGetDataSetInfo(HZEMDATA hData, ZEM_DWORD level, uint8_t *pInfo, ZE
     pInfo[1] = image[0x21];
     /* setName: at most 31 units, then a terminator. */
     for (i = 0; i < 31 && (image[0x22 + 2 * i] | image[0x23 + 2 * i]) != 0; i++) {
-        memcpy(pInfo + 2 + 2 * i, image + 0x22 + 2 * i, 2);
+        std::memcpy(pInfo + 2 + 2 * i, image + 0x22 + 2 * i, 2);
     }
     pInfo[2 + 2 * i] = 0;
     pInfo[3 + 2 * i] = 0;
     if (level == 1) {
-        memcpy(pInfo + 66, image + 0x62, 52); /* setValue1 to setWords */
+        /* setValue1 to setValue4, setWord1 to setWord8, setWords: field by field. */
+        for (i = 0; i < 4; i++) std::memcpy(pInfo + 66 + 4 * i, image + 0x62 + 4 * i, 4);
+        for (i = 0; i < 8; i++) std::memcpy(pInfo + 82 + 2 * i, image + 0x72 + 2 * i, 2);
+        std::memcpy(pInfo + 98, image + 0x82, 20);
     } else {
-        memcpy(pInfo + 66, image + 0x6E, 4); /* setValue4 */
+        std::memcpy(pInfo + 66, image + 0x6E, 4); /* setValue4 */
     }
     return 1;
 }
