@@ -95,32 +95,41 @@ inline void CopyShort(uint8_t *destination, const uint8_t *source, std::size_t l
     }
 }
 
-// A field searched and moved sixteen bytes at a time; the chunk that holds
-// the terminator is written only up to it.
-template <typename Unit, std::size_t FieldBytes>
+// A field searched and moved sixteen bytes at a time, from the chunk at
+// Offset on; the chunk that holds the terminator is written only up to it.
+// Past the first chunk, the string's end goes as one sixteen-byte move that
+// ends at the terminator: it overlaps bytes already written with the same
+// values, and needs no branch on the length left. (Level 2 under Wine, 32-bit:
+// the length classes of a short copy cost more than the move.)
+template <typename Unit, std::size_t FieldBytes, std::size_t Offset = 0>
 inline bool CopyChunks(uint8_t *destination, const uint8_t *source)
 {
     constexpr std::size_t kUnit = sizeof(Unit);
+    static_assert(FieldBytes % 16 == 0 && Offset < FieldBytes);
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + Offset));
     const __m128i zero = _mm_setzero_si128();
-    for (std::size_t offset = 0; offset < FieldBytes; offset += 16) {
-        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + offset));
-        __m128i zeros = kUnit == 1 ? _mm_cmpeq_epi8(chunk, zero) : _mm_cmpeq_epi16(chunk, zero);
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(zeros));
-        if (mask != 0) {
-            // The terminator's first byte; the string ends with its last.
-            std::size_t end = offset + TrailingZeroBits(mask) + kUnit;
-            CopyShort(destination + offset, source + offset, end - offset);
-            return true;
+    const __m128i zeros = kUnit == 1 ? _mm_cmpeq_epi8(chunk, zero) : _mm_cmpeq_epi16(chunk, zero);
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(zeros));
+    if (mask != 0) {
+        // The terminator's first byte; the string ends with its last.
+        const std::size_t end = Offset + TrailingZeroBits(mask) + kUnit;
+        if constexpr (Offset == 0) {
+            CopyShort(destination, source, end);
+        } else {
+            const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + end - 16));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(destination + end - 16), last);
         }
-        if (offset + 16 == FieldBytes) {
-            // No terminator in the field: its last unit becomes one.
-            CopyShort(destination + offset, source + offset, 16 - kUnit);
-            std::memset(destination + FieldBytes - kUnit, 0, kUnit);
-            return false;
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(destination + offset), chunk);
+        return true;
     }
-    return false;
+    if constexpr (Offset + 16 == FieldBytes) {
+        // No terminator in the field: its last unit becomes one.
+        const __m128i allButLastUnit = _mm_srli_si128(_mm_set1_epi8(-1), kUnit);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(destination + Offset), _mm_and_si128(chunk, allButLastUnit));
+        return false;
+    } else {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(destination + Offset), chunk);
+        return CopyChunks<Unit, FieldBytes, Offset + 16>(destination, source);
+    }
 }
 #endif
 
