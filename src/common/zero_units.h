@@ -35,11 +35,13 @@ template <std::unsigned_integral T> constexpr unsigned TrailingZeroBits(T value)
     return static_cast<unsigned>(std::countr_zero(value));
 }
 
-// How many units precede the first zero unit of a word loaded little-endian
-// (its lowest lane is its first unit in memory), given its nonzero flags.
-template <typename Unit> constexpr unsigned UnitsBeforeZero(uint64_t flags)
+// The bits of the units before the first zero unit of a word loaded
+// little-endian (its lowest lane is its first unit in memory), given the
+// word's nonzero flags: the lanes above the lowest flag, flagged falsely or
+// not, are cleared with it.
+template <typename Unit> constexpr uint64_t UnitsBeforeZeroMask(uint64_t flags)
 {
-    return TrailingZeroBits(flags) / (8 * sizeof(Unit));
+    return ((flags & (0 - flags)) >> (8 * sizeof(Unit) - 1)) - 1;
 }
 
 }  // namespace zem

@@ -51,24 +51,22 @@ struct KeyTable {
 
 uint32_t HashKey(const uint8_t *field)
 {
+    // One multiply a word, and the mixing that spreads high bits downward only
+    // once at the end: the hashing is most of a merge's instructions.
     constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
     uint64_t hash = 0x243F6A8885A308D3u;
     for (uint32_t offset = 0; offset < 2 * kKeyUnits; offset += 8) {
         uint64_t word = LoadLittleEndian<uint64_t>(field + offset);
-        // The lowest flagged lane is the first zero unit; lanes above it may be
-        // flagged falsely, and are masked off with it.
         uint64_t zeros = ZeroUnitFlags<char16_t>(word);
         if (zeros != 0) {
-            unsigned unitsBefore = UnitsBeforeZero<char16_t>(zeros);
-            word &= unitsBefore == 0 ? 0 : ~uint64_t(0) >> (64 - 16 * unitsBefore);
-        }
-        hash = (hash ^ word) * kMultiplier;
-        hash ^= hash >> 29;
-        if (zeros != 0) {
+            hash = (hash ^ (word & UnitsBeforeZeroMask<char16_t>(zeros))) * kMultiplier;
             break;
         }
+        hash = (hash ^ word) * kMultiplier;
     }
-    return static_cast<uint32_t>(hash ^ (hash >> 32));
+    hash ^= hash >> 32;
+    hash *= kMultiplier;
+    return static_cast<uint32_t>(hash >> 32);
 }
 
 void InsertKey(KeyTable &table, uint32_t hash, uint32_t entry)
