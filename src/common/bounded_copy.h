@@ -99,8 +99,9 @@ inline void CopyShort(uint8_t *destination, const uint8_t *source, std::size_t l
 // Offset on; the chunk that holds the terminator is written only up to it.
 // Past the first chunk, the string's end goes as one sixteen-byte move that
 // ends at the terminator: it overlaps bytes already written with the same
-// values, and needs no branch on the length left. (Level 2 under Wine, 32-bit:
-// the length classes of a short copy cost more than the move.)
+// values, and needs no branch on the length left. (Measured: a quarter fewer
+// instructions at enumeration levels 1 and 2, and under Wine, 32-bit, 1.8-1.9
+// down to 1.5-1.6 x memcpy.)
 template <typename Unit, std::size_t FieldBytes, std::size_t Offset = 0>
 inline bool CopyChunks(uint8_t *destination, const uint8_t *source)
 {

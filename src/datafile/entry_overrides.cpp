@@ -29,8 +29,8 @@ const uint8_t *EntryOf(const uint8_t *image, uint32_t index)
 // comparisons. Instead the companion's keys are hashed once into two small
 // open-addressing tables on the stack, and each base key is looked up there;
 // equal hashes are confirmed by comparing the fields, so the result is exactly
-// the pairwise one. (With every key shared, hashing and looking up are 77,000
-// of a merge's 81,000 instructions, so each key is hashed four units a step.)
+// the pairwise one. (With every key shared, hashing and looking up are 96 % of
+// a merge's 74,600 instructions, so each key is hashed four units a step.)
 constexpr uint32_t kKeyTableSlots = 512;  // a power of two, twice the most companion entries
 static_assert(kKeyTableSlots >= 2 * format::kMaxEntryCount && (kKeyTableSlots & (kKeyTableSlots - 1)) == 0);
 
