@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include "byte_order.h"
-
 namespace zem {
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "byte_order.h"
+#include "data_file_builder.h"
 #include "record_layouts.h"
 #include "text_encoding.h"
 
