@@ -44,13 +44,18 @@ template <std::size_t N>
 consteval std::size_t FirstMemberOutOfPlace(std::span<const format::Field> source,
                                             const RecordMember (&members)[N], std::size_t recordSize)
 {
+    // Fields are found by index, not by pointer: compilers that instrument
+    // addresses do not fold pointer comparisons in constant expressions.
     std::size_t offset = 0;
     for (std::size_t i = 0; i < N; i++) {
-        const format::Field *from = format::FindField(source, members[i].name);
-        if (from == nullptr || members[i].offset != offset || members[i].size != from->size) {
+        std::size_t from = 0;
+        while (from < source.size() && source[from].name != members[i].name) {
+            from++;
+        }
+        if (from == source.size() || members[i].offset != offset || members[i].size != source[from].size) {
             return i;
         }
-        offset += from->size;
+        offset += source[from].size;
     }
     return offset == recordSize ? N : N + 1;
 }
