@@ -95,42 +95,44 @@ inline void CopyShort(uint8_t *destination, const uint8_t *source, std::size_t l
     }
 }
 
-// A field searched and moved sixteen bytes at a time, from the chunk at
-// Offset on; the chunk that holds the terminator is written only up to it.
-// Past the first chunk, the string's end goes as one sixteen-byte move that
-// ends at the terminator: it overlaps bytes already written with the same
-// values, and needs no branch on the length left. (Measured: a quarter fewer
-// instructions at enumeration levels 1 and 2, and under Wine, 32-bit, 1.8-1.9
-// down to 1.5-1.6 x memcpy.)
-template <typename Unit, std::size_t FieldBytes, std::size_t Offset = 0>
+// A field searched and moved sixteen bytes at a time; the chunk that holds
+// the terminator is written only up to it. A string of sixteen bytes or more
+// ends with one sixteen-byte move that stops at its terminator: it overlaps
+// bytes already written with the same values, and needs no branch on the
+// length left. (Measured: a quarter fewer instructions at enumeration levels 1
+// and 2, and under Wine, 32-bit, 1.8-1.9 down to 1.5-1.6 x memcpy.)
+template <typename Unit, std::size_t FieldBytes>
 inline bool CopyChunks(uint8_t *destination, const uint8_t *source)
 {
     constexpr std::size_t kUnit = sizeof(Unit);
-    static_assert(FieldBytes % 16 == 0 && Offset < FieldBytes);
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + Offset));
+    static_assert(FieldBytes % 16 == 0);
     const __m128i zero = _mm_setzero_si128();
-    const __m128i zeros = kUnit == 1 ? _mm_cmpeq_epi8(chunk, zero) : _mm_cmpeq_epi16(chunk, zero);
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(zeros));
-    if (mask != 0) {
-        // The terminator's first byte; the string ends with its last.
-        const std::size_t end = Offset + TrailingZeroBits(mask) + kUnit;
-        if constexpr (Offset == 0) {
-            CopyShort(destination, source, end);
-        } else {
-            const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + end - 16));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(destination + end - 16), last);
+    std::size_t offset = 0;
+    unsigned mask = 0;
+    for (;; offset += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + offset));
+        const __m128i zeros = kUnit == 1 ? _mm_cmpeq_epi8(chunk, zero) : _mm_cmpeq_epi16(chunk, zero);
+        mask = static_cast<unsigned>(_mm_movemask_epi8(zeros));
+        if (mask != 0) {
+            break;
         }
-        return true;
+        if (offset + 16 == FieldBytes) {
+            // No terminator in the field: its last unit becomes one.
+            const __m128i allButLastUnit = _mm_srli_si128(_mm_set1_epi8(-1), kUnit);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(destination + offset), _mm_and_si128(chunk, allButLastUnit));
+            return false;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(destination + offset), chunk);
     }
-    if constexpr (Offset + 16 == FieldBytes) {
-        // No terminator in the field: its last unit becomes one.
-        const __m128i allButLastUnit = _mm_srli_si128(_mm_set1_epi8(-1), kUnit);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(destination + Offset), _mm_and_si128(chunk, allButLastUnit));
-        return false;
+    // The terminator's first byte; the string ends with its last.
+    const std::size_t end = offset + TrailingZeroBits(mask) + kUnit;
+    if (end >= 16) {
+        const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + end - 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(destination + end - 16), last);
     } else {
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(destination + Offset), chunk);
-        return CopyChunks<Unit, FieldBytes, Offset + 16>(destination, source);
+        CopyShort(destination, source, end);
     }
+    return true;
 }
 #endif
 

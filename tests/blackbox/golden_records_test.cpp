@@ -9,6 +9,7 @@
 // the list of source offsets it was copied from. Strings are short texts with
 // nonzero bytes after their terminators, full fields without one, and a
 // non-ASCII unit.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -67,7 +68,7 @@ struct StringField {
 void PutString(std::vector<uint8_t> &file, std::size_t base, const StringField &s, std::size_t unit)
 {
     std::vector<uint8_t> field(s.bytes, kStaleByte);
-    std::memcpy(field.data(), s.content.data(), s.content.size());
+    std::copy(s.content.begin(), s.content.end(), field.begin());
     if (s.content.size() < s.bytes) {
         std::memset(field.data() + s.content.size(), 0, unit);
     }
@@ -129,7 +130,7 @@ private:
     Expected &String(const std::vector<uint8_t> &content, std::size_t size, std::size_t unit)
     {
         std::vector<uint8_t> field(size, kCallerByte);
-        std::memcpy(field.data(), content.data(), content.size());
+        std::copy(content.begin(), content.end(), field.begin());
         std::memset(field.data() + content.size(), 0, unit);
         bytes_.insert(bytes_.end(), field.begin(), field.end());
         return *this;
