@@ -7,6 +7,8 @@
 #include <cctype>
 #include <vector>
 
+#include "text_encoding.h"
+
 namespace zemtool {
 namespace {
 
@@ -137,25 +139,6 @@ private:
         return value;
     }
 
-    static void AppendUtf8(std::string &out, unsigned code)
-    {
-        if (code < 0x80) {
-            out.push_back(static_cast<char>(code));
-        } else if (code < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else if (code < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        }
-    }
-
     // A key as the parser reads it, escapes decoded, so that it compares
     // equal to the name InputError was given.
     std::string Key()
@@ -178,14 +161,14 @@ private:
             case 'r': key.push_back('\r'); break;
             case 't': key.push_back('\t'); break;
             case 'u': {
-                unsigned code = FourHexDigits();
+                std::u16string units(1, static_cast<char16_t>(FourHexDigits()));
                 // A valid text pairs every high surrogate with a low one.
-                if (code >= 0xD800 && code < 0xDC00 && Peek() == '\\') {
+                if (units[0] >= 0xD800 && units[0] < 0xDC00 && Peek() == '\\') {
                     Advance();
                     Advance();  // u
-                    code = 0x10000 + ((code - 0xD800) << 10) + (FourHexDigits() - 0xDC00);
+                    units.push_back(static_cast<char16_t>(FourHexDigits()));
                 }
-                AppendUtf8(key, code);
+                key += Utf16ToUtf8(units).value_or("");
                 break;
             }
             default: key.push_back(escaped); break;  // " \ /
