@@ -94,7 +94,7 @@ int BuildCommand(const std::string &input, const std::string &output, NarrowEnco
         io.out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return kSucceeded;
     }
-    if (!WriteFileAtomically(output, bytes, why)) {
+    if (!WriteOutputFile(output, bytes, why)) {
         io.err << output << ": cannot be written: " << why << "\n";
         return kFailed;
     }
