@@ -92,10 +92,11 @@ const HostileJsonCase kHostileJson[] = {
     {"LoneSurrogate", "{\"setName\": \"\\ud800\"}",
      "-:1:20: not valid JSON: syntax error while parsing value - invalid string: surrogate U+D800..U+DBFF must be "
      "followed by U+DC00..U+DFFF; last read: '\"\\ud800\"'\n"},
-    // The parser takes a NUL byte for the end of the text.
-    {"NulByte", std::string("{\"setName\"\0: 1}", 15),
-     "-:1:11: not valid JSON: syntax error while parsing object separator - unexpected end of input; expected "
-     "':'\n"},
+    // The parser would take a NUL byte for the end of the text and drop the
+    // rest, after a whole value too (found by fuzz_zemtool_build).
+    {"NulByte", std::string("{\"setName\"\0: 1}", 15), "-:1:11: not valid JSON: a NUL byte, which JSON allows nowhere\n"},
+    {"NulAfterAValue", std::string("6\0{\"magic\": ]", 15),
+     "-:1:2: not valid JSON: a NUL byte, which JSON allows nowhere\n"},
     // Keys are matched as the parser reads them, escapes decoded.
     {"EscapedKey", "{\"setName\": \"x\", \"s\\u00e9t\": 1}", "-:1:18: s\u00e9t: is not a field of a data file\n"},
     // Of a member given twice, the last one is the one build reads.

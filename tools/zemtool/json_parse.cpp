@@ -12,6 +12,19 @@
 namespace zemtool {
 namespace {
 
+// The error at byte `offset` of the text, placed by line and column.
+JsonTextError ErrorAt(const std::string &text, std::size_t offset, const std::string &why)
+{
+    std::size_t line = 1, lineStart = 0;
+    for (std::size_t at = 0; at < offset && at < text.size(); at++) {
+        if (text[at] == '\n') {
+            line++;
+            lineStart = at + 1;
+        }
+    }
+    return JsonTextError(line, offset - lineStart + 1, why);
+}
+
 class OrderedBuilder {
 public:
     using number_integer_t = Json::number_integer_t;
@@ -55,27 +68,15 @@ public:
     {
         if (error.id == kNumberOverflow) {
             // Read to its end: the number begins `token` bytes back.
-            throw ErrorAt(read >= token.size() ? read - token.size() : 0,
+            throw ErrorAt(text_, read >= token.size() ? read - token.size() : 0,
                           "the number " + Excerpt(token) +
                               " is out of range; a data file's numbers are whole numbers from 0 to 4294967295");
         }
-        throw ErrorAt(read > 0 ? read - 1 : 0, "not valid JSON: " + Described(error.what(), token));
+        throw ErrorAt(text_, read > 0 ? read - 1 : 0, "not valid JSON: " + Described(error.what(), token));
     }
 
 private:
     static constexpr int kNumberOverflow = 406;  // the parser's out_of_range id for it
-
-    JsonTextError ErrorAt(std::size_t offset, const std::string &why) const
-    {
-        std::size_t line = 1, lineStart = 0;
-        for (std::size_t at = 0; at < offset && at < text_.size(); at++) {
-            if (text_[at] == '\n') {
-                line++;
-                lineStart = at + 1;
-            }
-        }
-        return JsonTextError(line, offset - lineStart + 1, why);
-    }
 
     // The parser's message without its own prefix ("[json.exception...] parse
     // error at line 1, column 2: "), the token it quotes cut to an excerpt.
@@ -173,6 +174,11 @@ Json ParseJson(const std::string &text)
 {
     Json root;
     OrderedBuilder builder(text, root);
+    // The parser takes a NUL byte between tokens for the end of the text and
+    // would drop whatever follows; JSON allows one nowhere.
+    if (std::size_t nul = text.find('\0'); nul != std::string::npos) {
+        throw ErrorAt(text, nul, "not valid JSON: a NUL byte, which JSON allows nowhere");
+    }
     bool parsed = Json::sax_parse(text, &builder);
     if (!parsed && builder.tooDeep()) throw TooDeepAt(text);
     return root;

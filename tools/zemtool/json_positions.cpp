@@ -25,16 +25,20 @@ public:
         best_ = Here();
         // How much of the path sought the value about to begin stands for.
         std::size_t matched = 0;
-        while (at_ < text_.size()) {
+        // Up to the end of the top-level value: what follows it is no part
+        // of what the parser read.
+        for (bool begun = false; at_ < text_.size() && !(begun && open_.empty());) {
             char c = Peek();
             Open *open = open_.empty() ? nullptr : &open_.back();
             if (std::isspace(static_cast<unsigned char>(c)) || c == ':') {
                 Advance();
-            } else if (c == ',') {
-                if (open->object) open->expectKey = true;
-                Advance();
-            } else if (c == '}' || c == ']') {
-                open_.pop_back();
+            } else if (c == ',' || c == '}' || c == ']') {
+                if (open == nullptr) break;
+                if (c == ',') {
+                    open->expectKey = open->object;
+                } else {
+                    open_.pop_back();
+                }
                 Advance();
             } else if (open != nullptr && open->object && open->expectKey) {
                 TextPosition where = Here();
@@ -53,6 +57,7 @@ public:
                                   ? kElsewhere
                                   : Match(open->matched, "[" + std::to_string(index) + "]", Here());
                 }
+                begun = true;
                 if (c == '{' || c == '[') {
                     open_.push_back({c == '{', true, 0, matched});
                     Advance();
