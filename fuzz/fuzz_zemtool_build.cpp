@@ -13,7 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::vector<std::string> build{"build", "-", "-o", "-"};
     fuzz::ToolRun first = fuzz::RunChecked(build, text);
     if (first.status != 0) {
-        if (first.err.rfind("-:", 0) != 0 || first.err.size() < 3 || !std::isdigit(static_cast<unsigned char>(first.err[2]))) {
+        bool placed = first.err.rfind("-:", 0) == 0 && first.err.size() > 2 &&
+                      std::isdigit(static_cast<unsigned char>(first.err[2]));
+        if (!placed) {
             fuzz::Broken("a refusal without its place", build, first);
         }
         return 0;

@@ -94,7 +94,8 @@ const HostileJsonCase kHostileJson[] = {
      "followed by U+DC00..U+DFFF; last read: '\"\\ud800\"'\n"},
     // The parser would take a NUL byte for the end of the text and drop the
     // rest, after a whole value too (found by fuzz_zemtool_build).
-    {"NulByte", std::string("{\"setName\"\0: 1}", 15), "-:1:11: not valid JSON: a NUL byte, which JSON allows nowhere\n"},
+    {"NulByte", std::string("{\"setName\"\0: 1}", 15),
+     "-:1:11: not valid JSON: a NUL byte, which JSON allows nowhere\n"},
     {"NulAfterAValue", std::string("6\0{\"magic\": ]", 15),
      "-:1:2: not valid JSON: a NUL byte, which JSON allows nowhere\n"},
     // Keys are matched as the parser reads them, escapes decoded.
