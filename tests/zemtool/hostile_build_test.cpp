@@ -79,6 +79,9 @@ struct HostileJsonCase {
 
 void PrintTo(const HostileJsonCase &c, std::ostream *os) { *os << c.name; }
 
+// The whole literal, the NUL bytes within it included.
+template <std::size_t Size> std::string Literal(const char (&text)[Size]) { return std::string(text, Size - 1); }
+
 const char kOutOfRange[] = " is out of range; a data file's numbers are whole numbers from 0 to 4294967295\n";
 
 const HostileJsonCase kHostileJson[] = {
@@ -94,9 +97,9 @@ const HostileJsonCase kHostileJson[] = {
      "followed by U+DC00..U+DFFF; last read: '\"\\ud800\"'\n"},
     // The parser would take a NUL byte for the end of the text and drop the
     // rest, after a whole value too (found by fuzz_zemtool_build).
-    {"NulByte", std::string("{\"setName\"\0: 1}", 15),
+    {"NulByte", Literal("{\"setName\"\0: 1}"),
      "-:1:11: not valid JSON: a NUL byte, which JSON allows nowhere\n"},
-    {"NulAfterAValue", std::string("6\0{\"magic\": ]", 15),
+    {"NulAfterAValue", Literal("6\0{\"magic\": ]"),
      "-:1:2: not valid JSON: a NUL byte, which JSON allows nowhere\n"},
     // Keys are matched as the parser reads them, escapes decoded.
     {"EscapedKey", "{\"setName\": \"x\", \"s\\u00e9t\": 1}", "-:1:18: s\u00e9t: is not a field of a data file\n"},
