@@ -3,6 +3,7 @@
 
 #include "operations.h"
 #include "platform.h"
+#include "report_status.h"
 #include "status.h"
 
 namespace zem {
@@ -45,10 +46,10 @@ Status FillTable(ZEM_FUNCTION_TABLE *pTable, ZEM_PFN_OPEN open)
 
 ZEM_API ZEM_BOOL ZEM_CALL ZEM_InitializeA(ZEM_FUNCTION_TABLE *pTable)
 {
-    return zem::FillTable(pTable, zem::OpenNarrowName).Report();
+    return zem::Report(zem::FillTable(pTable, zem::OpenNarrowName));
 }
 
 ZEM_API ZEM_BOOL ZEM_CALL ZEM_InitializeW(ZEM_FUNCTION_TABLE *pTable)
 {
-    return zem::FillTable(pTable, zem::OpenWideName).Report();
+    return zem::Report(zem::FillTable(pTable, zem::OpenWideName));
 }

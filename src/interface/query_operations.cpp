@@ -5,6 +5,7 @@
 #include "operations.h"
 #include "output_buffer.h"
 #include "record_filler.h"
+#include "report_status.h"
 #include "status.h"
 #include "validate_image.h"
 
@@ -100,14 +101,14 @@ Status QueryEntries(const uint8_t *image, uint32_t level, uint8_t *pEntries, uin
 ZEM_BOOL ZEM_CALL GetDataSetInfo(HZEMDATA hData, ZEM_DWORD level, uint8_t *pInfo, ZEM_DWORD cbBuf,
                                  ZEM_DWORD *pcbNeeded)
 {
-    return QueryInfo(reinterpret_cast<const uint8_t *>(hData), level, pInfo, cbBuf, pcbNeeded).Report();
+    return Report(QueryInfo(reinterpret_cast<const uint8_t *>(hData), level, pInfo, cbBuf, pcbNeeded));
 }
 
 ZEM_BOOL ZEM_CALL EnumDataEntries(HZEMDATA hData, ZEM_DWORD level, uint8_t *pEntries, ZEM_DWORD cbBuf,
                                   ZEM_DWORD *pcbNeeded, ZEM_DWORD *pcReturned)
 {
-    return QueryEntries(reinterpret_cast<const uint8_t *>(hData), level, pEntries, cbBuf, pcbNeeded, pcReturned)
-        .Report();
+    return Report(
+        QueryEntries(reinterpret_cast<const uint8_t *>(hData), level, pEntries, cbBuf, pcbNeeded, pcReturned));
 }
 
 }  // namespace zem
