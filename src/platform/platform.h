@@ -33,6 +33,30 @@ uint32_t GetLastError();
 // always bad; no bytes at any other address are never bad.
 bool IsBadWritePtr(const void *address, std::size_t byteCount);
 
+// IsBadWritePtr's question for the ranges of one operation. On Windows it
+// remembers the last two regions the system described as writable, each in
+// full, and answers a later range that lies wholly inside one of them without
+// asking again: the output words, a stack buffer and the handle's image
+// usually share one or two regions. A range that runs past a known region is
+// asked about in full. A probe lives for one call, on its stack, and is
+// dropped before anything changes the address space (a heap call): the
+// answer it keeps is as old as the call, and between any probe's answer and
+// the write another thread may change a page's protection anyway.
+class WriteProbe {
+public:
+    bool IsBad(const void *address, std::size_t byteCount);
+
+private:
+    // Inclusive bounds; an empty region (first > last) contains nothing.
+    struct Region {
+        uintptr_t first = 1;
+        uintptr_t last = 0;
+    };
+    // The POSIX stand-in, which has nothing to ask, keeps them unused.
+    [[maybe_unused]] Region known_[2];
+    [[maybe_unused]] unsigned replaceNext_ = 0;
+};
+
 // Whether a file or directory of this name exists, relative names taken from
 // the current directory (PathFileExistsA).
 bool PathExists(const char *path);

@@ -78,6 +78,9 @@ bool IsBadWritePtr(const void *address, std::size_t byteCount)
     return address == nullptr || first + byteCount < first;
 }
 
+// Nothing to remember: every range gets the same answer as alone.
+bool WriteProbe::IsBad(const void *address, std::size_t byteCount) { return IsBadWritePtr(address, byteCount); }
+
 // Existence alone, as stat would judge it with the process's effective ids,
 // without filling in a stat record: the cheaper call, on every open.
 bool PathExists(const char *path) { return faccessat(AT_FDCWD, path, F_OK, AT_EACCESS) == 0; }
