@@ -13,6 +13,20 @@ void SetLastError(uint32_t code) { ::SetLastError(code); }
 
 uint32_t GetLastError() { return ::GetLastError(); }
 
+// The calling thread's information block, which names the stack it runs on
+// (a fiber's while a fiber runs). Read as NtCurrentTeb does, without the
+// intrinsic whose access GCC takes for one through a null pointer.
+static const NT_TIB *ThreadInformationBlock()
+{
+    const NT_TIB *tib;
+#if defined(_WIN64)
+    __asm__("movq %%gs:0x30, %0" : "=r"(tib));
+#else
+    __asm__("movl %%fs:0x18, %0" : "=r"(tib));
+#endif
+    return tib;
+}
+
 // Whether a region VirtualQuery describes may be written without a fault:
 // committed, with a writable protection, and no guard page (whose first touch
 // raises an exception instead of writing). A region reserved but not
@@ -64,6 +78,13 @@ template <typename Remember> static bool AnyRegionNotWritable(uintptr_t next, ui
 // writable) and calls nothing that maps or unmaps memory. Only another thread
 // could change a page meanwhile, which it could as well between an answer
 // asked afresh and the write that follows it.
+//
+// A range on the calling stack above this frame (the host's words and
+// buffers) is first asked about from this frame's own page: the region that
+// holds this frame usually runs to the top of the stack, so one answer covers
+// everything the host keeps there, in whatever order its ranges come. The
+// stack's bounds only choose where to ask; when a page between here and the
+// range differs, the range is asked about from its own first byte.
 bool WriteProbe::IsBad(const void *address, std::size_t byteCount)
 {
     if (address == nullptr) {
@@ -77,15 +98,28 @@ bool WriteProbe::IsBad(const void *address, std::size_t byteCount)
     if (last < first) {
         return true;
     }
-    for (const Region &region : known_) {
-        if (first >= region.first && last <= region.last) {
-            return false;
+    auto isKnown = [this](uintptr_t from, uintptr_t to) {
+        for (const Region &region : known_) {
+            if (from >= region.first && to <= region.last) {
+                return true;
+            }
         }
-    }
-    return AnyRegionNotWritable(first, last, [this](uintptr_t regionFirst, uintptr_t regionLast) {
+        return false;
+    };
+    auto remember = [this](uintptr_t regionFirst, uintptr_t regionLast) {
         known_[replaceNext_] = {regionFirst, regionLast};
         replaceNext_ = (replaceNext_ + 1) % (sizeof known_ / sizeof known_[0]);
-    });
+    };
+    if (isKnown(first, last)) {
+        return false;
+    }
+    const NT_TIB *stack = ThreadInformationBlock();
+    uintptr_t here = reinterpret_cast<uintptr_t>(&stack);
+    if (first > here && last < reinterpret_cast<uintptr_t>(stack->StackBase) &&
+        !AnyRegionNotWritable(here, here, remember) && isKnown(first, last)) {
+        return false;
+    }
+    return AnyRegionNotWritable(first, last, remember);
 }
 
 bool IsBadWritePtr(const void *address, std::size_t byteCount) { return WriteProbe().IsBad(address, byteCount); }
