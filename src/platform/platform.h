@@ -47,14 +47,16 @@ public:
     bool IsBad(const void *address, std::size_t byteCount);
 
 private:
-    // Inclusive bounds; an empty region (first > last) contains nothing.
+    // Inclusive bounds. Only the first `remembered_` (at most two) hold a
+    // region; the count alone is set when a probe starts, so a probe that never
+    // asks the system costs one store. The POSIX stand-in, which has nothing to
+    // ask, keeps both unused.
     struct Region {
-        uintptr_t first = 1;
-        uintptr_t last = 0;
+        uintptr_t first;
+        uintptr_t last;
     };
-    // The POSIX stand-in, which has nothing to ask, keeps them unused.
     [[maybe_unused]] Region known_[2];
-    [[maybe_unused]] unsigned replaceNext_ = 0;
+    [[maybe_unused]] unsigned remembered_ = 0;
 };
 
 // Whether a file or directory of this name exists, relative names taken from

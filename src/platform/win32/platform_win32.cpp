@@ -98,17 +98,19 @@ bool WriteProbe::IsBad(const void *address, std::size_t byteCount)
     if (last < first) {
         return true;
     }
+    constexpr unsigned kSlots = sizeof known_ / sizeof known_[0];
     auto isKnown = [this](uintptr_t from, uintptr_t to) {
-        for (const Region &region : known_) {
-            if (from >= region.first && to <= region.last) {
+        for (unsigned i = 0; i < remembered_ && i < kSlots; i++) {
+            if (from >= known_[i].first && to <= known_[i].last) {
                 return true;
             }
         }
         return false;
     };
+    // The newest region takes the place of the oldest.
     auto remember = [this](uintptr_t regionFirst, uintptr_t regionLast) {
-        known_[replaceNext_] = {regionFirst, regionLast};
-        replaceNext_ = (replaceNext_ + 1) % (sizeof known_ / sizeof known_[0]);
+        known_[remembered_ % kSlots] = {regionFirst, regionLast};
+        remembered_++;
     };
     if (isKnown(first, last)) {
         return false;
