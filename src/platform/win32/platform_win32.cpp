@@ -71,10 +71,10 @@ template <typename Remember> static bool AnyRegionNotWritable(uintptr_t next, ui
 }
 
 // A range inside a region the system described as writable during this probe's
-// life is answered from that description. Every page of such a region had the
-// same writable protection when it was described, and the operation between
-// the question and this answer changes no protection: it writes only to pages
-// it found writable (a write turns write-copy into read-write, still
+// life is answered from that description. Every page of such a region
+// had the same writable protection when it was described, and the operation
+// between the question and that answer changes no protection: it writes only
+// to pages it found writable (a write turns write-copy into read-write, still
 // writable) and calls nothing that maps or unmaps memory. Only another thread
 // could change a page meanwhile, which it could as well between an answer
 // asked afresh and the write that follows it.
@@ -85,7 +85,7 @@ template <typename Remember> static bool AnyRegionNotWritable(uintptr_t next, ui
 // everything the host keeps there, in whatever order its ranges come. The
 // stack's bounds only choose where to ask; when a page between here and the
 // range differs, the range is asked about from its own first byte.
-bool WriteProbe::IsBad(const void *address, std::size_t byteCount)
+bool WriteProbe::IsBadAsked(const void *address, std::size_t byteCount)
 {
     if (address == nullptr) {
         return true;
@@ -98,33 +98,18 @@ bool WriteProbe::IsBad(const void *address, std::size_t byteCount)
     if (last < first) {
         return true;
     }
-    constexpr unsigned kSlots = sizeof known_ / sizeof known_[0];
-    auto isKnown = [this](uintptr_t from, uintptr_t to) {
-        for (unsigned i = 0; i < remembered_ && i < kSlots; i++) {
-            if (from >= known_[i].first && to <= known_[i].last) {
-                return true;
-            }
-        }
-        return false;
-    };
-    // The newest region takes the place of the oldest.
-    auto remember = [this](uintptr_t regionFirst, uintptr_t regionLast) {
-        known_[remembered_ % kSlots] = {regionFirst, regionLast};
-        remembered_++;
-    };
-    if (isKnown(first, last)) {
+    if (Knows(first, last)) {
         return false;
     }
+    auto remember = [this](uintptr_t regionFirst, uintptr_t regionLast) { Remember(regionFirst, regionLast); };
     const NT_TIB *stack = ThreadInformationBlock();
     uintptr_t here = reinterpret_cast<uintptr_t>(&stack);
     if (first > here && last < reinterpret_cast<uintptr_t>(stack->StackBase) &&
-        !AnyRegionNotWritable(here, here, remember) && isKnown(first, last)) {
+        !AnyRegionNotWritable(here, here, remember) && Knows(first, last)) {
         return false;
     }
     return AnyRegionNotWritable(first, last, remember);
 }
-
-bool IsBadWritePtr(const void *address, std::size_t byteCount) { return WriteProbe().IsBad(address, byteCount); }
 
 bool PathExists(const char *path) { return PathFileExistsA(path) != FALSE; }
 
