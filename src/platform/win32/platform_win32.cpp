@@ -111,6 +111,8 @@ bool WriteProbe::IsBadAsked(const void *address, std::size_t byteCount)
     return AnyRegionNotWritable(first, last, remember);
 }
 
+// PathFileExistsA asks GetFileAttributesA, whose code stays in the last error
+// when the answer is no (2, 3, or 5 and 1921 for a name it cannot examine).
 bool PathExists(const char *path) { return PathFileExistsA(path) != FALSE; }
 
 bool GetDriverDirectory(PathBuffer &buffer)
