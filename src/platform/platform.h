@@ -52,7 +52,7 @@ public:
     bool IsBad(const void *address, std::size_t byteCount)
     {
         if constexpr (kSystemDescribesMemory) {
-            return IsBadAsked(address, byteCount);
+            return IsBadAsked(*this, address, byteCount);
         } else {
             uintptr_t first = reinterpret_cast<uintptr_t>(address);
             return address == nullptr || first + byteCount < first;
@@ -67,8 +67,10 @@ private:
         uintptr_t last;
     };
 
-    // The question put to the system, by the platform's part.
-    bool IsBadAsked(const void *address, std::size_t byteCount);
+    // The question put to the system, by the platform's part. Static, with
+    // the probe passed: a member function is thiscall on 32-bit Windows,
+    // whose callers take more code in a DLL that keeps within 32 KiB.
+    static bool IsBadAsked(WriteProbe &probe, const void *address, std::size_t byteCount);
 
     bool Knows(uintptr_t first, uintptr_t last) const
     {
@@ -94,11 +96,8 @@ private:
     unsigned remembered_ = 0;
 };
 
-// One range asked about alone.
-inline bool IsBadWritePtr(const void *address, std::size_t byteCount)
-{
-    return WriteProbe().IsBad(address, byteCount);
-}
+// One range asked about alone, as WriteProbe().IsBad(address, byteCount).
+bool IsBadWritePtr(const void *address, std::size_t byteCount);
 
 // Whether a file or directory of this name exists, relative names taken from
 // the current directory (PathFileExistsA). When it does not, the last error

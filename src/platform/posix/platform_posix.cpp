@@ -71,6 +71,8 @@ void SetLastError(uint32_t code) { threadLastError = code; }
 
 uint32_t GetLastError() { return threadLastError; }
 
+bool IsBadWritePtr(const void *address, std::size_t byteCount) { return WriteProbe().IsBad(address, byteCount); }
+
 // Existence alone, as stat would judge it with the process's effective ids,
 // without filling in a stat record. Like the attribute query behind
 // PathFileExistsA, a false answer leaves why in the last error: no such file

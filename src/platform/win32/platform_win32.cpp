@@ -13,20 +13,6 @@ void SetLastError(uint32_t code) { ::SetLastError(code); }
 
 uint32_t GetLastError() { return ::GetLastError(); }
 
-// The calling thread's information block, which names the stack it runs on
-// (a fiber's while a fiber runs). Read as NtCurrentTeb does, without the
-// intrinsic whose access GCC takes for one through a null pointer.
-static const NT_TIB *ThreadInformationBlock()
-{
-    const NT_TIB *tib;
-#if defined(_WIN64)
-    __asm__("movq %%gs:0x30, %0" : "=r"(tib));
-#else
-    __asm__("movl %%fs:0x18, %0" : "=r"(tib));
-#endif
-    return tib;
-}
-
 // Whether a region VirtualQuery describes may be written without a fault:
 // committed, with a writable protection, and no guard page (whose first touch
 // raises an exception instead of writing). A region reserved but not
@@ -38,17 +24,38 @@ static bool IsWritableRegion(const MEMORY_BASIC_INFORMATION &region)
            (region.Protect & kWritable) != 0;
 }
 
-// Asks the system about every region the range [next, last] spans and hands
-// each writable one to `remember`; true when one of them is not writable or
-// the system cannot say. The probe asks for the protection instead of trying
-// a write, as the system's IsBadWritePtr does: a tried write disarms a guard
-// page the host set (under Wine its exception even escapes IsBadWritePtr and
-// ends the process), and on a stack's own guard page it moves or breaks that
-// stack's growth. No address is taken on trust: the host may have protected
-// any page of its own stack or a fiber's.
-template <typename Remember> static bool AnyRegionNotWritable(uintptr_t next, uintptr_t last, Remember remember)
+// The probe asks the system for the protection instead of trying a write, as
+// the system's IsBadWritePtr does: a tried write disarms a guard page the host
+// set (under Wine its exception even escapes IsBadWritePtr and ends the
+// process), and on a stack's own guard page it moves or breaks that stack's
+// growth. No address is taken on trust: the host may have protected any page
+// of its own stack or a fiber's.
+//
+// A range inside a region the system described as writable during this
+// probe's life is answered from that description. Every page of such a region
+// had the same writable protection when it was described, and the operation
+// between the question and that answer changes no protection: it writes only
+// to pages it found writable (a write turns write-copy into read-write, still
+// writable) and calls nothing that maps or unmaps memory. Only another thread
+// could change a page meanwhile, which it could as well between an answer
+// asked afresh and the write that follows it.
+bool WriteProbe::IsBadAsked(WriteProbe &probe, const void *address, std::size_t byteCount)
 {
-    for (;;) {
+    if (address == nullptr) {
+        return true;
+    }
+    if (byteCount == 0) {
+        return false;
+    }
+    uintptr_t first = reinterpret_cast<uintptr_t>(address);
+    uintptr_t last = first + (byteCount - 1);
+    if (last < first) {
+        return true;
+    }
+    if (probe.Knows(first, last)) {
+        return false;
+    }
+    for (uintptr_t next = first;;) {
         MEMORY_BASIC_INFORMATION region;
         if (VirtualQuery(reinterpret_cast<const void *>(next), &region, sizeof region) == 0 ||
             !IsWritableRegion(region)) {
@@ -62,7 +69,7 @@ template <typename Remember> static bool AnyRegionNotWritable(uintptr_t next, ui
         if (regionFirst > next || regionLast < next) {
             return true;
         }
-        remember(regionFirst, regionLast);
+        probe.Remember(regionFirst, regionLast);
         if (regionLast >= last) {
             return false;
         }
@@ -70,49 +77,8 @@ template <typename Remember> static bool AnyRegionNotWritable(uintptr_t next, ui
     }
 }
 
-// A range inside a region the system described as writable during this probe's
-// life is answered from that description. Every page of such a region
-// had the same writable protection when it was described, and the operation
-// between the question and that answer changes no protection: it writes only
-// to pages it found writable (a write turns write-copy into read-write, still
-// writable) and calls nothing that maps or unmaps memory. Only another thread
-// could change a page meanwhile, which it could as well between an answer
-// asked afresh and the write that follows it.
-//
-// A range on the calling stack above this frame (the host's words and
-// buffers) is first asked about from this frame's own page: the region that
-// holds this frame usually runs to the top of the stack, so one answer covers
-// everything the host keeps there, in whatever order its ranges come. The
-// stack's bounds only choose where to ask; when a page between here and the
-// range differs, the range is asked about from its own first byte.
-bool WriteProbe::IsBadAsked(const void *address, std::size_t byteCount)
-{
-    if (address == nullptr) {
-        return true;
-    }
-    if (byteCount == 0) {
-        return false;
-    }
-    uintptr_t first = reinterpret_cast<uintptr_t>(address);
-    uintptr_t last = first + (byteCount - 1);
-    if (last < first) {
-        return true;
-    }
-    if (Knows(first, last)) {
-        return false;
-    }
-    auto remember = [this](uintptr_t regionFirst, uintptr_t regionLast) { Remember(regionFirst, regionLast); };
-    const NT_TIB *stack = ThreadInformationBlock();
-    uintptr_t here = reinterpret_cast<uintptr_t>(&stack);
-    if (first > here && last < reinterpret_cast<uintptr_t>(stack->StackBase) &&
-        !AnyRegionNotWritable(here, here, remember) && Knows(first, last)) {
-        return false;
-    }
-    return AnyRegionNotWritable(first, last, remember);
-}
+bool IsBadWritePtr(const void *address, std::size_t byteCount) { return WriteProbe().IsBad(address, byteCount); }
 
-// PathFileExistsA asks GetFileAttributesA, whose code stays in the last error
-// when the answer is no (2, 3, or 5 and 1921 for a name it cannot examine).
 bool PathExists(const char *path) { return PathFileExistsA(path) != FALSE; }
 
 bool GetDriverDirectory(PathBuffer &buffer)
