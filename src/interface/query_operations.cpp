@@ -52,17 +52,18 @@ template <typename Level, std::size_t N> const Level *OfferedLevel(const Level (
 
 Status QueryInfo(const uint8_t *image, uint32_t level, uint8_t *pInfo, uint32_t cbBuf, uint32_t *pcbNeeded)
 {
-    if (ExamineImage(image) != ImageVerdict::Usable) {
+    platform::WriteProbe probe;
+    if (ExamineImage(image, probe) != ImageVerdict::Usable) {
         return Status::Fail(ErrorCode::InvalidHandle);
     }
     const InfoLevel *chosen = OfferedLevel(kInfoLevels, level);
     if (chosen == nullptr) {
         return Status::Fail(ErrorCode::InvalidLevel);
     }
-    if (!IsWritableWord(pcbNeeded)) {
+    if (!IsWritableWord(pcbNeeded, probe)) {
         return Status::Fail(ErrorCode::InvalidParameter);
     }
-    Status buffer = CheckOutputBuffer(pInfo, cbBuf, chosen->recordSize, pcbNeeded);
+    Status buffer = CheckOutputBuffer(pInfo, cbBuf, chosen->recordSize, pcbNeeded, probe);
     if (!buffer.ok()) {
         return buffer;
     }
@@ -73,7 +74,8 @@ Status QueryInfo(const uint8_t *image, uint32_t level, uint8_t *pInfo, uint32_t 
 Status QueryEntries(const uint8_t *image, uint32_t level, uint8_t *pEntries, uint32_t cbBuf, uint32_t *pcbNeeded,
                     uint32_t *pcReturned)
 {
-    if (ExamineImage(image) != ImageVerdict::Usable) {
+    platform::WriteProbe probe;
+    if (ExamineImage(image, probe) != ImageVerdict::Usable) {
         return Status::Fail(ErrorCode::InvalidHandle);
     }
     const EntryLevel *chosen = OfferedLevel(kEntryLevels, level);
@@ -82,13 +84,13 @@ Status QueryEntries(const uint8_t *image, uint32_t level, uint8_t *pEntries, uin
     }
     // Both output words are probed before either is written, so a bad one
     // leaves the other as the caller had it.
-    if (pcReturned == nullptr || !IsWritableWord(pcReturned) || !IsWritableWord(pcbNeeded)) {
+    if (pcReturned == nullptr || !IsWritableWord(pcReturned, probe) || !IsWritableWord(pcbNeeded, probe)) {
         return Status::Fail(ErrorCode::InvalidParameter);
     }
     // The count is reported before the buffer test, so a size query learns it.
     uint32_t entryCount = ReadLittleEndian32(image + format::HeaderField("entryCount").offset);
     *pcReturned = entryCount;
-    Status buffer = CheckOutputBuffer(pEntries, cbBuf, chosen->recordSize * entryCount, pcbNeeded);
+    Status buffer = CheckOutputBuffer(pEntries, cbBuf, chosen->recordSize * entryCount, pcbNeeded, probe);
     if (!buffer.ok()) {
         return buffer;
     }
