@@ -51,7 +51,8 @@ allowed_from() {  # the rooms a room may include
 # then from src/ (the core's headers are named by their folder,
 # "datafile/format.h"), then in include/ (zem.h, the generated zem_version.h);
 # any other name is a header of a folder on its target's include path (tools/,
-# tests/), which must be the only file of that name in the tree.
+# tests/), which must be the only file of that name in the tree, or a header that
+# both platform folders have.
 tree_files=$(cd "$root" && find src tools tests fuzz bench -type f -not -path '*/build/*' | LC_ALL=C sort)
 resolve() {  # FILE NAME: the included file, relative to the root
   local file=$1 name=$2 dir candidates
@@ -65,7 +66,13 @@ resolve() {  # FILE NAME: the included file, relative to the root
   else
     candidates=$(awk -v tail="/$name" \
                    'substr("/" $0, length($0) + 2 - length(tail)) == tail' <<<"$tree_files")
-    [ "$(wc -w <<<"$candidates")" -eq 1 ] && echo "$candidates"
+    if [ "$(wc -w <<<"$candidates")" -eq 1 ]; then
+      echo "$candidates"
+    elif [ "$candidates" = "src/platform/posix/$name"$'\n'"src/platform/win32/$name" ]; then
+      # A header of each platform folder, reached through the chosen one's
+      # include path: it belongs to the platform layer as a whole.
+      echo "src/platform/$name"
+    fi
   fi
 }
 
