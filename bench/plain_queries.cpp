@@ -1,5 +1,5 @@
 /* plain_queries.cpp -- see plain_queries.h. Offsets are the documented ones;
- * the code is plain C but for the probe's name off Windows. */
+ * the code is plain C but for thread_local. */
 #include "plain_queries.h"
 
 #include <cstring>
@@ -10,11 +10,16 @@
 #define PLAIN_BAD_WRITE(address, size) IsBadWritePtr((void *)(address), (UINT_PTR)(size))
 #define PLAIN_FAIL(code) (SetLastError(code), 0)
 #else
-/* Off Windows there is no probe of the system's: the plain query calls the
- * library's stand-in, as the library does. */
-#include "platform.h"
+/* Off Windows there is no probe of the system's: the plain query makes the
+ * test the library's stand-in makes, null or wrapping round, out of line as
+ * the library calls its stand-in. */
+__attribute__((noinline)) static bool PlainBadWrite(const void *address, size_t size)
+{
+    uintptr_t first = (uintptr_t)address;
+    return address == NULL || first + size < first;
+}
 static thread_local unsigned long plainLastError;
-#define PLAIN_BAD_WRITE(address, size) zem::platform::IsBadWritePtr((address), (size))
+#define PLAIN_BAD_WRITE(address, size) PlainBadWrite((address), (size))
 #define PLAIN_FAIL(code) (plainLastError = (code), 0)
 #endif
 
