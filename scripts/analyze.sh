@@ -11,12 +11,17 @@ mkdir -p "$build"
 "$root/scripts/install-deps.sh"
 
 mingw_toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake")
+# A folder configured before is configured again, so that its compilation
+# database names the sources as they are now (a source renamed or removed).
 configure() {  # FOLDER CMAKE-ARGUMENTS...
   local folder=$1
   shift
-  [ -f "$folder/CMakeCache.txt" ] ||
+  if [ -f "$folder/CMakeCache.txt" ]; then
+    cmake "$folder" >/dev/null
+  else
     cmake -S "$root" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEM_BUILD_TESTS=OFF \
       "$@" >/dev/null
+  fi
 }
 
 # The sources of src/ in a compilation database.
