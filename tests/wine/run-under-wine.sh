@@ -7,7 +7,8 @@
 # The status is the program's, except that a program Wine reports crashed ends
 # with status 125 whatever its own: Wine 8 can end a process that crashed after
 # other threads ran with status 0. Standard input and output pass through
-# untouched; standard error is passed on as it comes and watched for Wine's report.
+# untouched; standard error is passed on when the program ends, and read for
+# Wine's report.
 set -euo pipefail
 
 prefix=$1
@@ -42,11 +43,16 @@ fi
 # call of a function Wine does not implement, which raises an exception too;
 # and the report of a test program's own filter (tests/support/crash_report.h).
 crash_pattern='^crash: unhandled exception |^wine: Unhandled |starting debugger\.\.\.|^Unhandled exception: |^wine: Call from .* to unimplemented function|:err:virtual:virtual_setup_exception stack overflow'
+# Standard error goes to a file, passed on when the program has ended: the
+# wineserver a program starts keeps its standard error open, and a pipe there
+# would hold this script, and with it its standard output, until the server
+# ends (a pipeline of two Windows programs would wait for ever).
 errors=$(mktemp)
 trap 'rm -f "$errors"' EXIT
 set +e
-{ wine "$@" 2>&1 1>&3 3>&- | tee "$errors" >&2; } 3>&1
-status=${PIPESTATUS[0]}
+wine "$@" 2> "$errors"
+status=$?
+cat "$errors" >&2
 if tr -d '\r' < "$errors" | grep -Eq "$crash_pattern"; then
   echo "run-under-wine.sh: $1 crashed (its status was $status)" >&2
   exit 125
