@@ -94,11 +94,18 @@ template <const auto &Layout, std::size_t I> inline void CopyStepAt(uint8_t *rec
 // information levels, one entry for the entry levels). Writes only the
 // record's fields: bytes of a string field after its terminator keep what the
 // caller had there.
+// The steps take the two pointers by value: a lambda that captured them by
+// reference would make clang reload both after every store into the record
+// (a byte store may alias anything).
+template <const auto &Layout, std::size_t... I>
+inline void FillRecordSteps(uint8_t *record, const uint8_t *source, std::index_sequence<I...>)
+{
+    (CopyStepAt<Layout, I>(record, source), ...);
+}
+
 template <const auto &Layout> inline void FillRecord(uint8_t *record, const uint8_t *source)
 {
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-        (CopyStepAt<Layout, I>(record, source), ...);
-    }(std::make_index_sequence<kCopySteps<Layout>.size()>{});
+    FillRecordSteps<Layout>(record, source, std::make_index_sequence<kCopySteps<Layout>.size()>{});
 }
 
 static_assert(StepsTileTheRecord<kSetInfo1>(kCopySteps<kSetInfo1>, format::kHeaderSize));
