@@ -36,10 +36,13 @@ set(_zem_cxx_headers ${ZEM_MINGW_GCC_FOLDER}/include/c++)
 set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES
     ${_zem_cxx_headers} ${_zem_cxx_headers}/${ZEM_MINGW_TRIPLET} ${_zem_cxx_headers}/backward)
 set(CMAKE_CXX_FLAGS_INIT "-nostdinc++")
-# Link lines also carry the compile flags, which the linking driver leaves unused.
+# -B: the GCC's own crtbegin.o and crtend.o, whose start-up registers the
+# image's unwind tables with libgcc's unwinder (the 32-bit DWARF exceptions of
+# libstdc++ need it; mingw-w64's own crtbegin.o does not do it). Link lines
+# also carry the compile flags, which the linking driver leaves unused.
 foreach(kind EXE SHARED MODULE)
   set(CMAKE_${kind}_LINKER_FLAGS_INIT
-      "-fuse-ld=lld -L${ZEM_MINGW_GCC_FOLDER} -Wno-unused-command-line-argument")
+      "-fuse-ld=lld -B${ZEM_MINGW_GCC_FOLDER} -L${ZEM_MINGW_GCC_FOLDER} -Wno-unused-command-line-argument")
 endforeach()
 # What the -posix g++ driver adds to a program's link by itself: winpthreads,
 # for std::thread and for libgcc's thread-local emulation. Not for the DLL,
