@@ -32,7 +32,7 @@ install(CODE "
                   RESULT_VARIABLE failed)
   if(failed)
     message(FATAL_ERROR \"building what the install takes failed\")
-  endif()")
+  endif()" ALL_COMPONENTS)
 
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION share/doc/zem COMPONENT zem)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION share/doc/zem COMPONENT debug)
