@@ -13,7 +13,9 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
   set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type (RelWithDebInfo is the release configuration)" FORCE)
 endif()
 
-set(ZEM_RELEASE_OPTIMIZATION -O2)
+# A cache entry only so that a measurement can build another level beside it
+# (bench/compare_compilers.sh); every build that ships keeps the default.
+set(ZEM_RELEASE_OPTIMIZATION -O2 CACHE STRING "Optimisation flags of the release configuration")
 if(ZEM_WINDOWS_COMPILER STREQUAL "clang")
   # CodeView for the PDB that lld writes beside each binary.
   set(ZEM_RELEASE_DEBUG_INFO "-g -gcodeview")

@@ -69,6 +69,9 @@ check_pdb() {  # BINARY
   grep -q "Age: $age\$" <<< "$summary" || fail "$stem.pdb's age is not $binary's ($age)"
   stored="$package/symbols/$stem.pdb/${guid//-/}$(printf '%X' "$age")/$stem.pdb"
   cmp -s "$pdb" "$stored" || fail "the symbol store has no copy of $stem.pdb at ${stored#"$package/"}"
+  # The version resource's LegalCopyright (UTF-16 strings, the name then its value).
+  strings -el "$package/$binary" | grep -A1 -x LegalCopyright | tail -n 1 |
+    grep -qx 'Copyright (c) 2026 the zem authors; MIT License' || fail "$binary's version resource has no license"
   echo "$binary: $(stat -c %s "$package/$binary") bytes, $stem.pdb $(stat -c %s "$pdb") bytes, GUID $guid age $age"
 }
 
