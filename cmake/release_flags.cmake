@@ -27,26 +27,31 @@ foreach(lang C CXX)
 endforeach()
 
 # Paths in debug information and __FILE__: the sources as ./src/..., and for
-# GCC the build folder (the compilation folder) as build. The build folder is
-# named last: GCC tries the last map first, clang the longest prefix, and the
-# build folder may sit inside the source folder. The clang Windows build names
-# no build folder (clang records its command line in each object's CodeView):
-# its launcher makes the build folder's paths relative instead. Fuzz builds
-# keep their paths, for the coverage report's sources.
+# GCC the build folder (the compilation folder) as ".", so that a debugger run
+# in the checkout finds them. The build folder is named last: GCC tries the
+# last map first, clang the longest prefix, and the build folder may sit
+# inside the source folder. The clang Windows build names no folder at all on
+# its command lines, which clang records in each object's CodeView (see its
+# launcher below). Fuzz builds keep their paths, for the coverage report.
 if(NOT ZEM_FUZZ)
   add_compile_options($<$<CONFIG:RelWithDebInfo>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.>)
   if(NOT ZEM_WINDOWS_COMPILER STREQUAL "clang")
-    add_compile_options($<$<CONFIG:RelWithDebInfo>:-ffile-prefix-map=${CMAKE_BINARY_DIR}=build>)
+    add_compile_options($<$<CONFIG:RelWithDebInfo>:-ffile-prefix-map=${CMAKE_BINARY_DIR}=.>)
   endif()
 endif()
 
 if(ZEM_WINDOWS_COMPILER STREQUAL "clang")
   # The compilation folder, which CodeView joins to every relative source path,
-  # is the source folder's root; the command line that clang records in each
-  # object names the build folder's files relative to it (the launcher).
+  # is ".", the source folder's root; the launcher names the build folder's
+  # files relative to it and the sources through the build folder's link
+  # zem-source, so that no command line names a folder of this machine.
   add_compile_options($<$<CONFIG:RelWithDebInfo>:-ffile-compilation-dir=.>)
-  set(CMAKE_C_COMPILER_LAUNCHER ${PROJECT_SOURCE_DIR}/cmake/relative_build_paths.sh)
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${PROJECT_SOURCE_DIR}/cmake/relative_build_paths.sh)
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/zem-source SYMBOLIC)
+  set(CMAKE_C_COMPILER_LAUNCHER ${PROJECT_SOURCE_DIR}/cmake/relative_build_paths.sh ${PROJECT_SOURCE_DIR})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${PROJECT_SOURCE_DIR}/cmake/relative_build_paths.sh ${PROJECT_SOURCE_DIR})
+  # The linker's command line goes into each PDB the same way.
+  set(CMAKE_C_LINKER_LAUNCHER ${PROJECT_SOURCE_DIR}/cmake/relative_build_paths.sh ${PROJECT_SOURCE_DIR})
+  set(CMAKE_CXX_LINKER_LAUNCHER ${PROJECT_SOURCE_DIR}/cmake/relative_build_paths.sh ${PROJECT_SOURCE_DIR})
   # NAME.pdb beside each binary, named in its debug record by file name only;
   # the PDB's relative paths are made absolute under C:\zem, not the build
   # folder; /Brepro writes a hash of the image for its time stamp.
