@@ -2,12 +2,12 @@
 # the flags below is what scripts/build.sh configures, and so the main job, the
 # test command and the packages made from their build folders, and what
 # bench/run.sh measures. The optimisation level was chosen by measurement (see
-# docs/PERFORMANCE.md, "Compilers and flags").
+# docs/PERFORMANCE.md, "Compilers and flags of the release configuration").
 #
 # Every binary is reproducible: two builds of one commit from different folders
 # give the same bytes. No build folder or source folder reaches a binary or its
-# debug information (prefix maps; the clang Windows build also leaves the build
-# folder out of the command line its debug information records), and the
+# debug information (prefix maps; the clang Windows build also keeps every
+# folder out of the command lines its debug information records), and the
 # Windows linker writes a hash of the output where a time stamp would go.
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
   set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type (RelWithDebInfo is the release configuration)" FORCE)
