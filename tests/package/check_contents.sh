@@ -7,9 +7,9 @@
 #  - PDB (the clang Windows build): NAME.pdb sits beside each binary and in the
 #    symbol store's layout (symbols/NAME.pdb/<GUID><age>/NAME.pdb); the
 #    binary's CodeView record names it by file name with the same GUID and
-#    age; zem.pdb lists every external function of the core's objects in zem::
-#    and line tables of every core source file; llvm-symbolizer maps the
-#    address of ZEM_InitializeA to its source line.
+#    age; zem.pdb lists every external function in zem:: of the core's objects
+#    the DLL is linked from, and line tables of each of their sources in src/;
+#    llvm-symbolizer maps the address of ZEM_InitializeA to its source line.
 # On Windows both import libraries and the .def file are there.
 #   check_contents.sh BUILD native|windows OBJDUMP OBJCOPY dwarf|pdb [LLVM-BIN-FOLDER]
 set -euo pipefail
@@ -75,17 +75,21 @@ check_pdb() {  # BINARY
   echo "$binary: $(stat -c %s "$package/$binary") bytes, $stem.pdb $(stat -c %s "$pdb") bytes, GUID $guid age $age"
 }
 
-check_core_in_pdb() {  # the DLL's PDB against the core's objects and sources
-  local pdb="$package/bin/zem.pdb" procedures lines expected missing source
+check_core_in_pdb() {  # the DLL's PDB against the objects the DLL is linked from
+  local pdb="$package/bin/zem.pdb" objects="$build/src/CMakeFiles/zem_objects.dir"
+  local procedures lines expected missing object source
   procedures=$("$llvm/llvm-pdbutil" dump -symbols "$pdb" | sed -n 's/.*S_[GL]PROC32 .*`\(.*\)`$/\1/p' | sort -u)
   # The core's external functions, by name without their parameters.
-  expected=$("${objdump%objdump}nm" --defined-only "$build/src/libzem_core.a" | awk '$2 == "T" {print $3}' |
-             sed 's/^_*ZN/_ZN/' | c++filt | grep '^zem::[A-Za-z_:]*(' | sed 's/(.*//' | sort -u)
+  expected=$(find "$objects" -name '*.obj' -exec "${objdump%objdump}nm" --defined-only {} + |
+             awk '$2 == "T" {print $3}' | sed 's/^_*ZN/_ZN/' | c++filt | grep '^zem::[A-Za-z_:]*(' |
+             sed 's/(.*//' | sort -u)
   [ -n "$expected" ] || fail "no zem:: functions in the core's objects"
   missing=$(comm -23 <(echo "$expected") <(echo "$procedures") | tr '\n' ' ')
   [ -z "$missing" ] || fail "zem.pdb lacks the core's functions $missing"
   lines=$("$llvm/llvm-pdbutil" dump -l "$pdb" | sed -n 's/^\(.*\.cpp\) (MD5: .*/\1/p' | tr '\\' / | sort -u)
-  for source in $(cd "$source_root" && ls src/datafile/*.cpp src/interface/*.cpp src/query/*.cpp); do
+  for object in $(cd "$objects" && find . -name '*.cpp.obj' | sort); do
+    source=src/${object#./}
+    source=${source%.obj}
     grep -q "/$source\$" <<< "$lines" || fail "zem.pdb has no line table of $source"
   done
   echo "zem.pdb: $(wc -l <<< "$expected") functions of the core in zem::, line tables of every core source"
