@@ -1,8 +1,6 @@
 // dump_build_commands.cpp -- zemtool dump, build and new: a file's own contents
 // as JSON or as a byte view, JSON back into a file byte for byte, and the JSON
 // of a new file to fill in.
-#include <regex>
-
 #include "commands.h"
 #include "file_io.h"
 #include "file_verdict.h"
@@ -41,18 +39,6 @@ int DumpOne(const std::string &path, const std::vector<uint8_t> &bytes, const Du
     return kSucceeded;
 }
 
-// "line 3, column 7: syntax error ..." from the parser, as "3:7: syntax error ...".
-std::string SyntaxError(const Json::parse_error &error)
-{
-    static const std::regex kWhere("line ([0-9]+), column ([0-9]+): (.*)");
-    std::cmatch match;
-    std::string what = error.what();
-    if (std::regex_search(what.c_str(), match, kWhere)) {
-        return match[1].str() + ":" + match[2].str() + ": not valid JSON: " + match[3].str();
-    }
-    return "byte " + std::to_string(error.byte) + ": not valid JSON";
-}
-
 }  // namespace
 
 int DumpCommand(const std::vector<std::string> &paths, const DumpOptions &options, Streams io)
@@ -89,12 +75,8 @@ int BuildCommand(const std::string &input, const std::string &output, NarrowEnco
     std::string source(text->begin(), text->end());
     try {
         json = ParseJson(source);
-    } catch (const Json::parse_error &error) {
-        io.err << input << ":" << SyntaxError(error) << "\n";
-        return kFailed;
-    } catch (const JsonTooDeep &error) {
-        io.err << input << ":" << error.line << ":" << error.column << ": " << error.what()
-               << "; a data file's JSON needs five\n";
+    } catch (const JsonTextError &error) {
+        io.err << input << ":" << error.line << ":" << error.column << ": " << error.what() << "\n";
         return kFailed;
     }
     std::vector<uint8_t> bytes;
@@ -102,7 +84,7 @@ int BuildCommand(const std::string &input, const std::string &output, NarrowEnco
     try {
         bytes = zem::BuildDataFile(DataFileFromJson(json, narrow, warnings));
     } catch (const InputError &error) {
-        TextPosition where = PositionOf(JsonPositions(source), error.field());
+        TextPosition where = PositionOf(source, error.field());
         io.err << input << ":" << where.line << ":" << where.column << ": " << error.field() << ": " << error.what()
                << "\n";
         return kFailed;
@@ -112,7 +94,7 @@ int BuildCommand(const std::string &input, const std::string &output, NarrowEnco
         io.out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return kSucceeded;
     }
-    if (!WriteFileAtomically(output, bytes, why)) {
+    if (!WriteOutputFile(output, bytes, why)) {
         io.err << output << ": cannot be written: " << why << "\n";
         return kFailed;
     }

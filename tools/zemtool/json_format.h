@@ -7,7 +7,8 @@
 // zero, whose units are no valid UTF-16, or whose bytes are no text of the
 // encoding, is written as {"units": [...]} or {"bytes": "hex"} instead, so that
 // a dump built again gives the same bytes. totalSize and entryCount appear only
-// where they differ from what the entries imply; "trailing" holds any bytes
+// where they differ from what the entries imply, and entryCount always when
+// there is no whole entry; "trailing" holds any bytes
 // after the last entry. On input every number, block and the magic may be left
 // out, and then keeps the value of an empty header or entry (the valid magic
 // and version, zero elsewhere); strings must be given.
@@ -44,7 +45,8 @@ private:
 // Reads a data file from its JSON form, narrow strings in `narrow` unless the
 // JSON names its own encoding; throws InputError for a missing string, an
 // unknown member (naming the field one edit away, if any), a value out of its
-// range, a string longer than its field, or an entry count outside 1 to 256.
+// range, a string longer than its field, or a number of entries outside 1 to 256
+// (none is taken only with an entryCount, as a file without a whole entry has).
 // `warnings` receives, each as "field: why", what will not reach a host as
 // written: strings that fill their field, which every record cuts short.
 zem::DataFileSpec DataFileFromJson(const Json &json, NarrowEncoding narrow, std::vector<std::string> &warnings);

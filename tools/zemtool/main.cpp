@@ -8,10 +8,12 @@
 #include <io.h>
 #endif
 
+#include "fatal_faults.h"
 #include "zemtool.h"
 
 int main(int argc, char **argv)
 {
+    zemtool::InstallFatalFaultHandlers();
 #if defined(_WIN32)
     // Data files pass through standard input and output byte for byte.
     _setmode(_fileno(stdin), _O_BINARY);

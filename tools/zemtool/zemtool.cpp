@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <sstream>
 
 #include "commands.h"
@@ -256,7 +257,20 @@ int RunZemtool(const std::vector<std::string> &arguments, std::istream &in, std:
     // The results are collected and written at once, so that a failed write is
     // seen and reported, never passed over with status 0.
     std::ostringstream collected;
-    int status = Dispatch(arguments, Streams{in, collected, err});
+    int status = kFailed;
+    // No exception leaves: a caller in-process gets a status for every input.
+    try {
+        status = Dispatch(arguments, Streams{in, collected, err});
+    } catch (const std::bad_alloc &) {
+        err << "zemtool: there is not enough memory\n";
+        return kFailed;
+    } catch (const std::exception &error) {
+        err << "zemtool: an unexpected failure: " << error.what() << "\n";
+        return kFailed;
+    } catch (...) {
+        err << "zemtool: an unexpected failure\n";
+        return kFailed;
+    }
     std::string text = collected.str();
     if (text.empty()) return status;
     errno = 0;
