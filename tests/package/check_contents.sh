@@ -11,9 +11,10 @@
 #    the DLL is linked from, and line tables of each of their sources in src/;
 #    llvm-symbolizer maps the address of ZEM_InitializeA to its source line.
 # On Windows both import libraries and the .def file are there.
-#   check_contents.sh BUILD native|windows OBJDUMP OBJCOPY dwarf|pdb [LLVM-BIN-FOLDER]
+#   check_contents.sh BUILD native|windows OBJDUMP OBJCOPY dwarf|pdb [LLVM-BIN-FOLDER CORE-OBJECTS]
+# CORE-OBJECTS: the objects of zem_objects, which zem.dll is linked from, joined by commas.
 set -euo pipefail
-build=$1 kind=$2 objdump=$3 objcopy=$4 format=$5 llvm=${6:-}
+build=$1 kind=$2 objdump=$3 objcopy=$4 format=$5 llvm=${6:-} objects=${7:-}
 source_root=$(cd "$(dirname "$0")/../.." && pwd)
 package=$(echo "$build"/package-test/unpacked/zem-*)
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -75,20 +76,20 @@ check_pdb() {  # BINARY
   echo "$binary: $(stat -c %s "$package/$binary") bytes, $stem.pdb $(stat -c %s "$pdb") bytes, GUID $guid age $age"
 }
 
-check_core_in_pdb() {  # the DLL's PDB against the objects the DLL is linked from
-  local pdb="$package/bin/zem.pdb" objects="$build/src/CMakeFiles/zem_objects.dir"
-  local procedures lines expected missing object source
+check_core_in_pdb() {  # the DLL's PDB against the objects the DLL is linked from ($objects)
+  local pdb="$package/bin/zem.pdb" procedures lines expected missing object source
   procedures=$("$llvm/llvm-pdbutil" dump -symbols "$pdb" | sed -n 's/.*S_[GL]PROC32 .*`\(.*\)`$/\1/p' | sort -u)
   # The core's external functions, by name without their parameters.
-  expected=$(find "$objects" -name '*.obj' -exec "${objdump%objdump}nm" --defined-only {} + |
+  expected=$(tr , '\n' <<< "$objects" | xargs "${objdump%objdump}nm" --defined-only |
              awk '$2 == "T" {print $3}' | sed 's/^_*ZN/_ZN/' | c++filt | grep '^zem::[A-Za-z_:]*(' |
              sed 's/(.*//' | sort -u)
   [ -n "$expected" ] || fail "no zem:: functions in the core's objects"
   missing=$(comm -23 <(echo "$expected") <(echo "$procedures") | tr '\n' ' ')
   [ -z "$missing" ] || fail "zem.pdb lacks the core's functions $missing"
   lines=$("$llvm/llvm-pdbutil" dump -l "$pdb" | sed -n 's/^\(.*\.cpp\) (MD5: .*/\1/p' | tr '\\' / | sort -u)
-  for object in $(cd "$objects" && find . -name '*.cpp.obj' | sort); do
-    source=src/${object#./}
+  for object in $(tr , '\n' <<< "$objects"); do
+    source=${object#*/zem_objects.dir/}
+    source=src/${source#./}
     source=${source%.obj}
     grep -q "/$source\$" <<< "$lines" || fail "zem.pdb has no line table of $source"
   done
