@@ -7,6 +7,7 @@
 
 #include "file_io.h"
 #include "text_encoding.h"
+#include "wording.h"
 
 #include "byte_order.h"
 #include "companion_merge.h"
@@ -248,8 +249,9 @@ std::optional<CompanionReport> ReportCompanion(const std::string &path, const ui
     if (merged > zem::format::kMaxEntryCount) {
         words << "refused, the merge would hold " << merged << " entries, above " << zem::format::kMaxEntryCount;
     } else {
-        words << "merges: " << companionCount << " companion entries and " << merged - companionCount << " of "
-              << baseCount << " base entries, " << merged << " in all";
+        words << "merges: " << Counted(companionCount, "companion entry", "companion entries") << " and "
+              << merged - companionCount << " of " << Counted(baseCount, "base entry", "base entries") << ", "
+              << merged << " in all";
         report.merges = true;
         report.outcome = "merges";
         report.merged = merged;

@@ -170,7 +170,7 @@ int ShowOne(const LoadedLibrary &library, const std::string &name, const ShowOpt
     if (!table.pfnOpen(&data, name.c_str())) {
         // Taken at once: anything run before it may set the last error again.
         uint32_t error = library.lastError();
-        err << name << ": " << ExplainOpenFailure(name, error) << "\n";
+        AboutFile(err, name) << ExplainOpenFailure(name, error) << "\n";
         return kFailed;
     }
 
@@ -187,7 +187,7 @@ int ShowOne(const LoadedLibrary &library, const std::string &name, const ShowOpt
     uint32_t error = library.lastError();
     table.pfnClose(data);
     if (!ok) {
-        err << name << ": the library refuses the query (error " << error << ")\n";
+        AboutFile(err, name) << "the library refuses the query (error " << error << ")\n";
         return kFailed;
     }
 
@@ -201,18 +201,18 @@ int ShowOne(const LoadedLibrary &library, const std::string &name, const ShowOpt
     std::optional<CompanionReport> companion = CompanionOf(name);
     if (options.json) {
         Json document;
-        document["name"] = name;
-        document["companion"] = companion && companion->merges ? Json(companion->path) : Json(nullptr);
+        document["file"] = NameForDisplay(name);
+        document["companion"] = companion && companion->merges ? Json(NameForDisplay(companion->path)) : Json(nullptr);
         document["set"] = set;
         document["level"] = options.level;
         document["entries"] = entries;
         out << document.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
     } else {
-        out << name << "\n";
+        out << NameForDisplay(name) << "\n";
         if (companion && companion->merges) {
-            out << "companion " << companion->path << " laid over it: " << companion->words << "\n";
+            out << "companion " << NameForDisplay(companion->path) << " laid over it: " << companion->words << "\n";
         } else if (companion) {
-            out << "companion " << companion->path << (companion->path.empty() ? "" : ": ") << companion->words
+            out << "companion " << NameForDisplay(companion->path) << (companion->path.empty() ? "" : ": ") << companion->words
                 << "; the file is shown alone\n";
         }
         PrintTable(set, options.level, entries, options.allColumns, out);
