@@ -208,6 +208,18 @@ const HexCase kHexCases[] = {
       "00000096    ", "keyName1  (cut off by the end of the file)\n"}},
     {"Trailing", [](Bytes &b) { b.insert(b.end(), {0xAA, 0xBB}); },
      {"after the entries at 000001ff: 2 bytes the library loads and ignores\n000001ff    aa bb\n"}},
+    // Cut where keyName1 of entry 0 ends (150 + 64 bytes): no field is cut, so
+    // the view says where the file ends and what would have come next.
+    {"CutBetweenFields", [](Bytes &b) { b.resize(214); },
+     {"000000d6    -- the file ends here, at byte 214, before keyName2\n"}},
+    {"CutInTheHeader", [](Bytes &b) { b.resize(32); },
+     {"00000020    -- the file ends here, at byte 32, before setCode1\n"}},
+    // A key of 32 units has no terminator: every host sees 31 of them.
+    {"FullKey",
+     [](Bytes &b) {
+         for (std::size_t i = 0; i < 32; i++) b[150 + 2 * i] = 'k';
+     },
+     {"keyName1    \"kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\"  (fills its field: hosts see one unit fewer)\n"}},
 };
 
 class ZemtoolHexViewTest : public ::testing::TestWithParam<HexCase> {};
@@ -229,6 +241,43 @@ TEST_P(ZemtoolHexViewTest, ShowsBytesBesideFieldsAndMarksTheFailure)
 
 INSTANTIATE_TEST_SUITE_P(Files, ZemtoolHexViewTest, ::testing::ValuesIn(kHexCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The heading's words stand over the columns they name.
+TEST(ZemtoolHexViewTest, TheHeadingLinesUpWithItsColumns)
+{
+    ToolRun run = Zemtool({"dump", "--hex", "-"}, AsText(zem::BuildDataFile(zem::MakeDataSet(1, 2, u"hex", 1))));
+    std::istringstream lines(run.out);
+    std::string heading, line;
+    std::getline(lines, heading);
+    std::getline(lines, heading);
+    while (std::getline(lines, line) && line.rfind("00000004", 0) != 0) {
+    }
+    ASSERT_EQ(line.rfind("00000004    00 00 00 01", 0), 0u) << run.out;
+    for (const auto &[word, column] : {std::pair<std::string, std::string>{"offset", "00000004"}, {"bytes", "00 00 00 01"},
+                                       {"field", "version"}, {"value", "16777216"}}) {
+        EXPECT_EQ(heading.find(word), line.find(column)) << word << "\n" << heading << "\n" << line;
+    }
+}
+
+// check says of an accepted file which strings fill their field, in text and
+// JSON; the file stays accepted.
+TEST(ZemtoolCheckTest, SaysWhichStringsFillTheirField)
+{
+    zem::DataFileSpec spec = zem::MakeDataSet(1, 2, u"full", 2);
+    spec.entries[1].SetWide("keyName2", std::u16string(32, u'k'));
+    spec.entries[1].SetNarrow("extText1", std::string(16, 'n'));
+    std::string file = AsText(zem::BuildDataFile(spec));
+    ToolRun run = Zemtool({"check", "-"}, file);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "-: accepted, 2 entries\n"
+                       "  note: entries[1].keyName2: 32 UTF-16 units fill the field, so every host sees only the first 31\n"
+                       "  note: entries[1].extText1: 16 bytes fill the field, so every host sees only the first 15\n");
+    Json record = Json::parse(Zemtool({"check", "--json", "-"}, file).out);
+    EXPECT_EQ(record["fullStrings"].size(), 2u);
+    EXPECT_EQ(Json::parse(Zemtool({"check", "--json", "-"}, AsText(zem::BuildDataFile(zem::MakeDataSet(1, 2, u"x", 1))))
+                              .out)["fullStrings"],
+              Json::array());
+}
 
 TEST(ZemtoolNotADataFileTest, MagicComesFirstAndDumpRefusesWithoutForce)
 {

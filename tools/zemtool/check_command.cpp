@@ -6,6 +6,7 @@
 #include "commands.h"
 #include "file_io.h"
 #include "file_verdict.h"
+#include "full_strings.h"
 #include "json_format.h"
 
 namespace zemtool {
@@ -89,6 +90,11 @@ int CheckCommand(const std::vector<std::string> &paths, const CheckOptions &opti
                 record["reasons"] = Json::array();
                 record["entries"] = entries;
                 record["companion"] = CompanionJson(companion);
+                // Accepted, yet a host sees one unit fewer of these.
+                std::optional<zem::DataFileSpec> spec = zem::ParseDataFile(*bytes);
+                std::vector<std::string> full = spec ? FullStrings(*spec) : std::vector<std::string>{};
+                for (const std::string &note : full) text << "  note: " << note << "\n";
+                record["fullStrings"] = full;
             }
             if (read->longer) {
                 text << "  " << kLongerNote << "\n";

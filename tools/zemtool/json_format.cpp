@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "text_encoding.h"
+#include "wording.h"
 
 namespace zemtool {
 namespace {
@@ -238,10 +239,7 @@ public:
     // library fills keeps one unit less of it.
     void WarnFull(const std::string &where, const zem::format::Field &field, const char *units)
     {
-        if (warnings_ == nullptr) return;
-        warnings_->push_back(where + ": " + std::to_string(field.units()) + " " + units +
-                             " fill the field, so every host sees only the first " +
-                             std::to_string(field.units() - 1));
+        if (warnings_ != nullptr) warnings_->push_back(FillsField(where, field.units(), units));
     }
 
     // A narrow string field: text in the input's byte encoding, or {"bytes": "hex"}.
