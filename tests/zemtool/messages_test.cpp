@@ -375,6 +375,30 @@ TEST(ZemtoolWriteErrorTest, AFailedWriteToStandardOutputIsAnError)
     }
 }
 
+// A data file is binary: build -o - writes none of it to a terminal, while
+// text (dump's JSON) goes there as ever.
+TEST(ZemtoolTerminalTest, BuildWritesNoBinaryToATerminal)
+{
+    std::string json = Zemtool({"new"}).out;
+    auto toTerminal = [](const std::vector<std::string> &arguments, const std::string &input) {
+        std::istringstream in(input);
+        std::ostringstream out, err;
+        int status = zemtool::RunZemtool(arguments, in, out, err, true);
+        return ToolRun{status, out.str(), err.str()};
+    };
+    ToolRun built = toTerminal({"build", "-", "-o", "-"}, json);
+    EXPECT_EQ(built.status, 1);
+    EXPECT_EQ(built.out, "");
+    EXPECT_EQ(built.err, "zemtool: -: standard output is a terminal, and a data file is binary; redirect it to a "
+                         "file or a pipe, or write it with -o OUT.zem\n");
+    ToolRun file = toTerminal({"build", "-", "-o", InScratch("to-a-file.zem")}, json);
+    EXPECT_EQ(file.status, 0) << file.err;
+    ToolRun dumped = toTerminal({"dump", InScratch("to-a-file.zem")}, "");
+    EXPECT_EQ(dumped.status, 0);
+    EXPECT_EQ(dumped.out.rfind("{\n", 0), 0u);
+    host::RemoveFile(InScratch("to-a-file.zem"));
+}
+
 struct OutputCase {
     const char *name;
     std::function<std::string()> output;
