@@ -134,7 +134,8 @@ TEST(ZemtoolDiffTroubleTest, AFileThatCannotBeComparedIsTwo)
                            "nothing to compare\n");
     run = Zemtool({"diff", valid.path(), tiny.path()});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, About(tiny.path()) + "4 bytes is shorter than the 150-byte header; there is nothing to compare\n");
+    EXPECT_EQ(run.err,
+              About(tiny.path()) + "4 bytes is shorter than the 150-byte header; there is nothing to compare\n");
     EXPECT_EQ(Zemtool({"diff", "-", "-"}).status, 2);
     EXPECT_EQ(Zemtool({"diff", "--merged", valid.path(), missing}).status, 2);
 

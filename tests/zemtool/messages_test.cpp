@@ -189,7 +189,8 @@ const UsageCase kUsageCases[] = {
     {{"show", "--lvel", "3", "x"}, {"zemtool show: unknown option --lvel; did you mean --level?\n"}},
     {{"--verison"}, {"zemtool: unknown option --verison; did you mean --version?\n"}},
     {{"check", "-x", "a"}, {"zemtool check: unknown option -x\n"}},
-    {{"check", "-json", "a"}, {"zemtool check: unknown option -j (long options are written with two dashes: --json)\n"}},
+    {{"check", "-json", "a"},
+     {"zemtool check: unknown option -j (long options are written with two dashes: --json)\n"}},
     // Options that exclude each other, or take no value, or need one.
     {{"check", "-q", "--json", "a"}, {"zemtool check: --json and --quiet exclude each other\n"}},
     {{"check", "-q", "-v", "a"}, {"zemtool check: --quiet and --verbose exclude each other\n"}},

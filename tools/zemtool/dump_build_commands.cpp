@@ -109,7 +109,8 @@ int BuildCommand(const std::string &input, const std::string &output, std::optio
         io.err << "zemtool: " << NameForDisplay(input) << ":" << SyntaxError(error) << "\n";
         return kFailed;
     } catch (const JsonTooDeep &error) {
-        io.err << "zemtool: " << NameForDisplay(input) << ":" << error.line << ":" << error.column << ": " << error.what()
+        io.err << "zemtool: " << NameForDisplay(input) << ":" << error.line << ":" << error.column << ": "
+               << error.what()
                << "; a data file's JSON needs five\n";
         return kFailed;
     }
@@ -119,7 +120,8 @@ int BuildCommand(const std::string &input, const std::string &output, std::optio
         bytes = zem::BuildDataFile(DataFileFromJson(json, narrow, warnings));
     } catch (const InputError &error) {
         TextPosition where = PositionOf(JsonPositions(source), error.field());
-        io.err << "zemtool: " << NameForDisplay(input) << ":" << where.line << ":" << where.column << ": " << error.field() << ": " << error.what()
+        io.err << "zemtool: " << NameForDisplay(input) << ":" << where.line << ":" << where.column << ": "
+               << error.field() << ": " << error.what()
                << "\n";
         return kFailed;
     }

@@ -7,9 +7,9 @@
 // zero, whose units are no valid UTF-16, or whose bytes are no text of the
 // encoding, is written as {"units": [...]} or {"bytes": "hex"} instead, so that
 // a dump built again gives the same bytes. "narrowEncoding" names the encoding
-// when it is not UTF-8 or when any narrow text is not ASCII. totalSize and entryCount appear only
-// where they differ from what the entries imply; "trailing" holds any bytes
-// after the last entry. On input every number, block and the magic may be left
+// when it is not UTF-8 or when any narrow text is not ASCII. totalSize and
+// entryCount appear only where they differ from what the entries imply;
+// "trailing" holds any bytes after the last entry. On input every number, block and the magic may be left
 // out, and then keeps the value of an empty header or entry (the valid magic
 // and version, zero elsewhere); strings must be given.
 #ifndef ZEMTOOL_JSON_FORMAT_H

@@ -212,7 +212,8 @@ int ShowOne(const LoadedLibrary &library, const std::string &name, const ShowOpt
         if (companion && companion->merges) {
             out << "companion " << NameForDisplay(companion->path) << " laid over it: " << companion->words << "\n";
         } else if (companion) {
-            out << "companion " << NameForDisplay(companion->path) << (companion->path.empty() ? "" : ": ") << companion->words
+            out << "companion " << NameForDisplay(companion->path) << (companion->path.empty() ? "" : ": ")
+                << companion->words
                 << "; the file is shown alone\n";
         }
         PrintTable(set, options.level, entries, options.allColumns, out);

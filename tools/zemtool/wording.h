@@ -30,8 +30,8 @@ inline std::string Counted(uint64_t count, const char *one, const char *many)
 // "UTF-16 units" or "bytes".
 inline std::string FillsField(const std::string &where, std::size_t units, const char *unitName)
 {
-    return where + ": " + std::to_string(units) + " " + unitName + " fill the field, so every host sees only the first " +
-           std::to_string(units - 1);
+    return where + ": " + std::to_string(units) + " " + unitName +
+           " fill the field, so every host sees only the first " + std::to_string(units - 1);
 }
 
 }  // namespace zemtool

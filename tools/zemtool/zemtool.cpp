@@ -333,7 +333,9 @@ private:
             }
             if (option == nullptr) {
                 why = std::string("unknown option -") + argument[k];
-                if (argument.size() > 2 && k == 1) why += " (long options are written with two dashes: -" + argument + ")";
+                if (argument.size() > 2 && k == 1) {
+                    why += " (long options are written with two dashes: -" + argument + ")";
+                }
                 return false;
             }
             if (option->value == nullptr) {
@@ -471,7 +473,9 @@ int RunCommand(const CommandText &command, const std::vector<std::string> &argum
     }
     std::string entries = line.Value("entries", "1");
     std::optional<uint32_t> count = NumberIn(entries, 1, 256);
-    if (!count) return UsageError("--entries must be a number from 1 to 256, not \"" + entries + "\"", &command, io.err);
+    if (!count) {
+        return UsageError("--entries must be a number from 1 to 256, not \"" + entries + "\"", &command, io.err);
+    }
     return NewCommand(*count, encoding, io);
 }
 
