@@ -137,6 +137,16 @@ TEST(ZemtoolDiffTroubleTest, AFileThatCannotBeComparedIsTwo)
     EXPECT_EQ(run.err,
               About(tiny.path()) + "4 bytes is shorter than the 150-byte header; there is nothing to compare\n");
     EXPECT_EQ(Zemtool({"diff", "-", "-"}).status, 2);
+    EXPECT_EQ(Zemtool({"diff", "--merged", valid.path(), "-"}).status, 2);
+
+    // A file the library refuses is compared all the same, with a warning.
+    Bytes damaged = zem::BuildDataFile(ThreeEntries());
+    zem::PutU32(damaged, 12, 0);
+    TestFile refused(InScratch("trouble-refused.zem"), damaged);
+    run = Zemtool({"diff", valid.path(), refused.path()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, About(refused.path()) + "warning: the library refuses this file: entry count is 0\n");
+    EXPECT_NE(run.out.find("  entryCount: 3 -> 0\n"), std::string::npos) << run.out;
     EXPECT_EQ(Zemtool({"diff", "--merged", valid.path(), missing}).status, 2);
 
     // Standard input as one of the two.

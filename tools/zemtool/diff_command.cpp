@@ -27,7 +27,7 @@ struct DataSetFields {
 // The file's own fields, as dump reads them; nullopt with `why` set when the
 // file cannot be read or is no data file.
 std::optional<DataSetFields> FileFields(const std::string &path, NarrowEncoding narrow, std::istream &in,
-                                        std::string &why)
+                                        std::ostream &err, std::string &why)
 {
     std::optional<DataFileBytes> read = ReadDataFileInput(path, in, why);
     if (!read) {
@@ -44,6 +44,11 @@ std::optional<DataSetFields> FileFields(const std::string &path, NarrowEncoding 
         why = std::to_string(read->bytes.size()) + " bytes is shorter than the " +
               std::to_string(zem::format::kHeaderSize) + "-byte header; there is nothing to compare";
         return std::nullopt;
+    }
+    // Compared all the same, as dump dumps it: a damaged file is what one
+    // wants to compare with a good one.
+    if (!verdict.accepted()) {
+        AboutFile(err, path) << "warning: the library refuses this file: " << verdict.failures[0].reason << "\n";
     }
     Json json = DataFileToJson(*spec, narrow);
     DataSetFields fields;
@@ -285,12 +290,16 @@ int DiffCommand(const std::string &a, const std::string &b, const DiffOptions &o
         io.err << "zemtool diff: standard input can be only one of the two files\n";
         return kTrouble;
     }
+    if (options.merged && (a == kStandardStream || b == kStandardStream)) {
+        io.err << "zemtool diff: --merged opens names through the library, which cannot read standard input\n";
+        return kTrouble;
+    }
     std::optional<DataSetFields> sets[2];
     const std::string *names[2] = {&a, &b};
     for (int k = 0; k < 2; k++) {
         std::string why;
         sets[k] = options.merged ? MergedFields(*names[k], options.narrow, why)
-                                 : FileFields(*names[k], options.narrow, io.in, why);
+                                 : FileFields(*names[k], options.narrow, io.in, io.err, why);
         if (!sets[k]) {
             AboutFile(io.err, *names[k]) << why << "\n";
             return kTrouble;
