@@ -81,9 +81,18 @@ fi
 # Not a terminal: the file passes, also to NUL on Windows (a character device).
 run build "$example" -o - > /dev/null || fail "build -o - to /dev/null"
 
-# The exit statuses: refused 1, usage 2, unreadable 3.
+# The exit statuses: refused 1, usage 2, unreadable 3; a base file whose
+# companion exists but does not merge 1, with -q too; diff 0 the same, 1
+# different, 2 trouble.
 printf 'not a data file' > "$scratch/text.txt"
-for expected in "1 check $scratch/text.txt" "2 frob" "3 check $scratch/missing.zem" "0 check $scratch/a.zem"; do
+cp "$scratch/a.zem" "$scratch/pairad.zem"
+cp "$scratch/text.txt" "$scratch/paired.zem"
+run dump "$scratch/a.zem" | sed 's/"setCode1": 1,/"setCode1": 9,/' | run build - -o "$scratch/other.zem" ||
+  fail "build of a changed file"
+for expected in "1 check $scratch/text.txt" "2 frob" "3 check $scratch/missing.zem" "0 check $scratch/a.zem" \
+                "1 check $scratch/pairad.zem" "1 check -q $scratch/pairad.zem" "2 check -q -v $scratch/a.zem" \
+                "0 diff $scratch/a.zem $scratch/b.zem" "1 diff $scratch/a.zem $scratch/other.zem" \
+                "2 diff $scratch/a.zem $scratch/missing.zem" "1 diff --merged $scratch/a.zem $scratch/other.zem"; do
   set -- $expected
   want=$1
   shift
