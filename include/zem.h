@@ -29,10 +29,11 @@
  *
  * What the library checks of the caller's memory:
  *   On Windows the table, every output buffer and output word (*phData,
- *   *pcbNeeded, *pcReturned) and every handle is probed (IsBadWritePtr) before
- *   it is touched; an unwritable one fails with ZEM_ERROR_INVALID_PARAMETER
- *   (ZEM_ERROR_INVALID_HANDLE for a handle) and nothing is written. Names are
- *   read as given: an unreadable name is the host's error.
+ *   *pcbNeeded, *pcReturned) and every handle is probed (its pages' protection,
+ *   asked of the system) before it is touched; an unwritable one fails with
+ *   ZEM_ERROR_INVALID_PARAMETER (ZEM_ERROR_INVALID_HANDLE for a handle) and
+ *   nothing is written. Names are read as given: an unreadable name is the
+ *   host's error.
  *   POSIX has no such probe: natively only null pointers and ranges that wrap
  *   around the address space are refused, so a wild pointer is the host's
  *   error there. A handle is recognised by a tag its image carries, bound to

@@ -28,7 +28,9 @@ void SetLastError(uint32_t code);
 uint32_t GetLastError();
 
 // Whether any of the byteCount bytes at address is not writable memory of the
-// process (IsBadWritePtr). A null address is always bad.
+// process (IsBadWritePtr's question, answered on Windows from the protection
+// of the pages, VirtualQuery, without touching them). A null address is
+// always bad; no bytes at any other address are never bad.
 bool IsBadWritePtr(const void *address, std::size_t byteCount);
 
 // Whether a file or directory of this name exists, relative names taken from

@@ -13,33 +13,53 @@ void SetLastError(uint32_t code) { ::SetLastError(code); }
 
 uint32_t GetLastError() { return ::GetLastError(); }
 
-// The calling thread's information block, which the FS (32-bit) or GS (64-bit)
-// segment points at; read directly, as NtCurrentTeb does.
-static const NT_TIB *ThreadInformationBlock()
+// Whether a region VirtualQuery describes may be written without a fault:
+// committed, with a writable protection, and no guard page (whose first touch
+// raises an exception instead of writing). A region reserved but not
+// committed, such as the unused part of a stack, is not writable.
+static bool IsWritableRegion(const MEMORY_BASIC_INFORMATION &region)
 {
-    const NT_TIB *tib;
-#if defined(_WIN64)
-    __asm__("movq %%gs:0x30, %0" : "=r"(tib));
-#else
-    __asm__("movl %%fs:0x18, %0" : "=r"(tib));
-#endif
-    return tib;
+    constexpr DWORD kWritable = PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+    return region.State == MEM_COMMIT && (region.Protect & (PAGE_GUARD | PAGE_NOACCESS)) == 0 &&
+           (region.Protect & kWritable) != 0;
 }
 
-// The committed part of the calling thread's stack, from StackLimit up to
-// StackBase, is writable memory: a range inside it (a host's local ZEM_DWORD,
-// a buffer on its stack) needs no probe, which saves the system's fault
-// handling on the usual output words. Anything else is probed.
+// The probe asks the system for the protection of every region the range
+// spans instead of trying a write, as the system's IsBadWritePtr does. A tried
+// write disarms a guard page the host set (under Wine its exception even
+// escapes IsBadWritePtr and ends the process), and on a stack's own guard page
+// it moves or breaks that stack's growth. No address is taken on trust: the
+// host may have protected any page of its own stack or a fiber's.
 bool IsBadWritePtr(const void *address, std::size_t byteCount)
 {
-    const NT_TIB *tib = ThreadInformationBlock();
-    uintptr_t first = reinterpret_cast<uintptr_t>(address);
-    uintptr_t limit = reinterpret_cast<uintptr_t>(tib->StackLimit);
-    uintptr_t base = reinterpret_cast<uintptr_t>(tib->StackBase);
-    if (first >= limit && first < base && byteCount <= base - first) {
+    if (address == nullptr) {
+        return true;
+    }
+    if (byteCount == 0) {
         return false;
     }
-    return ::IsBadWritePtr(const_cast<void *>(address), byteCount) != 0;
+    uintptr_t next = reinterpret_cast<uintptr_t>(address);
+    uintptr_t last = next + (byteCount - 1);
+    if (last < next) {
+        return true;
+    }
+    for (;;) {
+        MEMORY_BASIC_INFORMATION region;
+        if (VirtualQuery(reinterpret_cast<const void *>(next), &region, sizeof region) == 0 ||
+            !IsWritableRegion(region)) {
+            return true;
+        }
+        // The region's last byte, not its end, which is 0 for a region that
+        // reaches the top of the address space.
+        uintptr_t regionLast = reinterpret_cast<uintptr_t>(region.BaseAddress) + (region.RegionSize - 1);
+        if (regionLast >= last) {
+            return false;
+        }
+        if (regionLast < next) {
+            return true;
+        }
+        next = regionLast + 1;
+    }
 }
 
 bool PathExists(const char *path) { return PathFileExistsA(path) != FALSE; }
