@@ -212,6 +212,8 @@ const HexCase kHexCases[] = {
     // the view says where the file ends and what would have come next.
     {"CutBetweenFields", [](Bytes &b) { b.resize(214); },
      {"000000d6    -- the file ends here, at byte 214, before keyName2\n"}},
+    {"CutBetweenEntries", [](Bytes &b) { b.resize(150); },
+     {"00000096    -- the file ends here, at byte 150, before entry 0\n"}},
     {"CutInTheHeader", [](Bytes &b) { b.resize(32); },
      {"00000020    -- the file ends here, at byte 32, before setCode1\n"}},
     // A key of 32 units has no terminator: every host sees 31 of them.

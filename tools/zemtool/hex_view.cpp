@@ -169,6 +169,11 @@ void PrintHexView(const std::vector<uint8_t> &bytes, NarrowEncoding narrow, std:
         PrintRecord(printer, zem::EntrySpec(), bytes, offset, "", narrow);
         offset += zem::format::kEntrySize;
     }
+    // Cut where an entry would start, short of what totalSize says.
+    if (offset == bytes.size() && totalSize > bytes.size()) {
+        std::size_t next = (offset - zem::format::kHeaderSize) / zem::format::kEntrySize;
+        printer.EndsBefore(offset, "entry " + std::to_string(next));
+    }
     if (offset < bytes.size()) {
         out << "after the entries at " << Offset(offset) << ": " << bytes.size() - offset
             << " bytes the library loads and ignores\n";
