@@ -14,10 +14,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bench_files.h"
+#include "library_host.h"
 #include "zem.h"
 
 namespace {
@@ -30,14 +32,15 @@ namespace {
 
 ZEM_FUNCTION_TABLE LoadTable()
 {
-    HMODULE module = LoadLibraryA("zem.dll");
-    if (module == nullptr) Fail("LoadLibrary(zem.dll)");
-    auto initialize = reinterpret_cast<ZEM_PFN_INITIALIZE>(
-        reinterpret_cast<void (*)()>(GetProcAddress(module, "ZEM_InitializeA")));
-    if (initialize == nullptr) Fail("GetProcAddress(ZEM_InitializeA)");
+    std::string why;
+    std::optional<zem_host::LoadedLibrary> library = zem_host::LoadLibraryForHost(nullptr, why);
+    if (!library) {
+        std::fprintf(stderr, "zem_dll_bench: %s\n", why.c_str());
+        std::exit(2);
+    }
     ZEM_FUNCTION_TABLE table{};
     table.cbSize = sizeof table;
-    if (!initialize(&table)) Fail("ZEM_InitializeA");
+    if (!library->initializeA(&table)) Fail("ZEM_InitializeA");
     return table;
 }
 

@@ -31,6 +31,7 @@ enum class ErrorCode : uint32_t {
     NotEnoughMemory = 8,
     ReadFault = 30,
     FileNameTooLong = 206,
+    CantResolveFilename = 1921,
     NoUnicodeTranslation = 1113,
 };
 

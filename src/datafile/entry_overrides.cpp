@@ -14,6 +14,8 @@ using format::HeaderField;
 
 constexpr format::Field kKeyName1 = EntryField("keyName1");
 constexpr format::Field kKeyName2 = EntryField("keyName2");
+constexpr format::Field kSetCode1 = HeaderField("setCode1");
+constexpr format::Field kSetCode2 = HeaderField("setCode2");
 constexpr format::Field kSetName = HeaderField("setName");
 constexpr uint32_t kKeyUnits = kKeyName1.units();
 static_assert(kKeyName2.units() == kKeyUnits);
@@ -89,8 +91,11 @@ void FillKeyTable(KeyTable &table, const uint8_t *companion, uint32_t companionC
     }
 }
 
-// Whether any companion entry's key at keyOffset equals the base entry's.
-bool ContainsKey(const KeyTable &table, const uint8_t *companion, const uint8_t *baseEntry, uint32_t keyOffset)
+// The first companion entry, in file order, whose key at keyOffset equals the
+// base entry's, plus one; 0 when none does. Equal keys hash alike and start
+// their probe at the same slot, and entries went in in file order, so the
+// first equal key a probe meets belongs to the earliest such entry.
+uint32_t FindKey(const KeyTable &table, const uint8_t *companion, const uint8_t *baseEntry, uint32_t keyOffset)
 {
     uint32_t hash = HashKey(baseEntry + keyOffset);
     uint32_t slot = hash & (kKeyTableSlots - 1);
@@ -99,11 +104,11 @@ bool ContainsKey(const KeyTable &table, const uint8_t *companion, const uint8_t 
         if (candidate.hash == hash &&
             WideFieldsEqual(EntryOf(companion, candidate.entryPlusOne - 1) + keyOffset, baseEntry + keyOffset,
                             kKeyUnits)) {
-            return true;
+            return candidate.entryPlusOne;
         }
         slot = (slot + 1) & (kKeyTableSlots - 1);
     }
-    return false;
+    return 0;
 }
 
 }  // namespace
@@ -133,51 +138,76 @@ bool WideFieldsEqual(const uint8_t *a, const uint8_t *b, uint32_t units)
     return true;
 }
 
-bool SameDataSet(const uint8_t *a, const uint8_t *b)
+const format::Field *DataSetDifference(const uint8_t *a, const uint8_t *b)
 {
-    constexpr uint32_t kCode1 = HeaderField("setCode1").offset;
-    constexpr uint32_t kCode2 = HeaderField("setCode2").offset;
-    return a[kCode1] == b[kCode1] && a[kCode2] == b[kCode2] &&
-           WideFieldsEqual(a + kSetName.offset, b + kSetName.offset, kSetName.units());
+    if (a[kSetCode1.offset] != b[kSetCode1.offset]) {
+        return &kSetCode1;
+    }
+    if (a[kSetCode2.offset] != b[kSetCode2.offset]) {
+        return &kSetCode2;
+    }
+    return WideFieldsEqual(a + kSetName.offset, b + kSetName.offset, kSetName.units()) ? nullptr : &kSetName;
 }
 
-uint32_t CountMergedEntries(const uint8_t *companion, const uint8_t *base, OverrideMarks &marks,
-                            uint32_t stopAbove)
+namespace {
+
+// The count in both its forms, each compiled on its own so that the merge's
+// loop carries nothing an inspection needs.
+template <OverrideDetail kDetail>
+uint32_t Count(const uint8_t *companion, const uint8_t *base, OverrideMarks &marks, uint32_t stopAbove)
 {
+    constexpr bool kFirstMatch = kDetail == OverrideDetail::FirstMatch;
     uint32_t companionCount = EntryCountOf(companion);
     uint32_t baseCount = EntryCountOf(base);
-    // The keyName2 table is built only when a base entry's keyName1 finds no
-    // match: where every base entry is overridden by its first key, it is
-    // never needed.
+    // The merge builds the keyName2 table only when a base entry's keyName1
+    // finds no match: where every base entry is overridden by its first key,
+    // it is never needed.
     KeyTable keys1, keys2;
     FillKeyTable(keys1, companion, companionCount, kKeyName1.offset);
     bool keys2Filled = false;
     uint32_t survivors = 0;
-    std::memset(marks.overridden, 0, sizeof marks.overridden);
     for (uint32_t i = 0; i < baseCount; i++) {
         const uint8_t *baseEntry = EntryOf(base, i);
-        bool overridden = ContainsKey(keys1, companion, baseEntry, kKeyName1.offset);
-        if (!overridden) {
+        uint32_t match = FindKey(keys1, companion, baseEntry, kKeyName1.offset);
+        MatchedKey key = MatchedKey::KeyName1;
+        if (kFirstMatch || match == 0) {
             if (!keys2Filled) {
                 FillKeyTable(keys2, companion, companionCount, kKeyName2.offset);
                 keys2Filled = true;
             }
-            overridden = ContainsKey(keys2, companion, baseEntry, kKeyName2.offset);
+            uint32_t match2 = FindKey(keys2, companion, baseEntry, kKeyName2.offset);
+            if (match2 != 0 && (match == 0 || match2 < match)) {
+                match = match2;
+                key = MatchedKey::KeyName2;
+            }
         }
-        marks.overridden[i] = overridden ? 1 : 0;
-        survivors += overridden ? 0u : 1u;
-        if (companionCount + survivors > stopAbove) {
+        marks.replacedBy[i] = static_cast<uint16_t>(match);
+        if constexpr (kFirstMatch) {
+            marks.key[i] = match != 0 ? key : MatchedKey::None;
+        }
+        survivors += match != 0 ? 0u : 1u;
+        if (!kFirstMatch && companionCount + survivors > stopAbove) {
             break;
         }
     }
     return companionCount + survivors;
 }
 
+}  // namespace
+
+uint32_t CountMergedEntries(const uint8_t *companion, const uint8_t *base, OverrideMarks &marks,
+                            uint32_t stopAbove, OverrideDetail detail)
+{
+    return detail == OverrideDetail::FirstMatch
+               ? Count<OverrideDetail::FirstMatch>(companion, base, marks, stopAbove)
+               : Count<OverrideDetail::ForMerge>(companion, base, marks, stopAbove);
+}
+
 void AppendSurvivingEntries(const uint8_t *base, const OverrideMarks &marks, uint8_t *destination)
 {
     uint32_t baseCount = EntryCountOf(base);
     for (uint32_t i = 0; i < baseCount; i++) {
-        if (!marks.overridden[i]) {
+        if (marks.replacedBy[i] == 0) {
             std::memcpy(destination, EntryOf(base, i), format::kEntrySize);
             destination += format::kEntrySize;
         }

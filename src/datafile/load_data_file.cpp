@@ -9,7 +9,19 @@
 
 namespace zem {
 
-Status LoadOpenFile(platform::FileHandle file, const platform::FileFacts &facts, OwnedImage &image)
+// No data file is longer than 92,566 bytes: only they are loaded, whatever the
+// file's full size.
+uint32_t LoadedSizeFor(uint64_t fileSize)
+{
+    return fileSize < format::kMaxDataFileSize ? static_cast<uint32_t>(fileSize) : format::kMaxDataFileSize;
+}
+
+namespace {
+
+// Both forms of the load, compiled into each so that the open's own form keeps
+// no verdict it does not use.
+[[gnu::always_inline]] inline Status Load(platform::FileHandle file, const platform::FileFacts &facts,
+                                          OwnedImage &image, ImageVerdict &verdict)
 {
     if (facts.kind == platform::FileKind::Failed) {
         return Status::PlatformFailed();
@@ -22,10 +34,7 @@ Status LoadOpenFile(platform::FileHandle file, const platform::FileFacts &facts,
     if (facts.size == 0) {
         return Status::Uncoded();
     }
-    // No data file is longer than 92,566 bytes, and nothing after that many can
-    // ever be read: only they are loaded, whatever the file's full size.
-    uint32_t size = facts.size < format::kMaxDataFileSize ? static_cast<uint32_t>(facts.size)
-                                                           : format::kMaxDataFileSize;
+    uint32_t size = LoadedSizeFor(facts.size);
     OwnedImage loaded = OwnedImage::Allocate(size);
     if (!loaded) {
         return Status::Uncoded();
@@ -40,20 +49,35 @@ Status LoadOpenFile(platform::FileHandle file, const platform::FileFacts &facts,
     // they were not written.
     std::memset(loaded.get() + bytesRead, 0, size - bytesRead);
     loaded.SetLoadedLength(bytesRead);
-    if (ExamineImage(loaded.get()) != ImageVerdict::Usable) {
+    verdict = ExamineImage(loaded.get());
+    if (verdict != ImageVerdict::Usable) {
         return Status::Fail(ErrorCode::InvalidHandle);
     }
     image = std::move(loaded);
     return Status::Ok();
 }
 
-Status LoadDataFile(const char *path, OwnedImage &image)
+}  // namespace
+
+Status LoadOpenFile(platform::FileHandle file, const platform::FileFacts &facts, OwnedImage &image)
+{
+    ImageVerdict unused;
+    return Load(file, facts, image, unused);
+}
+
+Status LoadOpenFile(platform::FileHandle file, const platform::FileFacts &facts, OwnedImage &image,
+                    ImageVerdict &verdict)
+{
+    return Load(file, facts, image, verdict);
+}
+
+Status LoadDataFile(const char *path, OwnedImage &image, ImageVerdict &verdict)
 {
     platform::ScopedFile file(platform::OpenFileForReading(path));
     if (!file.isOpen()) {
         return Status::PlatformFailed();
     }
-    return LoadOpenFile(file.get(), platform::QueryOpenFile(file.get()), image);
+    return Load(file.get(), platform::QueryOpenFile(file.get()), image, verdict);
 }
 
 }  // namespace zem

@@ -3,21 +3,30 @@
 #define ZEM_LOAD_DATA_FILE_H
 
 #include "data_image.h"
+#include "image_verdict.h"
 #include "platform.h"
 #include "status.h"
 
 namespace zem {
 
+// How many of a file's bytes are loaded: all of them, but never more than the
+// largest data file, since nothing after that many can ever be read.
+uint32_t LoadedSizeFor(uint64_t fileSize);
+
 // Reads the open file, whose facts the caller has asked the system for, into a
 // new image, and keeps the image only when it is usable. On success `image`
 // owns it. Fails with the platform's code when the facts or the read failed,
 // with ERROR_INVALID_HANDLE when the file is no disk file or no valid data
-// file, and uncoded for an empty file or when memory runs out.
+// file, and uncoded for an empty file or when memory runs out. Where the
+// validator judged the bytes, `verdict` (in the second form) receives its
+// verdict, which stays as it was otherwise.
 Status LoadOpenFile(platform::FileHandle file, const platform::FileFacts &facts, OwnedImage &image);
+Status LoadOpenFile(platform::FileHandle file, const platform::FileFacts &facts, OwnedImage &image,
+                    ImageVerdict &verdict);
 
 // Opens the file at exactly `path` and loads it as LoadOpenFile does; the
 // file is closed before it returns.
-Status LoadDataFile(const char *path, OwnedImage &image);
+Status LoadDataFile(const char *path, OwnedImage &image, ImageVerdict &verdict);
 
 }  // namespace zem
 

@@ -34,7 +34,9 @@ uint32_t GetLastError();
 bool IsBadWritePtr(const void *address, std::size_t byteCount);
 
 // Whether a file or directory of this name exists, relative names taken from
-// the current directory (PathFileExistsA).
+// the current directory (PathFileExistsA). When it does not, the last error
+// holds the code of the attribute query behind the test: no such file (2) or
+// folder (3), or what kept it from examining the name.
 bool PathExists(const char *path);
 
 // The printer-driver directory of the local machine for the current

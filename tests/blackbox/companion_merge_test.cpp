@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <optional>
 
+#if !defined(_WIN32)
+#include <pthread.h>
+#endif
+
 #include "blackbox.h"
 
 namespace {
@@ -426,6 +430,131 @@ TEST_F(CompanionMergeTest, ThePatternTwiceInAPathChainsThreeFiles)
     EXPECT_EQ(OpenAndRead(baseFile.path(), expected.size()), expected);
     host::RemoveFile(InScratch("xed.zem.d" + sep + "yed.zem"));
 }
+
+// ---- Long chains ---------------------------------------------------------------
+
+// A file name holding "ad.zem" `length` times, and its companion `level` steps
+// down the chain: the first `level` occurrences read "ed.zem".
+std::string ChainName(std::size_t length, std::size_t level)
+{
+    std::string name;
+    for (std::size_t i = 0; i < length; i++) name += i < level ? "ed.zem" : "ad.zem";
+    return name;
+}
+
+// Every file of a chain, level 0 the base, written to the scratch folder but
+// for the levels listed in `missing`. Level L holds two entries: X (keys
+// "xL", "linkL") and Y (keys "yL", "linkL-1"), so that Y of each level
+// overrides X of the level before it and the order in which the chain is
+// merged shows in the result.
+class CompanionChain {
+public:
+    CompanionChain(std::size_t length, const std::vector<std::size_t> &missing = {})
+    {
+        auto text = [](const char *stem, long level) { return blackbox::Widen(stem + std::to_string(level)); };
+        for (std::size_t level = 0; level <= length; level++) {
+            long l = static_cast<long>(level);
+            uint32_t seed = static_cast<uint32_t>(2 * level);
+            specs.push_back(Set(seed + 1, {MakeEntry(seed, text("x", l), text("link", l)),
+                                           MakeEntry(seed + 1, text("y", l), text("link", l - 1))}));
+            if (std::find(missing.begin(), missing.end(), level) == missing.end()) {
+                files.push_back(std::make_unique<TestFile>(InScratch(ChainName(length, level)),
+                                                           zem::BuildDataFile(specs.back())));
+            }
+        }
+    }
+
+    // The model, from the far end back: each level merged with what lies
+    // beyond it; a missing level ends the chain before it.
+    Bytes Expected(const std::vector<std::size_t> &missing = {}) const
+    {
+        std::optional<Bytes> beyond;
+        for (std::size_t level = specs.size(); level-- > 0;) {
+            if (std::find(missing.begin(), missing.end(), level) != missing.end()) {
+                beyond.reset();
+                continue;
+            }
+            std::optional<Bytes> merged =
+                beyond ? ModelMerge(*zem::ParseDataFile(*beyond), specs[level]) : std::nullopt;
+            beyond = merged ? merged : zem::BuildDataFile(specs[level]);
+        }
+        return *beyond;
+    }
+
+    std::vector<DataFileSpec> specs;
+    std::vector<std::unique_ptr<TestFile>> files;
+};
+
+TEST_F(CompanionMergeTest, ALongChainMergesFromItsFarEndBackToTheBase)
+{
+    // Twenty levels keep the full path within the 259 characters of a Windows
+    // path wherever the scratch folder is.
+    constexpr std::size_t kLength = 20;
+    CompanionChain chain(kLength);
+    Bytes expected = chain.Expected();
+    // X and Y of the far end, then Y of every level before it.
+    EXPECT_EQ(zem::ParseDataFile(expected)->entries.size(), kLength + 2);
+    EXPECT_EQ(OpenAndRead(chain.files.front()->path(), expected.size()), expected);
+}
+
+TEST_F(CompanionMergeTest, AChainBreaksWhereAFileIsMissing)
+{
+    constexpr std::size_t kLength = 6;
+    for (std::vector<std::size_t> missing : {std::vector<std::size_t>{1}, {3}, {kLength}, {2, 4}}) {
+        SCOPED_TRACE("missing level " + std::to_string(missing.front()));
+        CompanionChain chain(kLength, missing);
+        Bytes expected = chain.Expected(missing);
+        EXPECT_EQ(OpenAndRead(chain.files.front()->path(), expected.size()), expected);
+    }
+}
+
+#if !defined(_WIN32)
+// The stack an open takes, measured on a thread whose stack is painted with a
+// pattern first: the bytes from the top down to the deepest one changed.
+std::size_t StackUsedToOpen(const std::string &name)
+{
+    constexpr std::size_t kStackSize = 1 << 20;
+    constexpr uint8_t kPaint = 0xA5;
+    std::vector<uint8_t> stack(kStackSize, kPaint);
+    struct Job {
+        std::string name;
+        bool opened = false;
+    } job{name};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstack(&attributes, stack.data(), stack.size());
+    pthread_t thread;
+    auto run = [](void *argument) -> void * {
+        Job &work = *static_cast<Job *>(argument);
+        blackbox::OpenResult opened = blackbox::OpenNarrow(work.name);
+        work.opened = opened.ok != 0;
+        if (opened.ok) host::NarrowTable().pfnClose(opened.handle);
+        return nullptr;
+    };
+    EXPECT_EQ(pthread_create(&thread, &attributes, run, &job), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    EXPECT_TRUE(job.opened) << name;
+    std::size_t untouched = 0;
+    while (untouched < stack.size() && stack[untouched] == kPaint) untouched++;
+    return stack.size() - untouched;
+}
+
+TEST_F(CompanionMergeTest, NativeAChainTakesNoMoreStackThanOneCompanion)
+{
+    // Forty levels: a name of 240 characters, within the 255 of one name here.
+    constexpr std::size_t kLength = 40;
+    host::InScratchFolder inScratch;
+    CompanionChain one(1);
+    CompanionChain forty(kLength);
+    std::size_t single = StackUsedToOpen(ChainName(1, 0));
+    std::size_t chained = StackUsedToOpen(ChainName(kLength, 0));
+    RecordProperty("stackOneCompanion", std::to_string(single));
+    RecordProperty("stackFortyLevels", std::to_string(chained));
+    // A frame per level would add some hundreds of bytes each.
+    EXPECT_LE(chained, single + 1024) << "one companion " << single << " bytes, forty " << chained;
+}
+#endif
 
 TEST_F(CompanionMergeTest, ThePatternInUpperCaseStartsNoMerge)
 {

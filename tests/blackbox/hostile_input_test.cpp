@@ -29,9 +29,10 @@ Bytes ValidFile(std::size_t entries = 1, uint32_t seed = 1)
 
 // ---- FIFOs -------------------------------------------------------------------
 
-// Where the FIFOs live: natively the test makes them; under Wine, which cannot
-// make one, a fixture of the test run has made fifo.zem and pipeed.zem in the
-// folder it names in ZEM_TEST_FIFO_FOLDER.
+// Where the FIFOs and other files only the host system makes live: natively
+// the test makes them; under Wine, which cannot make them, a fixture of the
+// test run has made the FIFOs fifo.zem and pipeed.zem and loop.zem, a symbolic
+// link to itself, in the folder it names in ZEM_TEST_FIFO_FOLDER.
 class FifoTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -50,6 +51,9 @@ protected:
             ::unlink(path.c_str());
             ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
         }
+        std::string loop = Path("loop.zem");
+        ::unlink(loop.c_str());
+        ASSERT_EQ(::symlink("loop.zem", loop.c_str()), 0) << loop;
 #endif
     }
     std::string Path(const std::string &name) const { return host::JoinPath(folder_, name); }
@@ -78,6 +82,23 @@ TEST_F(FifoTest, AFifoWhereTheCompanionWouldBeLeavesTheBaseAlone)
     ASSERT_TRUE(opened.ok) << "last error " << opened.error;
     EXPECT_EQ(blackbox::HandleBytes(opened.handle, base.size()), base);
     EXPECT_TRUE(host::NarrowTable().pfnClose(opened.handle));
+}
+
+// A symbolic link that leads back to itself names something that exists but
+// cannot be examined: the open fails with the system's code for a name it
+// cannot resolve (ERROR_CANT_RESOLVE_FILENAME on Windows, and natively the
+// same), and never takes the same-named file of the driver folder instead.
+TEST_F(FifoTest, ALoopOfSymbolicLinksFailsAndTheDataFolderIsNotTried)
+{
+    TestFile installed(blackbox::InDataFolder("loop.zem"), ValidFile(2));
+    std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder_);
+    blackbox::OpenResult opened = OpenNarrow("loop.zem");
+    std::filesystem::current_path(previous);
+    EXPECT_FALSE(opened.ok);
+    EXPECT_EQ(opened.error, 1921u) << "ERROR_CANT_RESOLVE_FILENAME";
+    EXPECT_EQ(opened.handle, ZEM_INVALID_DATA_HANDLE);
+    if (opened.ok) host::NarrowTable().pfnClose(opened.handle);
 }
 
 // ---- Look-alike characters in wide names ---------------------------------------

@@ -9,6 +9,8 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <grp.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -263,6 +265,43 @@ TEST(OpenTest, AnEmptyNameNamesTheDataFolderItselfAndIsRefused)
     }
 }
 
+#if !defined(_WIN32)
+// The open of `name` as an unprivileged process makes it: root searches every
+// folder, so as root the open runs in a child that has given up its
+// privileges first (becoming nobody), and reports back through a pipe. False
+// when the child cannot give them up.
+bool OpenUnprivileged(const std::string &name, blackbox::OpenResult &result)
+{
+    if (geteuid() != 0) {
+        result = OpenNarrow(name);
+        return true;
+    }
+    int channel[2];
+    if (pipe(channel) != 0) return false;
+    pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        blackbox::OpenResult opened{};
+        bool dropped = setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0 && geteuid() != 0;
+        if (dropped) opened = OpenNarrow(name);
+        char message[1 + sizeof opened];
+        message[0] = dropped ? 1 : 0;
+        std::memcpy(message + 1, &opened, sizeof opened);
+        ssize_t written = write(channel[1], message, sizeof message);
+        _exit(written == static_cast<ssize_t>(sizeof message) ? 0 : 1);
+    }
+    close(channel[1]);
+    char message[1 + sizeof result] = {};
+    ssize_t got = child < 0 ? -1 : read(channel[0], message, sizeof message);
+    close(channel[0]);
+    int status = 0;
+    if (child > 0) waitpid(child, &status, 0);
+    std::memcpy(&result, message + 1, sizeof result);
+    return got == static_cast<ssize_t>(sizeof message) && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+           message[0] == 1;
+}
+#endif
+
 // A name that exists in the current folder but cannot be opened there is
 // refused with the code of that failed open: the same-named file installed in
 // the data folder is never taken instead, as it would be for a name that
@@ -303,12 +342,12 @@ const UnopenableCase kUnopenable[] = {
          sharedAwayHolder = INVALID_HANDLE_VALUE;
      }},
 #else
-    // Unreadable, which only a process without every privilege notices.
+    // Unreadable.
     {"Unreadable",
      [](const std::string &path) -> uint32_t {
          host::WriteFile(path, ValidFile(1));
          std::filesystem::permissions(path, std::filesystem::perms::none);
-         return geteuid() == 0 ? 0 : host::kErrorAccessDenied;
+         return host::kErrorAccessDenied;
      },
      HoldNothing},
 #endif
@@ -322,8 +361,14 @@ TEST_P(UnopenableNameTest, TheFailedOpenStandsAndTheDataFolderIsNotTried)
     TestFile installed(InDataFolder(name), ValidFile(2));
     uint32_t expected = GetParam().make(InScratch(name));
     host::InScratchFolder inScratch;
+    blackbox::OpenResult opened{};
+#if defined(_WIN32)
+    if (expected != 0) opened = OpenNarrow(name);
+#else
+    // Only an unprivileged process notices an unreadable file.
+    if (expected != 0 && !OpenUnprivileged(name, opened)) expected = 0;
+#endif
     if (expected != 0) {
-        blackbox::OpenResult opened = OpenNarrow(name);
         EXPECT_FALSE(opened.ok);
         EXPECT_EQ(opened.error, expected);
         EXPECT_EQ(opened.handle, ZEM_INVALID_DATA_HANDLE);
@@ -337,6 +382,34 @@ TEST_P(UnopenableNameTest, TheFailedOpenStandsAndTheDataFolderIsNotTried)
 
 INSTANTIATE_TEST_SUITE_P(Ways, UnopenableNameTest, ::testing::ValuesIn(kUnopenable),
                          [](const auto &info) { return std::string(info.param.name); });
+
+#if !defined(_WIN32)
+// A name inside a folder that may not be searched cannot be examined: it may
+// well exist, so the open fails with access denied and never takes the
+// same-named file of the driver folder, as it would for a name that exists
+// nowhere.
+TEST(OpenTest, NativeANameInAFolderThatCannotBeSearchedFailsAndTheDataFolderIsNotTried)
+{
+    std::string folder = UniqueName("unsearchable");
+    std::string name = folder + "/inside.zem";
+    host::MakeFolder(InScratch(folder));
+    host::MakeFolder(InDataFolder(folder));
+    TestFile hidden(InScratch(name), ValidFile(1));
+    TestFile installed(InDataFolder(name), ValidFile(2));
+    std::filesystem::permissions(InScratch(folder), std::filesystem::perms::none);
+    blackbox::OpenResult opened{};
+    bool ran;
+    {
+        host::InScratchFolder inScratch;
+        ran = OpenUnprivileged(name, opened);
+    }
+    std::filesystem::permissions(InScratch(folder), std::filesystem::perms::owner_all);
+    if (!ran) GTEST_SKIP() << "no unprivileged process could be made to run the open";
+    EXPECT_FALSE(opened.ok);
+    EXPECT_EQ(opened.error, host::kErrorAccessDenied);
+    EXPECT_EQ(opened.handle, ZEM_INVALID_DATA_HANDLE);
+}
+#endif
 
 // Wildcard characters are only characters: natively they are part of a file
 // name, which the data folder holds; Windows refuses them in a name, and never

@@ -3,17 +3,18 @@
 
 #include "file_writer.h"
 #include "filled_table.h"
+#include "library_host.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 #if defined(_WIN32)
 #include <windows.h>
 #include <winspool.h>
 #else
-#include <dlfcn.h>
 #include <unistd.h>
 #endif
 
@@ -27,15 +28,6 @@ std::string dataFolder;
 std::string scratchFolder;
 
 #if defined(_WIN32)
-void *FindExport(const char *name)
-{
-    static HMODULE module = LoadLibraryA("zem.dll");
-    if (module == nullptr) {
-        throw std::runtime_error("zem.dll cannot be loaded");
-    }
-    return reinterpret_cast<void *>(GetProcAddress(module, name));
-}
-
 std::string DriverDirectory()
 {
     char directory[MAX_PATH];
@@ -47,15 +39,6 @@ std::string DriverDirectory()
     return directory;
 }
 #else
-void *FindExport(const char *name)
-{
-    static void *module = dlopen(ZEM_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) {
-        throw std::runtime_error(std::string("libzem.so cannot be loaded: ") + dlerror());
-    }
-    return dlsym(module, name);
-}
-
 // The native library finds the driver directory in ZEM_PRINTER_DRIVER_DIR;
 // the tests give it one of their own.
 std::string DriverDirectory()
@@ -67,13 +50,22 @@ std::string DriverDirectory()
 }
 #endif
 
-template <typename Function> Function ExportOf(const char *name)
+// The built library: zem.dll beside the test program, natively the libzem.so
+// this build made.
+const zem_host::LoadedLibrary &BuiltLibrary()
 {
-    void *address = FindExport(name);
-    if (address == nullptr) {
-        throw std::runtime_error(std::string("export missing: ") + name);
-    }
-    return reinterpret_cast<Function>(address);
+#if defined(_WIN32)
+    const char *path = nullptr;
+#else
+    const char *path = ZEM_LIBRARY_PATH;
+#endif
+    static const zem_host::LoadedLibrary library = [path] {
+        std::string why;
+        std::optional<zem_host::LoadedLibrary> found = zem_host::LoadLibraryForHost(path, why);
+        if (!found) throw std::runtime_error(why);
+        return *found;
+    }();
+    return library;
 }
 
 }  // namespace
@@ -82,21 +74,12 @@ const Library &Zem() { return loaded; }
 ZEM_FUNCTION_TABLE NarrowTable() { return support::FilledTable(loaded.initializeA); }
 ZEM_FUNCTION_TABLE WideTable() { return support::FilledTable(loaded.initializeW); }
 
+uint32_t LastError() { return BuiltLibrary().lastError(); }
+void SetLastError(uint32_t code) { BuiltLibrary().setLastError(code); }
+
 #if defined(_WIN32)
-uint32_t LastError() { return ::GetLastError(); }
-void SetLastError(uint32_t code) { ::SetLastError(code); }
 char Separator() { return '\\'; }
 #else
-uint32_t LastError()
-{
-    static auto get = ExportOf<ZEM_DWORD (*)(void)>("ZEM_GetLastError");
-    return get();
-}
-void SetLastError(uint32_t code)
-{
-    static auto set = ExportOf<void (*)(ZEM_DWORD)>("ZEM_SetLastError");
-    set(code);
-}
 char Separator() { return '/'; }
 #endif
 
@@ -127,8 +110,8 @@ InScratchFolder::~InScratchFolder() { fs::current_path(previous_); }
 
 void Prepare()
 {
-    loaded.initializeA = ExportOf<ZEM_PFN_INITIALIZE>("ZEM_InitializeA");
-    loaded.initializeW = ExportOf<ZEM_PFN_INITIALIZE>("ZEM_InitializeW");
+    loaded.initializeA = BuiltLibrary().initializeA;
+    loaded.initializeW = BuiltLibrary().initializeW;
 
     // A scratch folder unique to this process, so parallel test programs and
     // earlier runs never see each other's files.

@@ -52,6 +52,33 @@ uint32_t Count(const uint8_t *image)
     return zem::ReadLittleEndian32(image + zem::format::HeaderField("entryCount").offset);
 }
 
+// The model: the first companion entry, in file order, whose keyName1 or
+// keyName2 equals the base entry's (keyName1 where both do), and that key.
+struct ModelMatch {
+    uint32_t entryPlusOne = 0;
+    zem::MatchedKey key = zem::MatchedKey::None;
+};
+
+ModelMatch FirstOverride(const uint8_t *companion, const uint8_t *base, uint32_t baseEntry)
+{
+    for (uint32_t j = 0; j < Count(companion); j++) {
+        if (zem::WideFieldsEqual(Entry(companion, j), Entry(base, baseEntry), 32)) {
+            return {j + 1, zem::MatchedKey::KeyName1};
+        }
+        if (zem::WideFieldsEqual(Entry(companion, j) + 64, Entry(base, baseEntry) + 64, 32)) {
+            return {j + 1, zem::MatchedKey::KeyName2};
+        }
+    }
+    return {};
+}
+
+bool Overrides(const uint8_t *companion, uint32_t companionEntry, const uint8_t *base, uint32_t baseEntry,
+               zem::MatchedKey key)
+{
+    uint32_t offset = key == zem::MatchedKey::KeyName1 ? 0 : 64;
+    return zem::WideFieldsEqual(Entry(companion, companionEntry) + offset, Entry(base, baseEntry) + offset, 32);
+}
+
 TEST(MergeModelTest, TheFastOverrideTestAgreesWithEveryPairCompared)
 {
     std::mt19937 random(20261222);
@@ -59,20 +86,30 @@ TEST(MergeModelTest, TheFastOverrideTestAgreesWithEveryPairCompared)
     for (int round = 0; round < 400; round++) {
         zem::OwnedImage companion = support::ImageCopy(RandomSet(random, size(random), 2));
         zem::OwnedImage base = support::ImageCopy(RandomSet(random, size(random), 1));
-        zem::OverrideMarks marks;
-        uint32_t merged = zem::CountMergedEntries(companion.get(), base.get(), marks);
+        zem::OverrideMarks forMerge, firstMatch;
+        uint32_t merged = zem::CountMergedEntries(companion.get(), base.get(), forMerge);
+        uint32_t inspected = zem::CountMergedEntries(companion.get(), base.get(), firstMatch, 256,
+                                                     zem::OverrideDetail::FirstMatch);
 
         uint32_t survivors = 0;
         for (uint32_t i = 0; i < Count(base.get()); i++) {
-            bool expected = false;
-            for (uint32_t j = 0; j < Count(companion.get()) && !expected; j++) {
-                expected = zem::WideFieldsEqual(Entry(companion.get(), j), Entry(base.get(), i), 32) ||
-                           zem::WideFieldsEqual(Entry(companion.get(), j) + 64, Entry(base.get(), i) + 64, 32);
+            ModelMatch expected = FirstOverride(companion.get(), base.get(), i);
+            // The merge knows which entries go, each with one entry that
+            // overrides it; an inspection names the first.
+            ASSERT_EQ(forMerge.replacedBy[i] != 0, expected.entryPlusOne != 0)
+                << "round " << round << ", base entry " << i;
+            if (forMerge.replacedBy[i] != 0) {
+                uint32_t by = forMerge.replacedBy[i] - 1u;
+                ASSERT_TRUE(Overrides(companion.get(), by, base.get(), i, zem::MatchedKey::KeyName1) ||
+                            Overrides(companion.get(), by, base.get(), i, zem::MatchedKey::KeyName2))
+                    << "round " << round << ", base entry " << i;
             }
-            ASSERT_EQ(marks.overridden[i] != 0, expected) << "round " << round << ", base entry " << i;
-            survivors += expected ? 0 : 1;
+            ASSERT_EQ(firstMatch.replacedBy[i], expected.entryPlusOne) << "round " << round << ", base entry " << i;
+            ASSERT_EQ(firstMatch.key[i], expected.key) << "round " << round << ", base entry " << i;
+            survivors += expected.entryPlusOne != 0 ? 0 : 1;
         }
         ASSERT_EQ(merged, Count(companion.get()) + survivors) << "round " << round;
+        ASSERT_EQ(inspected, merged) << "round " << round;
     }
 }
 

@@ -11,7 +11,7 @@
 #include "file_io.h"
 #include "file_verdict.h"
 #include "json_format.h"
-#include "library_host.h"
+#include "host_table.h"
 #include "record_fields.h"
 
 namespace zemtool {
@@ -75,12 +75,13 @@ std::optional<DataSetFields> FileFields(const std::string &path, NarrowEncoding 
 // and 3 together, which hold every field a host can see.
 std::optional<DataSetFields> MergedFields(const std::string &name, NarrowEncoding narrow, std::string &why)
 {
-    std::optional<LoadedLibrary> library = LoadLibraryForHost(why);
-    if (!library) return std::nullopt;
-    const ZEM_FUNCTION_TABLE &table = library->table;
+    std::optional<HostTable> host = LoadHostTable(why);
+    if (!host) return std::nullopt;
+    const zem_host::LoadedLibrary &library = host->library;
+    const ZEM_FUNCTION_TABLE &table = host->table;
     HZEMDATA data;
     if (!table.pfnOpen(&data, name.c_str())) {
-        why = "the library cannot open it (error " + std::to_string(library->lastError()) + "); 'zemtool show " +
+        why = "the library cannot open it (error " + std::to_string(library.lastError()) + "); 'zemtool show " +
               NameForDisplay(name) + "' says why";
         return std::nullopt;
     }
@@ -98,7 +99,7 @@ std::optional<DataSetFields> MergedFields(const std::string &name, NarrowEncodin
     ZEM_DWORD count1 = 0, count3 = 0;
     std::vector<uint8_t> level1 = entriesAt(1, count1);
     std::vector<uint8_t> level3 = entriesAt(3, count3);
-    uint32_t error = library->lastError();
+    uint32_t error = library.lastError();
     table.pfnClose(data);
     if (!ok || count1 != count3) {
         why = "the library refuses the query (error " + std::to_string(error) + ")";

@@ -5,33 +5,18 @@
 #include <cstring>
 #include <sstream>
 
+#include "data_file_builder.h"
 #include "file_io.h"
 #include "text_encoding.h"
 #include "wording.h"
 
-#include "byte_order.h"
-#include "companion_merge.h"
-#include "entry_overrides.h"
 #include "format.h"
-#include "validate_image.h"
+#include "inspection.h"
 
 namespace zemtool {
 namespace {
 
 using zem::format::HeaderField;
-using Image = zem::OwnedImage;
-
-// The file's bytes in an image of the library's own kind, so its validator
-// judges them exactly as the open would: no more than the open reads of any
-// file.
-Image ImageOf(const std::vector<uint8_t> &bytes)
-{
-    uint32_t size = bytes.size() < zem::format::kMaxDataFileSize ? static_cast<uint32_t>(bytes.size())
-                                                                  : zem::format::kMaxDataFileSize;
-    Image image = Image::Allocate(size);
-    if (image && size != 0) std::memcpy(image.get(), bytes.data(), size);
-    return image;
-}
 
 std::string HexBytes(const uint8_t *bytes, std::size_t count)
 {
@@ -101,96 +86,68 @@ FailedTest ExplainRefusal(zem::ImageVerdict verdict, const std::vector<uint8_t> 
     return {offset, why.str()};
 }
 
-std::string SetNameOf(const uint8_t *image)
+// An image's header or one of its entries as named fields.
+zem::HeaderSpec HeaderOf(const uint8_t *image)
 {
-    constexpr zem::format::Field kSetName = HeaderField("setName");
-    std::u16string name;
-    for (std::size_t i = 0; i < kSetName.units(); i++) {
-        char16_t unit = static_cast<char16_t>(zem::ReadLittleEndian16(image + kSetName.offset + 2 * i));
-        if (unit == 0) break;
-        name.push_back(unit);
-    }
-    return QuotedForTerminal(Utf16ForDisplay(name));
+    zem::HeaderSpec header;
+    std::memcpy(header.bytes().data(), image, zem::format::kHeaderSize);
+    return header;
 }
 
-std::string KeyText(const uint8_t *entry, const zem::format::Field &key)
+zem::EntrySpec EntryOf(const uint8_t *image, uint32_t index)
 {
-    std::u16string text;
-    for (std::size_t i = 0; i < key.units(); i++) {
-        char16_t unit = static_cast<char16_t>(zem::ReadLittleEndian16(entry + key.offset + 2 * i));
-        if (unit == 0) break;
-        text.push_back(unit);
-    }
-    return Utf16ForDisplay(text);
+    zem::EntrySpec entry;
+    std::memcpy(entry.bytes().data(), image + zem::format::DataFileSize(index), zem::format::kEntrySize);
+    return entry;
 }
 
 // Which identity field keeps two images apart, with both values.
-std::string IdentityDifference(const uint8_t *companion, const uint8_t *base)
+std::string IdentityDifference(const zem::format::Field &field, const uint8_t *companion, const uint8_t *base)
 {
     std::ostringstream why;
-    why << "different data set: ";
-    constexpr uint32_t kCode1 = HeaderField("setCode1").offset;
-    constexpr uint32_t kCode2 = HeaderField("setCode2").offset;
-    if (companion[kCode1] != base[kCode1]) {
-        why << "setCode1 " << int(companion[kCode1]) << ", base " << int(base[kCode1]);
-    } else if (companion[kCode2] != base[kCode2]) {
-        why << "setCode2 " << int(companion[kCode2]) << ", base " << int(base[kCode2]);
+    why << "different data set: " << field.name << " ";
+    if (field.kind == zem::format::Kind::Wide) {
+        why << QuotedForTerminal(Utf16ForDisplay(HeaderOf(companion).Wide(field.name))) << ", base "
+            << QuotedForTerminal(Utf16ForDisplay(HeaderOf(base).Wide(field.name)));
     } else {
-        why << "setName " << SetNameOf(companion) << ", base " << SetNameOf(base);
+        why << HeaderOf(companion).Number(field.name) << ", base " << HeaderOf(base).Number(field.name);
     }
     return why.str();
 }
 
-// For each overridden base entry, the first companion entry whose key of the
-// same name is equal (by the library's own comparison), and that key.
-std::vector<Replacement> Replacements(const uint8_t *companion, const uint8_t *base, const zem::OverrideMarks &marks)
+// The library's plan, base entry by base entry: the companion entry that
+// replaces it and the key that matched.
+std::vector<Replacement> Replacements(const uint8_t *companion, const zem::MergePlan &plan)
 {
-    constexpr zem::format::Field kKeys[] = {zem::format::EntryField("keyName1"), zem::format::EntryField("keyName2")};
-    auto entry = [](const uint8_t *image, uint32_t index) {
-        return image + zem::format::DataFileSize(index);
-    };
     std::vector<Replacement> found;
-    uint32_t baseCount = HeaderNumber(base, "entryCount");
-    uint32_t companionCount = HeaderNumber(companion, "entryCount");
-    for (uint32_t b = 0; b < baseCount; b++) {
-        if (!marks.overridden[b]) continue;
-        for (uint32_t c = 0; c < companionCount && (found.empty() || found.back().baseEntry != b); c++) {
-            for (const zem::format::Field &key : kKeys) {
-                const uint8_t *mine = entry(companion, c) + key.offset;
-                if (zem::WideFieldsEqual(mine, entry(base, b) + key.offset, key.units())) {
-                    found.push_back({c, b, std::string(key.name), KeyText(entry(companion, c), key)});
-                    break;
-                }
-            }
-        }
+    for (uint32_t b = 0; b < plan.baseCount; b++) {
+        if (plan.marks.replacedBy[b] == 0) continue;
+        uint32_t c = plan.marks.replacedBy[b] - 1u;
+        std::string key = plan.marks.key[b] == zem::MatchedKey::KeyName1 ? "keyName1" : "keyName2";
+        found.push_back({c, b, key, Utf16ForDisplay(EntryOf(companion, c).Wide(key))});
     }
     return found;
 }
 
 }  // namespace
 
-uint32_t HeaderNumber(const uint8_t *image, const char *name)
-{
-    return zem::ReadLittleEndian32(image + zem::format::FindField(zem::format::kHeaderFields, name)->offset);
-}
+uint32_t HeaderNumber(const uint8_t *image, const char *name) { return zem::HeaderNumber(image, name); }
 
 FileVerdict JudgeBytes(const std::vector<uint8_t> &bytes)
 {
     FileVerdict result;
-    if (bytes.empty()) {
-        result.verdict = zem::ImageVerdict::HeaderTruncated;
+    zem::BytesInspection inspection = zem::InspectBytes(bytes);
+    result.verdict = inspection.verdict;
+    if (inspection.empty) {
         result.failures.push_back({0, "the file is empty"});
         return result;
     }
-    Image image = ImageOf(bytes);
-    if (!image) {
-        result.verdict = zem::ImageVerdict::NotAccessible;
+    if (inspection.outOfMemory) {
         result.failures.push_back({0, "out of memory"});
         return result;
     }
-    result.verdict = zem::ExamineImage(image.get());
     if (result.verdict == zem::ImageVerdict::Usable) {
-        result.image = std::move(image);
+        result.image = std::move(inspection.image);
         return result;
     }
     // A file that does not start with the magic is no data file at all; that
@@ -207,55 +164,53 @@ FileVerdict JudgeBytes(const std::vector<uint8_t> &bytes)
 
 std::optional<CompanionReport> ReportCompanion(const std::string &path, const uint8_t *base)
 {
-    if (!zem::IsBaseFilePath(path.c_str())) return std::nullopt;
+    zem::CompanionInspection inspection = zem::InspectCompanion(path.c_str(), base);
     CompanionReport report;
+    report.path = inspection.path;
     report.outcome = "refused";
-    zem::platform::PathBuffer companionPath;
-    if (!zem::MakeCompanionName(path.c_str(), companionPath)) {
+    std::ostringstream words;
+    switch (inspection.outcome) {
+    case zem::CompanionOutcome::NotABaseFile: return std::nullopt;
+    case zem::CompanionOutcome::CannotBeNamed:
         report.outcome = "none";
         report.words = "none, the path is too long to name one";
         return report;
-    }
-    report.path = companionPath;
-    if (!zem::FindCompanionFile(path.c_str(), companionPath)) {
+    case zem::CompanionOutcome::NotFound:
         report.outcome = "not found";
         report.words = "not found";
         return report;
-    }
-
-    // Loaded as the merge loads it, so a companion with a companion of its own
-    // is counted as merged.
-    Image companionImage;
-    if (!zem::LoadCompanion(companionPath, companionImage).ok()) {
+    case zem::CompanionOutcome::Unreadable:
+    case zem::CompanionOutcome::Refused: {
+        // The library's verdict stands; the file's own bytes, read again, give
+        // the values behind it.
         std::string why;
-        std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(companionPath, why, zem::format::kMaxDataFileSize);
+        std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(report.path, why, zem::format::kMaxDataFileSize);
         FileVerdict verdict = bytes ? JudgeBytes(*bytes) : FileVerdict{};
         if (!bytes) why = "cannot be read: " + why;
         else if (!verdict.accepted()) why = verdict.failures.front().reason;
-        else why = "its own companion cannot be merged";
+        else why = "cannot be read (error " + std::to_string(inspection.failure.code) + ")";
         report.words = "refused, damaged: " + why;
         return report;
     }
-    const uint8_t *companion = companionImage.get();
-    if (!zem::SameDataSet(companion, base)) {
-        report.words = "refused, " + IdentityDifference(companion, base);
+    case zem::CompanionOutcome::NotMerged:
+    case zem::CompanionOutcome::Merges: break;
+    }
+    const zem::MergePlan &plan = inspection.plan;
+    if (plan.outcome == zem::MergeOutcome::DifferentDataSet) {
+        report.words = "refused, " + IdentityDifference(*plan.difference, inspection.companion.get(), base);
         return report;
     }
-    zem::OverrideMarks marks;
-    uint32_t merged = zem::CountMergedEntries(companion, base, marks);
-    uint32_t companionCount = HeaderNumber(companion, "entryCount");
-    uint32_t baseCount = HeaderNumber(base, "entryCount");
-    std::ostringstream words;
-    if (merged > zem::format::kMaxEntryCount) {
-        words << "refused, the merge would hold " << merged << " entries, above " << zem::format::kMaxEntryCount;
+    if (plan.outcome == zem::MergeOutcome::TooManyEntries) {
+        words << "refused, the merge would hold " << plan.mergedCount << " entries, above "
+              << zem::format::kMaxEntryCount;
     } else {
-        words << "merges: " << Counted(companionCount, "companion entry", "companion entries") << " and "
-              << merged - companionCount << " of " << Counted(baseCount, "base entry", "base entries") << ", "
-              << merged << " in all";
+        words << "merges: " << Counted(plan.companionCount, "companion entry", "companion entries") << " and "
+              << plan.mergedCount - plan.companionCount << " of "
+              << Counted(plan.baseCount, "base entry", "base entries") << ", " << plan.mergedCount << " in all";
         report.merges = true;
         report.outcome = "merges";
-        report.merged = merged;
-        report.replacements = Replacements(companion, base, marks);
+        report.merged = plan.mergedCount;
+        report.replacements = Replacements(inspection.companion.get(), plan);
     }
     report.words = words.str();
     return report;

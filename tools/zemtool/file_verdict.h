@@ -1,7 +1,8 @@
-// file_verdict.h -- what the library makes of a file: whether its validator
-// accepts the bytes, why not in words with the values involved, and what
+// file_verdict.h -- what the library makes of a file, in words: whether its
+// validator accepts the bytes, why not with the values involved, and what
 // becomes of a base file's companion. check, show and dump --hex all use it;
-// the verdicts come from the library's own validator and merge steps.
+// every decision comes from the library's inspection interface, and this file
+// only puts it into words.
 #ifndef ZEMTOOL_FILE_VERDICT_H
 #define ZEMTOOL_FILE_VERDICT_H
 
@@ -10,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "data_image.h"
-#include "image_verdict.h"
+#include "inspection.h"
 
 namespace zemtool {
 
@@ -45,7 +45,7 @@ struct Replacement {
 struct CompanionReport {
     std::string path;         // the companion's path, empty when none can be named
     bool merges = false;      // whether the open lays it over the base file
-    std::string outcome;      // "merges", "not found", "refused"
+    std::string outcome;      // "merges", "not found", "refused", "none"
     std::string words;        // the outcome in words, with counts or the reason
     uint32_t merged = 0;      // entries of the merged image, when it merges
     std::vector<Replacement> replacements;

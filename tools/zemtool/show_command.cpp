@@ -8,11 +8,11 @@
 #include "commands.h"
 #include "file_io.h"
 #include "file_verdict.h"
-#include "library_host.h"
+#include "host_table.h"
 #include "record_fields.h"
 
 #include "format.h"
-#include "platform.h"
+#include "inspection.h"
 
 namespace zemtool {
 namespace {
@@ -89,24 +89,23 @@ void PrintTable(const Json &set, uint32_t level, const Json &entries, bool allCo
     }
 }
 
-// The path the library opens for a name: the name itself when it exists as a
-// path, otherwise the name in the "3" folder of the driver directory; empty
-// when there is no driver directory.
-std::string ResolvedPath(const std::string &name, std::string &folder)
+// Where the library's own resolution takes a name: the name itself, or the
+// name in the "3" folder of the driver directory, spelled out in full even
+// where that is too long for the library; empty when there is no driver
+// directory.
+std::string ResolvedPath(const zem::NameResolution &resolution, const std::string &name)
 {
-    if (zem::platform::PathExists(name.c_str())) return name;
-    zem::platform::PathBuffer directory;
-    if (!zem::platform::GetDriverDirectory(directory)) return "";
-    folder = std::string(directory) + zem::platform::DataSubfolder();
-    return folder + name;
+    if (!resolution.dataFolder) return name;
+    if (resolution.folder[0] == '\0') return "";
+    return std::string(resolution.folder) + name;
 }
 
 // The failed open in words: what the code means and what to do.
 std::string ExplainOpenFailure(const std::string &name, uint32_t error)
 {
-    std::string folder;
-    std::string path = ResolvedPath(name, folder);
-    bool bare = path != name;
+    zem::NameResolution resolution = zem::ResolveName(name.c_str());
+    std::string path = ResolvedPath(resolution, name);
+    bool bare = resolution.dataFolder;
     std::ostringstream why;
     std::error_code fsError;
     // The failures the library gives no code for come first: the last error
@@ -115,9 +114,9 @@ std::string ExplainOpenFailure(const std::string &name, uint32_t error)
         std::filesystem::file_size(path, fsError) == 0) {
         return "the file is empty; 'zemtool check " + path + "' says more";
     }
-    if (path.size() >= zem::platform::kMaxPath) {
+    if (resolution.doesNotFit) {
         why << "the path " << path << " is " << path.size() << " characters, longer than the library takes ("
-            << zem::platform::kMaxPath - 1 << ")";
+            << zem::kInspectedPathSize - 1 << ")";
         return why.str();
     }
     switch (error) {
@@ -152,9 +151,9 @@ std::string ExplainOpenFailure(const std::string &name, uint32_t error)
 // The companion the open laid over the file, found by the same steps.
 std::optional<CompanionReport> CompanionOf(const std::string &name)
 {
-    std::string folder, why;
-    std::string path = ResolvedPath(name, folder);
-    if (path.empty()) return std::nullopt;
+    zem::NameResolution resolution = zem::ResolveName(name.c_str());
+    if (resolution.failure.failed) return std::nullopt;
+    std::string path = resolution.path, why;
     std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path, why, zem::format::kMaxDataFileSize);
     if (!bytes) return std::nullopt;
     FileVerdict verdict = JudgeBytes(*bytes);
@@ -162,10 +161,11 @@ std::optional<CompanionReport> CompanionOf(const std::string &name)
     return ReportCompanion(path, verdict.image.get());
 }
 
-int ShowOne(const LoadedLibrary &library, const std::string &name, const ShowOptions &options, std::ostream &out,
+int ShowOne(const HostTable &host, const std::string &name, const ShowOptions &options, std::ostream &out,
             std::ostream &err)
 {
-    const ZEM_FUNCTION_TABLE &table = library.table;
+    const zem_host::LoadedLibrary &library = host.library;
+    const ZEM_FUNCTION_TABLE &table = host.table;
     HZEMDATA data;
     if (!table.pfnOpen(&data, name.c_str())) {
         // Taken at once: anything run before it may set the last error again.
@@ -213,8 +213,7 @@ int ShowOne(const LoadedLibrary &library, const std::string &name, const ShowOpt
             out << "companion " << NameForDisplay(companion->path) << " laid over it: " << companion->words << "\n";
         } else if (companion) {
             out << "companion " << NameForDisplay(companion->path) << (companion->path.empty() ? "" : ": ")
-                << companion->words
-                << "; the file is shown alone\n";
+                << companion->words << "; the file is shown alone\n";
         }
         PrintTable(set, options.level, entries, options.allColumns, out);
     }
@@ -226,7 +225,7 @@ int ShowOne(const LoadedLibrary &library, const std::string &name, const ShowOpt
 int ShowCommand(const std::vector<std::string> &names, const ShowOptions &options, Streams io)
 {
     std::string why;
-    std::optional<LoadedLibrary> library = LoadLibraryForHost(why);
+    std::optional<HostTable> library = LoadHostTable(why);
     if (!library) {
         io.err << "zemtool: " << why << "\n";
         return kFailed;

@@ -33,6 +33,9 @@ void SetLastErrorFromErrno(int error)
     case EPERM:
     case EISDIR: SetLastErrorCode(ErrorCode::AccessDenied); break;
     case ENAMETOOLONG: SetLastErrorCode(ErrorCode::FileNameTooLong); break;
+    // A loop of symbolic links: Windows cannot resolve a name whose reparse
+    // points never end either.
+    case ELOOP: SetLastErrorCode(ErrorCode::CantResolveFilename); break;
     case ENOMEM: SetLastErrorCode(ErrorCode::NotEnoughMemory); break;
     default: SetLastErrorCode(ErrorCode::ReadFault); break;
     }
@@ -79,8 +82,22 @@ bool IsBadWritePtr(const void *address, std::size_t byteCount)
 }
 
 // Existence alone, as stat would judge it with the process's effective ids,
-// without filling in a stat record: the cheaper call, on every open.
-bool PathExists(const char *path) { return faccessat(AT_FDCWD, path, F_OK, AT_EACCESS) == 0; }
+// without filling in a stat record. Like the attribute query behind
+// PathFileExistsA, a false answer leaves why in the last error: no such file
+// or folder, or what kept the test from looking (a folder that may not be
+// searched, a loop of symbolic links).
+bool PathExists(const char *path)
+{
+    if (faccessat(AT_FDCWD, path, F_OK, AT_EACCESS) == 0) {
+        return true;
+    }
+    if (errno == ENOENT || errno == ENOTDIR) {
+        SetLastErrorForMissing(path);
+    } else {
+        SetLastErrorFromErrno(errno);
+    }
+    return false;
+}
 
 bool GetDriverDirectory(PathBuffer &buffer)
 {

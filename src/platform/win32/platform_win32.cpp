@@ -62,6 +62,8 @@ bool IsBadWritePtr(const void *address, std::size_t byteCount)
     }
 }
 
+// PathFileExistsA asks GetFileAttributesA, whose code stays in the last error
+// when the answer is no (2, 3, or 5 and 1921 for a name it cannot examine).
 bool PathExists(const char *path) { return PathFileExistsA(path) != FALSE; }
 
 bool GetDriverDirectory(PathBuffer &buffer)

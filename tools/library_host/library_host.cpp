@@ -10,17 +10,19 @@
 #include <climits>
 #endif
 
-namespace zemtool {
+namespace zem_host {
 namespace {
 
 #if defined(_WIN32)
 uint32_t WindowsLastError() { return GetLastError(); }
+void WindowsSetLastError(uint32_t code) { SetLastError(code); }
 
-void *OpenLibrary(std::string &why)
+void *OpenLibrary(const char *path, std::string &why)
 {
     // The program's own folder comes first in the DLL search order.
-    HMODULE module = LoadLibraryA("zem.dll");
-    if (module == nullptr) why = "zem.dll cannot be loaded (error " + std::to_string(GetLastError()) + ")";
+    const char *name = path != nullptr ? path : "zem.dll";
+    HMODULE module = LoadLibraryA(name);
+    if (module == nullptr) why = std::string(name) + " cannot be loaded (error " + std::to_string(GetLastError()) + ")";
     return module;
 }
 
@@ -29,8 +31,13 @@ void *FindSymbol(void *module, const char *name)
     return reinterpret_cast<void *>(GetProcAddress(static_cast<HMODULE>(module), name));
 }
 #else
-void *OpenLibrary(std::string &why)
+void *OpenLibrary(const char *path, std::string &why)
 {
+    if (path != nullptr) {
+        void *module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+        if (module == nullptr) why = std::string(path) + " cannot be loaded: " + dlerror();
+        return module;
+    }
     char self[PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     if (length > 0) {
@@ -50,29 +57,33 @@ void *OpenLibrary(std::string &why)
 void *FindSymbol(void *module, const char *name) { return dlsym(module, name); }
 #endif
 
+template <typename Function> Function SymbolOf(void *module, const char *name)
+{
+    return reinterpret_cast<Function>(FindSymbol(module, name));
+}
+
 }  // namespace
 
-std::optional<LoadedLibrary> LoadLibraryForHost(std::string &why)
+std::optional<LoadedLibrary> LoadLibraryForHost(const char *path, std::string &why)
 {
-    static void *module = OpenLibrary(why);
+    void *module = OpenLibrary(path, why);
     if (module == nullptr) return std::nullopt;
     LoadedLibrary library;
-    auto initialize = reinterpret_cast<ZEM_PFN_INITIALIZE>(FindSymbol(module, "ZEM_InitializeA"));
+    library.initializeA = SymbolOf<ZEM_PFN_INITIALIZE>(module, "ZEM_InitializeA");
+    library.initializeW = SymbolOf<ZEM_PFN_INITIALIZE>(module, "ZEM_InitializeW");
 #if defined(_WIN32)
     library.lastError = WindowsLastError;
+    library.setLastError = WindowsSetLastError;
 #else
-    library.lastError = reinterpret_cast<uint32_t (*)()>(FindSymbol(module, "ZEM_GetLastError"));
+    library.lastError = SymbolOf<uint32_t (*)()>(module, "ZEM_GetLastError");
+    library.setLastError = SymbolOf<void (*)(uint32_t)>(module, "ZEM_SetLastError");
 #endif
-    if (initialize == nullptr || library.lastError == nullptr) {
+    if (library.initializeA == nullptr || library.initializeW == nullptr || library.lastError == nullptr ||
+        library.setLastError == nullptr) {
         why = "the library lacks its exports";
-        return std::nullopt;
-    }
-    library.table.cbSize = sizeof library.table;
-    if (!initialize(&library.table)) {
-        why = "the table cannot be filled (error " + std::to_string(library.lastError()) + ")";
         return std::nullopt;
     }
     return library;
 }
 
-}  // namespace zemtool
+}  // namespace zem_host

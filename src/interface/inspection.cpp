@@ -1,0 +1,143 @@
+// inspection.cpp -- the open's own steps, run one at a time so that their
+// decisions can be shown.
+#include "inspection.h"
+
+#include <cstring>
+#include <utility>
+
+#include "bounded_copy.h"
+#include "byte_order.h"
+#include "companion_name.h"
+#include "load_data_file.h"
+#include "open_steps.h"
+#include "status.h"
+#include "validate_image.h"
+
+namespace zem {
+namespace {
+
+static_assert(kInspectedPathSize == platform::kMaxPath);
+
+// A failed step as the open would report it. The last error is cleared before
+// the step, so that a failure the contract gives no code (which leaves the
+// last error alone) reads back as uncoded: no error code is 0.
+OpenFailure FailureOf(Status status)
+{
+    OpenFailure failure;
+    if (!status.ok()) {
+        status.Report();
+        failure.failed = true;
+        failure.code = platform::GetLastError();
+        failure.coded = failure.code != 0;
+    }
+    return failure;
+}
+
+bool NamesNothing(const OpenFailure &failure)
+{
+    return failure.coded && (failure.code == static_cast<uint32_t>(ErrorCode::FileNotFound) ||
+                             failure.code == static_cast<uint32_t>(ErrorCode::PathNotFound));
+}
+
+}  // namespace
+
+NameResolution ResolveName(const char *name)
+{
+    NameResolution resolution{};
+    platform::ScopedFile file;
+    platform::FileFacts facts{};
+    ResolutionTrace trace;
+    platform::SetLastError(0);
+    Status opened = OpenNamedFile(name, resolution.path, file, facts, &trace);
+    resolution.dataFolder = trace.dataFolder;
+    resolution.doesNotFit = trace.doesNotFit;
+    resolution.failure = FailureOf(opened);
+    if (trace.doesNotFit) {
+        // The contract gives a path that does not fit no code, whatever the
+        // existence test on the way left in the last error.
+        resolution.failure.coded = false;
+        resolution.failure.code = 0;
+        resolution.path[0] = '\0';
+    }
+    if (trace.dataFolder &&
+        (!platform::GetDriverDirectory(resolution.folder) ||
+         !BoundedAppend<char, platform::kMaxPath>(resolution.folder, platform::DataSubfolder()))) {
+        resolution.folder[0] = '\0';
+    }
+    return resolution;
+}
+
+BytesInspection InspectBytes(std::span<const uint8_t> bytes)
+{
+    BytesInspection inspection;
+    if (bytes.empty()) {
+        inspection.empty = true;
+        inspection.verdict = ImageVerdict::HeaderTruncated;
+        return inspection;
+    }
+    uint32_t size = LoadedSizeFor(bytes.size());
+    OwnedImage image = OwnedImage::Allocate(size);
+    if (!image) {
+        inspection.outOfMemory = true;
+        inspection.verdict = ImageVerdict::NotAccessible;
+        return inspection;
+    }
+    std::memcpy(image.get(), bytes.data(), size);
+    inspection.verdict = ExamineImage(image.get());
+    if (inspection.verdict == ImageVerdict::Usable) {
+        inspection.image = std::move(image);
+    }
+    return inspection;
+}
+
+std::span<const uint8_t> ImageBytes(const uint8_t *image) { return {image, ImageLoadedLength(image)}; }
+
+uint32_t HeaderNumber(const uint8_t *bytes, std::string_view field)
+{
+    const format::Field *found = format::FindField(format::kHeaderFields, field);
+    if (found == nullptr || found->kind != format::Kind::Number) {
+        return 0;
+    }
+    const uint8_t *at = bytes + found->offset;
+    return found->size == 4 ? ReadLittleEndian32(at) : found->size == 2 ? ReadLittleEndian16(at) : at[0];
+}
+
+CompanionInspection InspectCompanion(const char *basePath, const uint8_t *base)
+{
+    CompanionInspection inspection;
+    if (!IsBaseFilePath(basePath)) {
+        return inspection;
+    }
+    if (!MakeCompanionName(basePath, inspection.path)) {
+        inspection.outcome = CompanionOutcome::CannotBeNamed;
+        return inspection;
+    }
+    platform::SetLastError(0);
+    ImageVerdict verdict = ImageVerdict::Usable;
+    inspection.failure = FailureOf(LoadCompanionChain(basePath, inspection.companion, &verdict));
+    inspection.verdict = verdict;
+    if (inspection.failure.failed) {
+        inspection.outcome = NamesNothing(inspection.failure) ? CompanionOutcome::NotFound
+                             : verdict != ImageVerdict::Usable ? CompanionOutcome::Refused
+                                                                : CompanionOutcome::Unreadable;
+        return inspection;
+    }
+    PlanMerge(inspection.companion.get(), base, inspection.plan, OverrideDetail::FirstMatch);
+    inspection.outcome =
+        inspection.plan.outcome == MergeOutcome::Merges ? CompanionOutcome::Merges : CompanionOutcome::NotMerged;
+    return inspection;
+}
+
+OwnedImage OpenInspectedImage(const char *name, NameResolution &resolution)
+{
+    resolution = ResolveName(name);
+    OwnedImage image;
+    if (resolution.failure.failed) {
+        return image;
+    }
+    platform::SetLastError(0);
+    resolution.failure = FailureOf(OpenImage(name, resolution.path, image));
+    return image;
+}
+
+}  // namespace zem

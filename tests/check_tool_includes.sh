@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# zemtool reaches the core through its inspection interface: it may include at
+# most three of the core's headers, and none of the platform layer, directly or
+# through the core headers it includes.
+#   check_tool_includes.sh SOURCE-ROOT
+set -euo pipefail
+root=$1
+core_header() {  # the core header of that name, if there is one
+  find "$root/src" -name "$1" -print -quit
+}
+includes_of() {  # the quoted includes of the given files
+  sed -n 's/^#include "\([^"]*\)".*/\1/p' "$@" | sort -u
+}
+
+direct=()
+for name in $(includes_of "$root"/tools/zemtool/*.h "$root"/tools/zemtool/*.cpp); do
+  [ -n "$(core_header "$name")" ] && direct+=("$name")
+done
+status=0
+echo "core headers zemtool includes: ${direct[*]:-none}"
+if [ "${#direct[@]}" -gt 3 ]; then
+  echo "FAIL: ${#direct[@]} core headers, at most 3 allowed" >&2
+  status=1
+fi
+
+# Every core header reached from those, followed through the core's own includes.
+seen=" "
+pending=("${direct[@]}")
+while [ "${#pending[@]}" -gt 0 ]; do
+  name=${pending[0]}
+  pending=("${pending[@]:1}")
+  case "$seen" in *" $name "*) continue ;; esac
+  seen="$seen$name "
+  path=$(core_header "$name")
+  [ -n "$path" ] || continue
+  case "$path" in
+    "$root/src/platform/"*)
+      echo "FAIL: zemtool reaches the platform layer: $name" >&2
+      status=1 ;;
+  esac
+  for next in $(includes_of "$path"); do pending+=("$next"); done
+done
+exit $status
