@@ -269,6 +269,10 @@ TEST(ZemtoolNameTest, ANameThatIsNoCleanTextIsShownAlikeInTextAndJson)
     EXPECT_EQ(text.err.rfind(About(shown) + "cannot be read: ", 0), 0u) << text.err;
     ToolRun json = Zemtool({"check", "--json", name});
     EXPECT_EQ(nlohmann::json::parse(json.out)["file"], shown) << json.out;
+    ToolRun show = Zemtool({"show", name});
+    EXPECT_EQ(show.status, 1);
+    EXPECT_EQ(show.err.rfind(About(shown), 0), 0u) << show.err;
+    EXPECT_EQ(show.err.find('\x01'), std::string::npos) << "no raw control character anywhere in " << show.err;
 #if !defined(_WIN32)
     TestFile file(InScratch("new\nline.zem"), ValidFile());
     const std::string lineShown = InScratch("new\\nline.zem");

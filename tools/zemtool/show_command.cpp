@@ -108,14 +108,16 @@ std::string ExplainOpenFailure(const std::string &name, uint32_t error)
     bool bare = resolution.dataFolder;
     std::ostringstream why;
     std::error_code fsError;
+    // Paths in the words are shown as every name is.
+    const std::string shownPath = NameForDisplay(path), shown = NameForDisplay(path.empty() ? name : path);
     // The failures the library gives no code for come first: the last error
     // then holds whatever an earlier call left.
     if (!path.empty() && std::filesystem::is_regular_file(path, fsError) &&
         std::filesystem::file_size(path, fsError) == 0) {
-        return "the file is empty; 'zemtool check " + path + "' says more";
+        return "the file is empty; 'zemtool check " + shownPath + "' says more";
     }
     if (resolution.doesNotFit) {
-        why << "the path " << path << " is " << path.size() << " characters, longer than the library takes ("
+        why << "the path " << shownPath << " is " << path.size() << " characters, longer than the library takes ("
             << zem::kInspectedPathSize - 1 << ")";
         return why.str();
     }
@@ -127,14 +129,15 @@ std::string ExplainOpenFailure(const std::string &name, uint32_t error)
     case 2:  // ERROR_FILE_NOT_FOUND
     case 3:  // ERROR_PATH_NOT_FOUND
         why << "no such file: there is no such path";
-        if (bare && !path.empty()) why << ", and the bare name was looked up as " << path << ", which does not exist";
+        if (bare && !path.empty()) {
+            why << ", and the bare name was looked up as " << shownPath << ", which does not exist";
+        }
         break;
     case 5:  // ERROR_ACCESS_DENIED
-        why << "permission denied: " << (path.empty() ? name : path) << " cannot be read";
+        why << "permission denied: " << shown << " cannot be read";
         break;
     case ZEM_ERROR_INVALID_HANDLE:
-        why << "the library refuses it: not a data file it accepts; 'zemtool check " << (path.empty() ? name : path)
-            << "' says why";
+        why << "the library refuses it: not a data file it accepts; 'zemtool check " << shown << "' says why";
         break;
     default:
         if (error == 0) {
