@@ -1,12 +1,18 @@
 // make_seeds.cpp -- the fuzz targets' seed corpora, made by the fixture builder:
-// valid files, damaged variants, base and companion pairs, and names.
-//     make_seeds FOLDER      writes FOLDER/open_query, FOLDER/merge, FOLDER/wide_open
+// valid files, damaged variants, base and companion pairs, and names; for
+// zemtool's targets the examples (examples/*.json) built, and their dumps and
+// those of the files.
+//     make_seeds FOLDER      writes FOLDER/open_query, FOLDER/merge, FOLDER/wide_open,
+//                            FOLDER/zemtool_build, FOLDER/zemtool_bytes
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "data_file_builder.h"
+#include "zemtool.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -104,6 +110,43 @@ Bytes Utf16(const std::string &name)
     return out;
 }
 
+// zemtool's standard output for the command line, `input` its standard input.
+std::string Zemtool(const std::vector<std::string> &arguments, const std::string &input = "")
+{
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    if (zemtool::RunZemtool(arguments, in, out, err) != 0) {
+        std::fprintf(stderr, "make_seeds: zemtool %s failed: %s", arguments[0].c_str(), err.str().c_str());
+        std::exit(1);
+    }
+    return out.str();
+}
+
+Bytes AsBytes(const std::string &text) { return Bytes(text.begin(), text.end()); }
+
+// JSON texts for build, and files for dump and check: the examples, built and
+// dumped, and the damaged files dumped (all but the largest, which would make
+// every input as long).
+void ZemtoolSeeds(const fs::path &root)
+{
+    std::vector<Bytes> texts, files;
+    for (const fs::directory_entry &example : fs::directory_iterator(ZEM_EXAMPLES_DIR)) {
+        if (example.path().extension() != ".json") continue;
+        std::string built = Zemtool({"build", example.path().string(), "-o", "-"});
+        files.push_back(AsBytes(built));
+        texts.push_back(AsBytes(Zemtool({"dump", "-"}, built)));
+    }
+    for (const Bytes &file : Files()) {
+        if (file.size() > zem::format::DataFileSize(16)) continue;
+        files.push_back(file);
+        texts.push_back(AsBytes(Zemtool({"dump", "--force", "-"}, std::string(file.begin(), file.end()))));
+    }
+    int n = 0;
+    for (const Bytes &text : texts) Write(root / "zemtool_build" / ("seed" + std::to_string(n++)), text);
+    n = 0;
+    for (const Bytes &file : files) Write(root / "zemtool_bytes" / ("seed" + std::to_string(n++)), file);
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -113,7 +156,9 @@ int main(int argc, char **argv)
         return 2;
     }
     fs::path root = argv[1];
-    for (const char *target : {"open_query", "merge", "wide_open"}) fs::create_directories(root / target);
+    for (const char *target : {"open_query", "merge", "wide_open", "zemtool_build", "zemtool_bytes"}) {
+        fs::create_directories(root / target);
+    }
     int n = 0;
     for (const Bytes &file : Files()) Write(root / "open_query" / ("seed" + std::to_string(n++)), file);
     n = 0;
@@ -123,5 +168,6 @@ int main(int argc, char **argv)
                                     std::string(300, 'a') + "ad.zem"}) {
         Write(root / "wide_open" / ("seed" + std::to_string(n++)), Utf16(name));
     }
+    ZemtoolSeeds(root);
     return 0;
 }

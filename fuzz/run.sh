@@ -16,8 +16,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 build="$root/build/fuzz"
 read -r -a paths <<< "${ZEM_FUZZ_PATHS:-sse2 words units}"
-targets=(open_query merge wide_open)
-fuzzers=(fuzz_open_query fuzz_merge fuzz_wide_open)
+# zemtool_build and zemtool_bytes fuzz zemtool itself (build, dump, check).
+targets=(open_query merge wide_open zemtool_build zemtool_bytes)
+fuzzers=(fuzz_open_query fuzz_merge fuzz_wide_open fuzz_zemtool_build fuzz_zemtool_bytes)
 
 # Two builds per copy path: one to fuzz, one with coverage instrumentation.
 configure() {  # FOLDER CMAKE-ARGUMENTS...

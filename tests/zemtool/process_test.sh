@@ -44,6 +44,25 @@ if [ ${#emulator[@]} -eq 0 ] && [ -r /dev/zero ] && (ulimit -v 400000 && run --v
     fail "check /dev/zero under a memory limit says: $(cat "$scratch/err")"
 fi
 
+# Memory that grows with the input, not with a key's length times the values
+# under it: 1.1 MB of JSON, a key of 100,000 characters over 500,000 numbers, is
+# refused, with the key's place, within 256 MiB of address space. (Natively,
+# where the program starts under the limit.)
+if [ ${#emulator[@]} -eq 0 ] && (ulimit -v 262144 && run --version) > /dev/null 2>&1; then
+  { printf '{"'; head -c 100000 /dev/zero | tr '\0' k; printf '": ['; yes 0, | head -n 499999 | tr -d '\n'
+    printf '0]}'; } > "$scratch/long-key.json"
+  (ulimit -v 262144 && run build "$scratch/long-key.json" -o "$scratch/never.zem") > /dev/null 2> "$scratch/err"
+  status=$?
+  [ $status -eq 1 ] || fail "build of a long key over many numbers under 256 MiB exits $status"
+  grep -q "long-key.json:1:2: kkkkk*: is not a field of a data file$" "$scratch/err" ||
+    fail "build of a long key over many numbers says: $(head -c 300 "$scratch/err")"
+  # The figure, under the same limit.
+  if [ -x /usr/bin/time ]; then
+    (ulimit -v 262144 && /usr/bin/time -f "build of a long key over many numbers: peak %M KiB resident" \
+      "$tool" build "$scratch/long-key.json" -o "$scratch/never.zem") 2>&1 >/dev/null | tail -n 1
+  fi
+fi
+
 # The new file is on the disk before the rename, and the rename after it: the
 # file, then the folder, are flushed. (Natively, where strace can watch.)
 if [ ${#emulator[@]} -eq 0 ] && command -v strace > /dev/null &&

@@ -1,7 +1,6 @@
 // dump_build_commands.cpp -- zemtool dump, build and new: a file's own contents
 // as JSON or as a byte view, JSON back into a file byte for byte, and the JSON
 // of a new file to fill in.
-#include <regex>
 #include <sstream>
 
 #include "commands.h"
@@ -40,18 +39,6 @@ int DumpOne(const std::string &path, const std::vector<uint8_t> &bytes, const Du
     }
     io.out << DataFileToJson(*spec, options.narrow).dump(2) << "\n";
     return kSucceeded;
-}
-
-// "line 3, column 7: syntax error ..." from the parser, as "3:7: syntax error ...".
-std::string SyntaxError(const Json::parse_error &error)
-{
-    static const std::regex kWhere("line ([0-9]+), column ([0-9]+): (.*)");
-    std::cmatch match;
-    std::string what = error.what();
-    if (std::regex_search(what.c_str(), match, kWhere)) {
-        return match[1].str() + ":" + match[2].str() + ": not valid JSON: " + match[3].str();
-    }
-    return "byte " + std::to_string(error.byte) + ": not valid JSON";
 }
 
 }  // namespace
@@ -105,13 +92,9 @@ int BuildCommand(const std::string &input, const std::string &output, std::optio
     std::string source(text->begin(), text->end());
     try {
         json = ParseJson(source);
-    } catch (const Json::parse_error &error) {
-        io.err << "zemtool: " << NameForDisplay(input) << ":" << SyntaxError(error) << "\n";
-        return kFailed;
-    } catch (const JsonTooDeep &error) {
+    } catch (const JsonTextError &error) {
         io.err << "zemtool: " << NameForDisplay(input) << ":" << error.line << ":" << error.column << ": "
-               << error.what()
-               << "; a data file's JSON needs five\n";
+               << error.what() << "\n";
         return kFailed;
     }
     std::vector<uint8_t> bytes;
@@ -119,7 +102,7 @@ int BuildCommand(const std::string &input, const std::string &output, std::optio
     try {
         bytes = zem::BuildDataFile(DataFileFromJson(json, narrow, warnings));
     } catch (const InputError &error) {
-        TextPosition where = PositionOf(JsonPositions(source), error.field());
+        TextPosition where = PositionOf(source, error.field());
         io.err << "zemtool: " << NameForDisplay(input) << ":" << where.line << ":" << where.column << ": "
                << error.field() << ": " << error.what()
                << "\n";
@@ -130,7 +113,7 @@ int BuildCommand(const std::string &input, const std::string &output, std::optio
         io.out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return kSucceeded;
     }
-    if (!WriteFileAtomically(output, bytes, why)) {
+    if (!WriteOutputFile(output, bytes, why)) {
         AboutFile(io.err, output) << "cannot be written: " << why << "\n";
         return kFailed;
     }

@@ -1,5 +1,5 @@
-// file_io.cpp -- reading files whole, only regular ones, and replacing files
-// all or nothing.
+// file_io.cpp -- reading files whole, only regular ones; replacing files all
+// or nothing, and writing devices and pipes through.
 #include "file_io.h"
 
 #include <algorithm>
@@ -177,6 +177,29 @@ bool WriteTemporary(const std::string &temporary, const std::vector<uint8_t> &by
     return written;
 }
 
+// A character device (NUL, CON) or a pipe is written through; nullopt for a
+// disk file or a name that opens nothing, which are replaced.
+std::optional<bool> WriteThroughNonFile(const fs::path &target, const std::vector<uint8_t> &bytes, std::string &why)
+{
+    HANDLE handle = CreateFileA(target.string().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    if (GetFileType(handle) == FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        return std::nullopt;
+    }
+    bool written = true;
+    for (std::size_t done = 0; written && done < bytes.size();) {
+        DWORD wrote = 0;
+        DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
+        written = WriteFile(handle, bytes.data() + done, chunk, &wrote, nullptr) && wrote > 0;
+        done += wrote;
+    }
+    if (!written) why = LastWindowsError();
+    CloseHandle(handle);
+    return written;
+}
+
 // Renames the temporary file over the target, the rename itself on the disk
 // before it returns.
 bool Replace(const std::string &temporary, const fs::path &target, std::string &why)
@@ -188,6 +211,44 @@ bool Replace(const std::string &temporary, const fs::path &target, std::string &
     return false;
 }
 #else
+// Every byte to the descriptor; the error of the write that failed, or 0.
+int WriteAll(int descriptor, const std::vector<uint8_t> &bytes)
+{
+    for (std::size_t done = 0; done < bytes.size();) {
+        ssize_t wrote = write(descriptor, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno != EINTR) return errno;
+        if (wrote > 0) done += static_cast<std::size_t>(wrote);
+    }
+    return 0;
+}
+
+// A device or a FIFO is written through, as a shell's redirection writes it (a
+// FIFO waits for its reader); nullopt for a regular file or a name that names
+// nothing, which are replaced.
+std::optional<bool> WriteThroughNonFile(const fs::path &target, const std::vector<uint8_t> &bytes, std::string &why)
+{
+    struct stat facts;
+    if (stat(target.c_str(), &facts) != 0 || S_ISREG(facts.st_mode)) return std::nullopt;
+    if (S_ISDIR(facts.st_mode) || S_ISSOCK(facts.st_mode)) {
+        why = S_ISDIR(facts.st_mode) ? "is a directory" : "is a socket; build writes files, devices and pipes";
+        return false;
+    }
+    int descriptor = open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) {
+        why = SystemMessage(errno);
+        return false;
+    }
+    // A file put there since the look is replaced as files are.
+    if (fstat(descriptor, &facts) != 0 || S_ISREG(facts.st_mode)) {
+        close(descriptor);
+        return std::nullopt;
+    }
+    int failure = WriteAll(descriptor, bytes);
+    if (close(descriptor) != 0 && failure == 0) failure = errno;
+    if (failure != 0) why = SystemMessage(failure);
+    return failure == 0;
+}
+
 bool WriteTemporary(const std::string &temporary, const std::vector<uint8_t> &bytes,
                     const std::optional<fs::perms> &keep, std::string &why)
 {
@@ -199,11 +260,7 @@ bool WriteTemporary(const std::string &temporary, const std::vector<uint8_t> &by
     int failure = 0;
     // The replaced file's bits, so that a private file stays private.
     if (keep && fchmod(descriptor, static_cast<mode_t>(*keep & fs::perms::mask)) != 0) failure = errno;
-    for (std::size_t done = 0; failure == 0 && done < bytes.size();) {
-        ssize_t wrote = write(descriptor, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno != EINTR) failure = errno;
-        if (wrote > 0) done += static_cast<std::size_t>(wrote);
-    }
+    if (failure == 0) failure = WriteAll(descriptor, bytes);
     // On the disk before the rename, so that a crash leaves the old file or the
     // whole new one.
     if (failure == 0 && fsync(descriptor) != 0) failure = errno;
@@ -231,7 +288,7 @@ bool Replace(const std::string &temporary, const fs::path &target, std::string &
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string &path, const std::vector<uint8_t> &bytes, std::string &why)
+bool WriteOutputFile(const std::string &path, const std::vector<uint8_t> &bytes, std::string &why)
 {
     std::error_code error;
     // A link is written through: the file it names is replaced and the link
@@ -244,6 +301,8 @@ bool WriteFileAtomically(const std::string &path, const std::vector<uint8_t> &by
             return false;
         }
     }
+    // Replacing a device node or a FIFO by a file would break what uses it.
+    if (std::optional<bool> written = WriteThroughNonFile(target, bytes, why)) return *written;
     // The reasons a person can act on, before the temporary file's own.
     fs::path folder = target.parent_path();
     if (fs::is_directory(target, error)) {

@@ -1,5 +1,5 @@
-// file_io.h -- whole-file reads of regular files and all-or-nothing writes for
-// zemtool.
+// file_io.h -- whole-file reads of regular files, and writes for zemtool that
+// replace a file all or nothing and never put a file where a device was.
 #ifndef ZEMTOOL_FILE_IO_H
 #define ZEMTOOL_FILE_IO_H
 
@@ -39,12 +39,16 @@ std::optional<DataFileBytes> ReadDataFileInput(const std::string &path, std::ist
 // included).
 bool SameFile(const std::string &a, const std::string &b);
 
-// Writes the bytes to a new file beside `path`, flushes it to the disk, then
-// renames it over `path`, so a reader (and a crash) sees the old file or the
-// whole new one, never a part. A symbolic link is written through: the file it
-// names is replaced. A replaced file keeps its permission bits. False with
-// `why` set when anything fails; nothing is left behind then.
-bool WriteFileAtomically(const std::string &path, const std::vector<uint8_t> &bytes, std::string &why);
+// Writes the bytes to `path`. A regular file (or a name that names nothing) is
+// replaced all or nothing: the bytes go to a new file beside it, flushed to
+// the disk, which is then renamed over it, so a reader (and a crash) sees the
+// old file or the whole new one, never a part; a replaced file keeps its
+// permission bits. A device or a pipe (a FIFO; on Windows also NUL) is written
+// through, as cp and a shell's redirection write it, never replaced by a file;
+// a folder or a socket is refused. A symbolic link is written through: what it
+// names is written and the link stays a link. False with `why` set when
+// anything fails; no temporary file is left behind then.
+bool WriteOutputFile(const std::string &path, const std::vector<uint8_t> &bytes, std::string &why);
 
 }  // namespace zemtool
 

@@ -399,7 +399,9 @@ Json DataFileToJson(const zem::DataFileSpec &spec, NarrowEncoding narrow)
         j[it.key()] = it.value();
         if (it.key() == "version") {
             if (spec.totalSize) j["totalSize"] = *spec.totalSize;
-            if (spec.entryCount) j["entryCount"] = *spec.entryCount;
+            // A file without a whole entry names its count, which build
+            // otherwise takes for a mistake.
+            if (spec.entryCount || spec.entries.empty()) j["entryCount"] = spec.entryCount.value_or(0);
         }
     }
     Json entries = Json::array();
@@ -431,7 +433,9 @@ zem::DataFileSpec DataFileFromJson(const Json &json, std::optional<NarrowEncodin
     if (r.Has("entryCount")) spec.entryCount = r.Unsigned<uint32_t>("entryCount");
     const Json &entries = r.Member("entries");
     if (!entries.is_array()) throw InputError("entries", "must be an array of entries");
-    if (entries.empty() || entries.size() > zem::format::kMaxEntryCount) {
+    // No entry at all is a mistake unless the entry count is given too, as a
+    // dump of a file without a whole entry gives it.
+    if ((entries.empty() && !spec.entryCount) || entries.size() > zem::format::kMaxEntryCount) {
         throw InputError("entries", std::to_string(entries.size()) +
                                         " entries; a data file holds 1 to 256");
     }

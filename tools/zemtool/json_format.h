@@ -8,8 +8,9 @@
 // encoding, is written as {"units": [...]} or {"bytes": "hex"} instead, so that
 // a dump built again gives the same bytes. "narrowEncoding" names the encoding
 // when it is not UTF-8 or when any narrow text is not ASCII. totalSize and
-// entryCount appear only where they differ from what the entries imply;
-// "trailing" holds any bytes after the last entry. On input every number, block and the magic may be left
+// entryCount appear only where they differ from what the entries imply, and
+// entryCount always when there is no whole entry; "trailing" holds any bytes
+// after the last entry. On input every number, block and the magic may be left
 // out, and then keeps the value of an empty header or entry (the valid magic
 // and version, zero elsewhere); strings must be given.
 #ifndef ZEMTOOL_JSON_FORMAT_H
@@ -48,7 +49,8 @@ private:
 // its bytes would otherwise be in an encoding nobody chose. Throws InputError
 // for a missing string, an unknown member (naming the field one edit away, if
 // any), non-ASCII narrow text without an encoding, a value out of its range, a
-// string longer than its field, or an entry count outside 1 to 256.
+// string longer than its field, or a number of entries outside 1 to 256 (none
+// is taken only with an entryCount, as a file without a whole entry has).
 // `warnings` receives, each as "field: why", what will not reach a host as
 // written: strings that fill their field, which every record cuts short.
 zem::DataFileSpec DataFileFromJson(const Json &json, std::optional<NarrowEncoding> narrow,

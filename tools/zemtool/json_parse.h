@@ -1,5 +1,6 @@
 // json_parse.h -- JSON text into Json for build: members in their written
-// order, in time that grows with the text, to a bounded depth.
+// order, in time and memory that grow with the text, to a bounded depth, and
+// every failure in zemtool's own words with its line and column.
 #ifndef ZEMTOOL_JSON_PARSE_H
 #define ZEMTOOL_JSON_PARSE_H
 
@@ -15,20 +16,25 @@ namespace zemtool {
 // every recursive walk of the value.
 inline constexpr std::size_t kMaxJsonDepth = 64;
 
-// An object or array nested deeper than kMaxJsonDepth, at the bracket that
-// opens the first level too many.
-class JsonTooDeep : public std::runtime_error {
+// A text that cannot be read as JSON: what() says why, in words of its own,
+// with at most a short excerpt of the text.
+class JsonTextError : public std::runtime_error {
 public:
-    JsonTooDeep(std::size_t line, std::size_t column)
-        : std::runtime_error("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels"), line(line),
-          column(column) {}
-    std::size_t line, column;  // from 1, as the parser counts them
+    JsonTextError(std::size_t line, std::size_t column, const std::string &why)
+        : std::runtime_error(why), line(line), column(column) {}
+    std::size_t line, column;  // from 1, in bytes, as the parser counts them
 };
 
 // The value the text holds; a member given twice keeps its first place and
-// its last value. Throws Json::parse_error (or the parser's other exceptions)
-// for text that is no JSON, JsonTooDeep for nesting too deep.
+// its last value. Throws JsonTextError for text that is no JSON, for a number
+// beyond any a double holds and for nesting deeper than kMaxJsonDepth (at the
+// bracket that opens the first level too many); the parser's own exceptions
+// never leave it.
 Json ParseJson(const std::string &text);
+
+// At most about `limit` bytes of `text`, its end kept (where a parser stopped),
+// "..." standing for what is left out; never a part of a UTF-8 sequence.
+std::string Excerpt(const std::string &text, std::size_t limit = 40);
 
 }  // namespace zemtool
 

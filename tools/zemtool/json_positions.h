@@ -1,11 +1,9 @@
-// json_positions.h -- where each member and element of a JSON text stands, so
-// that an error about a field can name its line and column as a syntax error
-// does.
+// json_positions.h -- where a member or element of a JSON text stands, so that
+// an error about a field can name its line and column as a syntax error does.
 #ifndef ZEMTOOL_JSON_POSITIONS_H
 #define ZEMTOOL_JSON_POSITIONS_H
 
 #include <cstddef>
-#include <map>
 #include <string>
 
 namespace zemtool {
@@ -15,14 +13,14 @@ struct TextPosition {
     std::size_t column;  // from 1, in bytes, as the JSON parser counts
 };
 
-// For a text that parses as JSON: the position of every member (its key) and
-// every array element, by the path InputError names fields with
-// ("entries[2].keyName1"); the top-level value is "".
-std::map<std::string, TextPosition> JsonPositions(const std::string &text);
-
-// The position of `path`, or of the nearest enclosing member or element that
-// the text holds (a missing field is placed at the object that lacks it).
-TextPosition PositionOf(const std::map<std::string, TextPosition> &positions, std::string path);
+// For a text that parses as JSON: the position of the member (its key) or the
+// array element that `path` names, by the path InputError names fields with
+// ("entries[2].keyName1", "" or "(top level)" for the top-level value), or of
+// the nearest enclosing one that the text holds (a missing field is placed at
+// the object that lacks it). Of a member given twice, the last. One pass over
+// the text, without recursion, in memory that grows only with the longest key
+// and the nesting.
+TextPosition PositionOf(const std::string &text, std::string path);
 
 }  // namespace zemtool
 

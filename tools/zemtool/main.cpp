@@ -12,6 +12,9 @@
 #include <unistd.h>
 #endif
 
+#include "fatal_faults.h"
+#include "zemtool.h"
+
 namespace {
 
 // Whether standard output is a terminal. On Windows only a console counts:
@@ -28,10 +31,9 @@ bool OutputIsTerminal()
 
 }  // namespace
 
-#include "zemtool.h"
-
 int main(int argc, char **argv)
 {
+    zemtool::InstallFatalFaultHandlers();
 #if defined(_WIN32)
     // Data files pass through standard input and output byte for byte.
     _setmode(_fileno(stdin), _O_BINARY);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iostream>
 #include <map>
+#include <new>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -509,7 +510,20 @@ int RunZemtool(const std::vector<std::string> &arguments, std::istream &in, std:
     // The results are collected and written at once, so that a failed write is
     // seen and reported, never passed over with status 0.
     std::ostringstream collected;
-    int status = Dispatch(arguments, Streams{in, collected, err, outIsTerminal});
+    int status = kFailed;
+    // No exception leaves: a caller in-process gets a status for every input.
+    try {
+        status = Dispatch(arguments, Streams{in, collected, err, outIsTerminal});
+    } catch (const std::bad_alloc &) {
+        err << "zemtool: there is not enough memory\n";
+        return kFailed;
+    } catch (const std::exception &error) {
+        err << "zemtool: an unexpected failure: " << error.what() << "\n";
+        return kFailed;
+    } catch (...) {
+        err << "zemtool: an unexpected failure\n";
+        return kFailed;
+    }
     std::string text = collected.str();
     if (text.empty()) return status;
     errno = 0;
