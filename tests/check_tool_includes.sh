@@ -5,8 +5,12 @@
 #   check_tool_includes.sh SOURCE-ROOT
 set -euo pipefail
 root=$1
-core_header() {  # the core header of that name, if there is one
-  find "$root/src" -name "$1" -print -quit
+core_header() {  # the core header an include names (from src/, or by its name alone), if any
+  if [ -f "$root/src/$1" ]; then
+    echo "$root/src/$1"
+  else
+    find "$root/src" -name "$(basename "$1")" -path "*/$1" -print -quit
+  fi
 }
 includes_of() {  # the quoted includes of the given files
   sed -n 's/^#include "\([^"]*\)".*/\1/p' "$@" | sort -u

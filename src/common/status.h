@@ -3,15 +3,15 @@
 //
 // Internals never touch the last error themselves: they return a Status, and
 // each operation turns its Status into the caller's convention once, on its
-// way out. A platform call that fails has already left its own code in the
-// thread's last error, as the Windows service it stands for would, and that
-// code reaches the caller unchanged.
+// way out (interface/report_status.h, where the platform is known). A platform
+// call that fails has already left its own code in the thread's last error, as
+// the Windows service it stands for would, and that code reaches the caller
+// unchanged.
 #ifndef ZEM_STATUS_H
 #define ZEM_STATUS_H
 
 #include <cstdint>
 
-#include "platform.h"
 #include "zem.h"
 
 namespace zem {
@@ -48,18 +48,10 @@ public:
 
     constexpr bool ok() const { return value_ == kOk; }
 
-    // The operation's result: TRUE, or FALSE with the last error set when the
-    // failure carries a code.
-    ZEM_BOOL Report() const
-    {
-        if (value_ == kOk) {
-            return 1;
-        }
-        if (value_ != kLeftAsIs) {
-            platform::SetLastError(value_);
-        }
-        return 0;
-    }
+    // Whether the failure carries a code of its own, which the operation sets
+    // as the last error; any other failure leaves the last error as it stands.
+    constexpr bool hasCode() const { return value_ != kOk && value_ != kLeftAsIs; }
+    constexpr uint32_t code() const { return value_; }
 
 private:
     // One word, so that a Status travels in a register: 0 for success, all

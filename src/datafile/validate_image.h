@@ -20,12 +20,13 @@ namespace zem {
 // tag: an image this library allocated and has not released. Says nothing
 // about the image's contents. The prefix and the fixed header must be
 // accessible before either is read; a value near zero has no prefix below it.
-inline ImageVerdict ExamineHandle(const uint8_t *image)
+// The probe is the operation's own, shared with its later probes.
+inline ImageVerdict ExamineHandle(const uint8_t *image, platform::WriteProbe &probe)
 {
     uintptr_t address = reinterpret_cast<uintptr_t>(image);
     if (address < kImagePrefixSize ||
-        platform::IsBadWritePtr(reinterpret_cast<const void *>(address - kImagePrefixSize),
-                                kImagePrefixSize + format::kFixedHeaderSize)) {
+        probe.IsBad(reinterpret_cast<const void *>(address - kImagePrefixSize),
+                    kImagePrefixSize + format::kFixedHeaderSize)) {
         return ImageVerdict::NotAccessible;
     }
     if (!ImageIsLive(image)) {
@@ -34,15 +35,19 @@ inline ImageVerdict ExamineHandle(const uint8_t *image)
     return ImageVerdict::Usable;
 }
 
-inline bool IsLiveImageHandle(const uint8_t *image) { return ExamineHandle(image) == ImageVerdict::Usable; }
+inline bool IsLiveImageHandle(const uint8_t *image)
+{
+    platform::WriteProbe probe;
+    return ExamineHandle(image, probe) == ImageVerdict::Usable;
+}
 
 // Runs the tests in order and names the first that fails, or Usable. Reads
 // only bytes it has first found accessible and within the loaded image; never
 // changes the image, never touches the last error.
-inline ImageVerdict ExamineImage(const uint8_t *image)
+inline ImageVerdict ExamineImage(const uint8_t *image, platform::WriteProbe &probe)
 {
     using format::HeaderField;
-    ImageVerdict handleVerdict = ExamineHandle(image);
+    ImageVerdict handleVerdict = ExamineHandle(image, probe);
     if (handleVerdict != ImageVerdict::Usable) {
         return handleVerdict;
     }
@@ -51,7 +56,7 @@ inline ImageVerdict ExamineImage(const uint8_t *image)
         return ImageVerdict::HeaderTruncated;
     }
     uint32_t totalSize = ReadLittleEndian32(image + HeaderField("totalSize").offset);
-    if (totalSize > loaded || platform::IsBadWritePtr(image, totalSize)) {
+    if (totalSize > loaded || probe.IsBad(image, totalSize)) {
         return ImageVerdict::TotalSizeOutside;
     }
     if (std::memcmp(image + HeaderField("magic").offset, format::kMagic, sizeof format::kMagic) != 0) {
@@ -71,6 +76,12 @@ inline ImageVerdict ExamineImage(const uint8_t *image)
         return ImageVerdict::TotalSizeMismatch;
     }
     return ImageVerdict::Usable;
+}
+
+inline ImageVerdict ExamineImage(const uint8_t *image)
+{
+    platform::WriteProbe probe;
+    return ExamineImage(image, probe);
 }
 
 }  // namespace zem

@@ -1,6 +1,7 @@
 // close_data_file.cpp -- releasing the image behind a data handle.
 #include "data_image.h"
 #include "operations.h"
+#include "report_status.h"
 #include "status.h"
 #include "validate_image.h"
 
@@ -14,9 +15,9 @@ ZEM_BOOL ZEM_CALL CloseDataFile(HZEMDATA hData)
 {
     auto *image = reinterpret_cast<uint8_t *>(hData);
     if (hData == nullptr || hData == ZEM_INVALID_DATA_HANDLE || !IsLiveImageHandle(image)) {
-        return Status::Fail(ErrorCode::InvalidHandle).Report();
+        return Report(Status::Fail(ErrorCode::InvalidHandle));
     }
-    return ReleaseImage(image) ? Status::Ok().Report() : Status::PlatformFailed().Report();
+    return ReleaseImage(image) ? Report(Status::Ok()) : Report(Status::PlatformFailed());
 }
 
 }  // namespace zem

@@ -3,6 +3,7 @@
 
 #include "operations.h"
 #include "platform.h"
+#include "report_status.h"
 #include "status.h"
 
 namespace zem {
@@ -26,9 +27,10 @@ Status FillTable(ZEM_FUNCTION_TABLE *pTable, ZEM_PFN_OPEN open)
     // the same code as an unwritable table instead of crashing. A declared
     // size above ZEM_MAX_TABLE_SIZE is refused on every system: natively there
     // is no probe, and clearing a size no table has would overrun the caller.
-    if (pTable == nullptr || platform::IsBadWritePtr(pTable, sizeof pTable->cbSize) ||
+    platform::WriteProbe probe;
+    if (pTable == nullptr || probe.IsBad(pTable, sizeof pTable->cbSize) ||
         pTable->cbSize < sizeof(ZEM_FUNCTION_TABLE) || pTable->cbSize > ZEM_MAX_TABLE_SIZE ||
-        platform::IsBadWritePtr(pTable, pTable->cbSize)) {
+        probe.IsBad(pTable, pTable->cbSize)) {
         return Status::Fail(ErrorCode::InvalidParameter);
     }
     std::memset(pTable, 0, pTable->cbSize);
@@ -45,10 +47,10 @@ Status FillTable(ZEM_FUNCTION_TABLE *pTable, ZEM_PFN_OPEN open)
 
 ZEM_API ZEM_BOOL ZEM_CALL ZEM_InitializeA(ZEM_FUNCTION_TABLE *pTable)
 {
-    return zem::FillTable(pTable, zem::OpenNarrowName).Report();
+    return zem::Report(zem::FillTable(pTable, zem::OpenNarrowName));
 }
 
 ZEM_API ZEM_BOOL ZEM_CALL ZEM_InitializeW(ZEM_FUNCTION_TABLE *pTable)
 {
-    return zem::FillTable(pTable, zem::OpenWideName).Report();
+    return zem::Report(zem::FillTable(pTable, zem::OpenWideName));
 }

@@ -10,6 +10,7 @@
 #include "companion_name.h"
 #include "load_data_file.h"
 #include "open_steps.h"
+#include "report_status.h"
 #include "status.h"
 #include "validate_image.h"
 
@@ -25,7 +26,7 @@ OpenFailure FailureOf(Status status)
 {
     OpenFailure failure;
     if (!status.ok()) {
-        status.Report();
+        Report(status);
         failure.failed = true;
         failure.code = platform::GetLastError();
         failure.coded = failure.code != 0;

@@ -10,6 +10,7 @@
 #include "companion_name.h"
 #include "load_data_file.h"
 #include "operations.h"
+#include "report_status.h"
 
 namespace zem {
 namespace {
@@ -184,7 +185,7 @@ void MergeCompanionChain(const char *basePath, OwnedImage &image)
     }
 }
 
-ZEM_BOOL ZEM_CALL OpenDataFileA(HZEMDATA *phData, const char *pszName) { return Open(phData, pszName).Report(); }
+ZEM_BOOL ZEM_CALL OpenDataFileA(HZEMDATA *phData, const char *pszName) { return Report(Open(phData, pszName)); }
 
 // The wide open only converts the name; a name that fails to convert leaves
 // *phData untouched and the conversion's code in the last error.
@@ -192,7 +193,7 @@ ZEM_BOOL ZEM_CALL OpenDataFileW(HZEMDATA *phData, const ZEM_WCHAR *pwszName)
 {
     platform::PathBuffer narrowName;
     if (platform::WideToNarrow(pwszName, narrowName) == 0) {
-        return Status::PlatformFailed().Report();
+        return Report(Status::PlatformFailed());
     }
     return OpenDataFileA(phData, narrowName);
 }

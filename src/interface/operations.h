@@ -1,4 +1,6 @@
-// operations.h -- the four operations a filled table points at.
+// operations.h -- the four operations a filled table points at, all defined in
+// this folder beside the two initialisations that fill the table: each checks
+// its arguments, calls into the core and reports its Status once.
 #ifndef ZEM_OPERATIONS_H
 #define ZEM_OPERATIONS_H
 

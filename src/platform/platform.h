@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform_traits.h"
 #include "zem.h"
 
 namespace zem::platform {
@@ -27,10 +28,75 @@ const char *DataSubfolder();
 void SetLastError(uint32_t code);
 uint32_t GetLastError();
 
-// Whether any of the byteCount bytes at address is not writable memory of the
-// process (IsBadWritePtr's question, answered on Windows from the protection
-// of the pages, VirtualQuery, without touching them). A null address is
-// always bad; no bytes at any other address are never bad.
+// IsBadWritePtr's question for the ranges of one operation: whether any of
+// the byteCount bytes at address is not writable memory of the process. A
+// null address is always bad, and so is a range that wraps around the
+// address space; no bytes at any other address are never bad.
+//
+// Where the system can tell (on Windows: the protection of the pages,
+// VirtualQuery, without touching them), anything else is asked of it, and
+// the probe remembers the last two regions the system described as writable,
+// each in full: a later range that lies wholly inside one is answered without
+// asking again, as the output words, a stack buffer and the handle's image
+// usually share one or two regions. A range that runs past a known region is
+// asked about in full. A probe lives for one call, on its stack, and is
+// dropped before anything changes the address space (a heap call): what it
+// remembers is as old as the call, and between any probe's answer and the
+// write another thread may change a page's protection anyway.
+//
+// Where it cannot (the POSIX stand-in), everything else is taken as writable,
+// and the probe is compiled away: a wild pointer is the native host's error
+// there, and images are recognised by their live tag and loaded length.
+class WriteProbe {
+public:
+    bool IsBad(const void *address, std::size_t byteCount)
+    {
+        if constexpr (kSystemDescribesMemory) {
+            return IsBadAsked(*this, address, byteCount);
+        } else {
+            uintptr_t first = reinterpret_cast<uintptr_t>(address);
+            return address == nullptr || first + byteCount < first;
+        }
+    }
+
+private:
+    static constexpr unsigned kSlots = 2;
+    // Inclusive bounds.
+    struct Region {
+        uintptr_t first;
+        uintptr_t last;
+    };
+
+    // The question put to the system, by the platform's part. Static, with
+    // the probe passed: a member function is thiscall on 32-bit Windows,
+    // whose callers take more code in a DLL that keeps within 32 KiB.
+    static bool IsBadAsked(WriteProbe &probe, const void *address, std::size_t byteCount);
+
+    bool Knows(uintptr_t first, uintptr_t last) const
+    {
+        for (unsigned i = 0; i < remembered_ && i < kSlots; i++) {
+            if (first >= known_[i].first && last <= known_[i].last) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The newest region takes the place of the oldest.
+    void Remember(uintptr_t first, uintptr_t last)
+    {
+        known_[remembered_ % kSlots] = {first, last};
+        remembered_++;
+    }
+
+    // Only the first `remembered_` (at most kSlots) hold a region; the count
+    // alone is set when a probe starts. A platform whose system cannot say
+    // remembers nothing.
+    Region known_[kSlots];
+    unsigned remembered_ = 0;
+};
+
+// One range asked about alone, as WriteProbe().IsBad(address, byteCount).
 bool IsBadWritePtr(const void *address, std::size_t byteCount);
 
 // Whether a file or directory of this name exists, relative names taken from

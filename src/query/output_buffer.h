@@ -11,17 +11,18 @@
 namespace zem {
 
 // Whether an output word the caller passed may be written: null is allowed
-// where the word is optional.
-inline bool IsWritableWord(const uint32_t *word)
+// where the word is optional. The probe is the query's own.
+inline bool IsWritableWord(const uint32_t *word, platform::WriteProbe &probe)
 {
-    return word == nullptr || !platform::IsBadWritePtr(word, sizeof *word);
+    return word == nullptr || !probe.IsBad(word, sizeof *word);
 }
 
 // Stores `required` in *pcbNeeded when that is not null, on every call; then
 // fails with ERROR_INSUFFICIENT_BUFFER when cbBuf is below it, and with
 // ERROR_INVALID_PARAMETER when the buffer is null or its cbBuf bytes are not
 // writable. The caller has found pcbNeeded writable (IsWritableWord).
-inline Status CheckOutputBuffer(uint8_t *buffer, uint32_t cbBuf, uint32_t required, uint32_t *pcbNeeded)
+inline Status CheckOutputBuffer(uint8_t *buffer, uint32_t cbBuf, uint32_t required, uint32_t *pcbNeeded,
+                                platform::WriteProbe &probe)
 {
     if (pcbNeeded != nullptr) {
         *pcbNeeded = required;
@@ -31,7 +32,7 @@ inline Status CheckOutputBuffer(uint8_t *buffer, uint32_t cbBuf, uint32_t requir
     if (cbBuf < required) {
         return Status::Fail(ErrorCode::InsufficientBuffer);
     }
-    if (buffer == nullptr || platform::IsBadWritePtr(buffer, cbBuf)) {
+    if (buffer == nullptr || probe.IsBad(buffer, cbBuf)) {
         return Status::Fail(ErrorCode::InvalidParameter);
     }
     return Status::Ok();

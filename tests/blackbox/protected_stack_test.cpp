@@ -1,7 +1,8 @@
 // protected_stack_test.cpp -- pointers into stack pages the library cannot
 // write: a page of the caller's own frame made read-only, inaccessible or a
-// guard page, the stack's own guard page, and the unused bottom of the stack,
-// on the thread's stack and on a fiber's. Each is refused as not writable,
+// guard page (the pointer in it, or starting just below it and running into
+// it), the stack's own guard page, and the unused bottom of the stack, on the
+// thread's stack and on a fiber's. Each is refused as not writable,
 // without a fault inside the library, and no page's protection or the stack's
 // extent changes. Windows only: natively there is no probe.
 #include <windows.h>
@@ -31,11 +32,16 @@ struct Context {
 };
 
 // One parameter of one operation given a pointer into the page, every other
-// argument valid, and the code its refusal sets.
+// argument valid, and the code its refusal sets. `straddle`: how many bytes
+// of what the parameter points at may lie below the page, writable, with the
+// rest in the page, so that the operation's first probe of it passes (a
+// table's size) or at least starts inside a region the operation has already
+// found writable (an output word beside the other on the caller's stack).
 struct Use {
     const char *name;
     uint32_t error;
     ZEM_BOOL (*call)(const Context &, uint8_t *at);
+    std::size_t straddle = 4;
 };
 
 ZEM_DWORD *Word(uint8_t *at) { return reinterpret_cast<ZEM_DWORD *>(at); }
@@ -48,11 +54,13 @@ const Use kUses[] = {
     {"phData of the narrow open", ZEM_ERROR_INVALID_PARAMETER,
      [](const Context &c, uint8_t *at) {
          return c.narrow.pfnOpen(reinterpret_cast<HZEMDATA *>(at), c.name.c_str());
-     }},
+     },
+     2},
     {"phData of the wide open", ZEM_ERROR_INVALID_PARAMETER,
      [](const Context &c, uint8_t *at) {
          return c.wide.pfnOpen(reinterpret_cast<HZEMDATA *>(at), c.wideName.c_str());
-     }},
+     },
+     2},
     {"pInfo", ZEM_ERROR_INVALID_PARAMETER,
      [](const Context &c, uint8_t *at) {
          ZEM_DWORD needed;
@@ -62,7 +70,8 @@ const Use kUses[] = {
      [](const Context &c, uint8_t *at) {
          uint8_t info[sizeof(ZEM_SET_INFO_1)];
          return c.narrow.pfnGetInfo(c.handle, 1, info, sizeof info, Word(at));
-     }},
+     },
+     2},
     {"pEntries", ZEM_ERROR_INVALID_PARAMETER,
      [](const Context &c, uint8_t *at) {
          ZEM_DWORD needed, returned;
@@ -73,13 +82,15 @@ const Use kUses[] = {
          uint8_t entries[sizeof(ZEM_ENTRY_1)];
          ZEM_DWORD returned;
          return c.narrow.pfnEnumEntries(c.handle, 1, entries, sizeof entries, Word(at), &returned);
-     }},
+     },
+     2},
     {"pcReturned", ZEM_ERROR_INVALID_PARAMETER,
      [](const Context &c, uint8_t *at) {
          uint8_t entries[sizeof(ZEM_ENTRY_1)];
          ZEM_DWORD needed;
          return c.narrow.pfnEnumEntries(c.handle, 1, entries, sizeof entries, &needed, Word(at));
-     }},
+     },
+     2},
     {"hData of the information query", ZEM_ERROR_INVALID_HANDLE,
      [](const Context &c, uint8_t *at) {
          uint8_t info[sizeof(ZEM_SET_INFO_1)];
@@ -136,39 +147,76 @@ void ExpectRefused(const Use &use, const Context &c, uint8_t *at)
     EXPECT_EQ(host::LastError(), use.error);
 }
 
-// The pattern the page holds while protected, with a table size at the
-// pointer, so that a readable page passes every test but the probe.
-void FillPage(uint8_t *page)
+// The pattern a stretch of memory holds while the page is protected, with a
+// table size at the pointer, so that a readable page passes every test but
+// the probe.
+void Fill(uint8_t *bytes, std::size_t count, std::size_t tableAt)
 {
-    std::memset(page, kPattern, kPageSize);
+    std::memset(bytes, kPattern, count);
     ZEM_DWORD tableSize = sizeof(ZEM_FUNCTION_TABLE);
-    std::memcpy(page + kOffset, &tableSize, sizeof tableSize);
+    std::memcpy(bytes + tableAt, &tableSize, sizeof tableSize);
+}
+
+// A page inside a local array of four pages of the caller's frame, with a
+// whole page of the array below it, so nothing else of the frame shares
+// either and the calls' frames lie below both.
+uint8_t *PageOfTheFrame(uint8_t (&frame)[4 * kPageSize])
+{
+    uintptr_t inside = reinterpret_cast<uintptr_t>(frame) + 2 * kPageSize;
+    return reinterpret_cast<uint8_t *>(inside - inside % kPageSize);
 }
 
 // Every use on a page of this function's own frame, under each protection:
 // refused, nothing written, the protection (a guard page still armed) as the
-// host set it. The page lies inside a local array of three pages, so nothing
-// else of the frame shares it and the calls' frames lie below it.
+// host set it.
 void OnAPageOfTheOwnFrame(const Context &c)
 {
-    uint8_t frame[3 * kPageSize];
-    uintptr_t inside = reinterpret_cast<uintptr_t>(frame) + kPageSize;
-    uint8_t *page = reinterpret_cast<uint8_t *>(inside - inside % kPageSize);
+    uint8_t frame[4 * kPageSize];
+    uint8_t *page = PageOfTheFrame(frame);
     ASSERT_GE(reinterpret_cast<uintptr_t>(page), reinterpret_cast<uintptr_t>(Tib()->StackLimit));
     ASSERT_LT(reinterpret_cast<uintptr_t>(page), reinterpret_cast<uintptr_t>(Tib()->StackBase));
     uint8_t expected[kPageSize];
-    FillPage(expected);
+    Fill(expected, kPageSize, kOffset);
     for (const Protection &protection : kProtections) {
         for (const Use &use : kUses) {
             SCOPED_TRACE(testing::Message() << use.name << ", on a page of the caller's frame made "
                                             << protection.name);
-            FillPage(page);
+            Fill(page, kPageSize, kOffset);
             DWORD previous;
             ASSERT_TRUE(VirtualProtect(page, kPageSize, protection.value, &previous));
             ExpectRefused(use, c, page + kOffset);
             ASSERT_TRUE(VirtualProtect(page, kPageSize, PAGE_READWRITE, &previous));
             EXPECT_EQ(previous, protection.value) << "the page's protection changed";
             EXPECT_EQ(std::memcmp(page, expected, kPageSize), 0) << "the page was written";
+        }
+    }
+}
+
+// Every use with a pointer that starts in the writable page just below such a
+// protected page and runs into it: its first bytes lie in the region the
+// operation's earlier probes found writable (the stack below the page, where
+// the other output words are), its last ones do not. Refused, and nothing
+// written on either side of the page's lower edge.
+void AcrossTheLowerEdgeOfAPageOfTheOwnFrame(const Context &c)
+{
+    constexpr std::size_t kBelow = 64;
+    uint8_t frame[4 * kPageSize];
+    uint8_t *page = PageOfTheFrame(frame);
+    uint8_t *edge = page - kBelow;
+    for (const Protection &protection : kProtections) {
+        for (const Use &use : kUses) {
+            SCOPED_TRACE(testing::Message() << use.name << ", " << use.straddle
+                                            << " bytes below a page of the caller's frame made "
+                                            << protection.name);
+            uint8_t expected[kBelow + kPageSize];
+            Fill(expected, sizeof expected, kBelow - use.straddle);
+            Fill(edge, sizeof expected, kBelow - use.straddle);
+            DWORD previous;
+            ASSERT_TRUE(VirtualProtect(page, kPageSize, protection.value, &previous));
+            ExpectRefused(use, c, page - use.straddle);
+            ASSERT_TRUE(VirtualProtect(page, kPageSize, PAGE_READWRITE, &previous));
+            EXPECT_EQ(previous, protection.value) << "the page's protection changed";
+            EXPECT_EQ(std::memcmp(edge, expected, sizeof expected), 0) << "memory at the page's edge was written";
         }
     }
 }
@@ -200,6 +248,7 @@ void OnTheStacksGuardPageAndBottom(const Context &c)
 void EveryUseOnEveryProtectedStackPage(const Context &c)
 {
     OnAPageOfTheOwnFrame(c);
+    AcrossTheLowerEdgeOfAPageOfTheOwnFrame(c);
     OnTheStacksGuardPageAndBottom(c);
 }
 

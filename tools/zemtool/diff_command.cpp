@@ -10,8 +10,8 @@
 #include "commands.h"
 #include "file_io.h"
 #include "file_verdict.h"
-#include "json_format.h"
 #include "host_table.h"
+#include "json_format.h"
 #include "record_fields.h"
 
 namespace zemtool {

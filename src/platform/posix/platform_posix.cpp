@@ -71,15 +71,7 @@ void SetLastError(uint32_t code) { threadLastError = code; }
 
 uint32_t GetLastError() { return threadLastError; }
 
-// POSIX has no write probe. The stand-in refuses what can be told without
-// touching memory: a null address, or a range that wraps around the address
-// space. A wild pointer is the native host's error; images are recognised by
-// their live tag and loaded length instead.
-bool IsBadWritePtr(const void *address, std::size_t byteCount)
-{
-    uintptr_t first = reinterpret_cast<uintptr_t>(address);
-    return address == nullptr || first + byteCount < first;
-}
+bool IsBadWritePtr(const void *address, std::size_t byteCount) { return WriteProbe().IsBad(address, byteCount); }
 
 // Existence alone, as stat would judge it with the process's effective ids,
 // without filling in a stat record. Like the attribute query behind

@@ -24,13 +24,22 @@ static bool IsWritableRegion(const MEMORY_BASIC_INFORMATION &region)
            (region.Protect & kWritable) != 0;
 }
 
-// The probe asks the system for the protection of every region the range
-// spans instead of trying a write, as the system's IsBadWritePtr does. A tried
-// write disarms a guard page the host set (under Wine its exception even
-// escapes IsBadWritePtr and ends the process), and on a stack's own guard page
-// it moves or breaks that stack's growth. No address is taken on trust: the
-// host may have protected any page of its own stack or a fiber's.
-bool IsBadWritePtr(const void *address, std::size_t byteCount)
+// The probe asks the system for the protection instead of trying a write, as
+// the system's IsBadWritePtr does: a tried write disarms a guard page the host
+// set (under Wine its exception even escapes IsBadWritePtr and ends the
+// process), and on a stack's own guard page it moves or breaks that stack's
+// growth. No address is taken on trust: the host may have protected any page
+// of its own stack or a fiber's.
+//
+// A range inside a region the system described as writable during this
+// probe's life is answered from that description. Every page of such a region
+// had the same writable protection when it was described, and the operation
+// between the question and that answer changes no protection: it writes only
+// to pages it found writable (a write turns write-copy into read-write, still
+// writable) and calls nothing that maps or unmaps memory. Only another thread
+// could change a page meanwhile, which it could as well between an answer
+// asked afresh and the write that follows it.
+bool WriteProbe::IsBadAsked(WriteProbe &probe, const void *address, std::size_t byteCount)
 {
     if (address == nullptr) {
         return true;
@@ -38,32 +47,38 @@ bool IsBadWritePtr(const void *address, std::size_t byteCount)
     if (byteCount == 0) {
         return false;
     }
-    uintptr_t next = reinterpret_cast<uintptr_t>(address);
-    uintptr_t last = next + (byteCount - 1);
-    if (last < next) {
+    uintptr_t first = reinterpret_cast<uintptr_t>(address);
+    uintptr_t last = first + (byteCount - 1);
+    if (last < first) {
         return true;
     }
-    for (;;) {
+    if (probe.Knows(first, last)) {
+        return false;
+    }
+    for (uintptr_t next = first;;) {
         MEMORY_BASIC_INFORMATION region;
         if (VirtualQuery(reinterpret_cast<const void *>(next), &region, sizeof region) == 0 ||
             !IsWritableRegion(region)) {
             return true;
         }
-        // The region's last byte, not its end, which is 0 for a region that
-        // reaches the top of the address space.
-        uintptr_t regionLast = reinterpret_cast<uintptr_t>(region.BaseAddress) + (region.RegionSize - 1);
+        // The region runs from the page that holds `next` to the last page
+        // of the same state and protection. Its last byte, not its end, which
+        // is 0 for a region that reaches the top of the address space.
+        uintptr_t regionFirst = reinterpret_cast<uintptr_t>(region.BaseAddress);
+        uintptr_t regionLast = regionFirst + (region.RegionSize - 1);
+        if (regionFirst > next || regionLast < next) {
+            return true;
+        }
+        probe.Remember(regionFirst, regionLast);
         if (regionLast >= last) {
             return false;
-        }
-        if (regionLast < next) {
-            return true;
         }
         next = regionLast + 1;
     }
 }
 
-// PathFileExistsA asks GetFileAttributesA, whose code stays in the last error
-// when the answer is no (2, 3, or 5 and 1921 for a name it cannot examine).
+bool IsBadWritePtr(const void *address, std::size_t byteCount) { return WriteProbe().IsBad(address, byteCount); }
+
 bool PathExists(const char *path) { return PathFileExistsA(path) != FALSE; }
 
 bool GetDriverDirectory(PathBuffer &buffer)

@@ -5,6 +5,7 @@
 #include "operations.h"
 #include "output_buffer.h"
 #include "record_filler.h"
+#include "report_status.h"
 #include "status.h"
 #include "validate_image.h"
 
@@ -51,17 +52,18 @@ template <typename Level, std::size_t N> const Level *OfferedLevel(const Level (
 
 Status QueryInfo(const uint8_t *image, uint32_t level, uint8_t *pInfo, uint32_t cbBuf, uint32_t *pcbNeeded)
 {
-    if (ExamineImage(image) != ImageVerdict::Usable) {
+    platform::WriteProbe probe;
+    if (ExamineImage(image, probe) != ImageVerdict::Usable) {
         return Status::Fail(ErrorCode::InvalidHandle);
     }
     const InfoLevel *chosen = OfferedLevel(kInfoLevels, level);
     if (chosen == nullptr) {
         return Status::Fail(ErrorCode::InvalidLevel);
     }
-    if (!IsWritableWord(pcbNeeded)) {
+    if (!IsWritableWord(pcbNeeded, probe)) {
         return Status::Fail(ErrorCode::InvalidParameter);
     }
-    Status buffer = CheckOutputBuffer(pInfo, cbBuf, chosen->recordSize, pcbNeeded);
+    Status buffer = CheckOutputBuffer(pInfo, cbBuf, chosen->recordSize, pcbNeeded, probe);
     if (!buffer.ok()) {
         return buffer;
     }
@@ -72,7 +74,8 @@ Status QueryInfo(const uint8_t *image, uint32_t level, uint8_t *pInfo, uint32_t 
 Status QueryEntries(const uint8_t *image, uint32_t level, uint8_t *pEntries, uint32_t cbBuf, uint32_t *pcbNeeded,
                     uint32_t *pcReturned)
 {
-    if (ExamineImage(image) != ImageVerdict::Usable) {
+    platform::WriteProbe probe;
+    if (ExamineImage(image, probe) != ImageVerdict::Usable) {
         return Status::Fail(ErrorCode::InvalidHandle);
     }
     const EntryLevel *chosen = OfferedLevel(kEntryLevels, level);
@@ -81,13 +84,13 @@ Status QueryEntries(const uint8_t *image, uint32_t level, uint8_t *pEntries, uin
     }
     // Both output words are probed before either is written, so a bad one
     // leaves the other as the caller had it.
-    if (pcReturned == nullptr || !IsWritableWord(pcReturned) || !IsWritableWord(pcbNeeded)) {
+    if (pcReturned == nullptr || !IsWritableWord(pcReturned, probe) || !IsWritableWord(pcbNeeded, probe)) {
         return Status::Fail(ErrorCode::InvalidParameter);
     }
     // The count is reported before the buffer test, so a size query learns it.
     uint32_t entryCount = ReadLittleEndian32(image + format::HeaderField("entryCount").offset);
     *pcReturned = entryCount;
-    Status buffer = CheckOutputBuffer(pEntries, cbBuf, chosen->recordSize * entryCount, pcbNeeded);
+    Status buffer = CheckOutputBuffer(pEntries, cbBuf, chosen->recordSize * entryCount, pcbNeeded, probe);
     if (!buffer.ok()) {
         return buffer;
     }
@@ -100,14 +103,14 @@ Status QueryEntries(const uint8_t *image, uint32_t level, uint8_t *pEntries, uin
 ZEM_BOOL ZEM_CALL GetDataSetInfo(HZEMDATA hData, ZEM_DWORD level, uint8_t *pInfo, ZEM_DWORD cbBuf,
                                  ZEM_DWORD *pcbNeeded)
 {
-    return QueryInfo(reinterpret_cast<const uint8_t *>(hData), level, pInfo, cbBuf, pcbNeeded).Report();
+    return Report(QueryInfo(reinterpret_cast<const uint8_t *>(hData), level, pInfo, cbBuf, pcbNeeded));
 }
 
 ZEM_BOOL ZEM_CALL EnumDataEntries(HZEMDATA hData, ZEM_DWORD level, uint8_t *pEntries, ZEM_DWORD cbBuf,
                                   ZEM_DWORD *pcbNeeded, ZEM_DWORD *pcReturned)
 {
-    return QueryEntries(reinterpret_cast<const uint8_t *>(hData), level, pEntries, cbBuf, pcbNeeded, pcReturned)
-        .Report();
+    return Report(
+        QueryEntries(reinterpret_cast<const uint8_t *>(hData), level, pEntries, cbBuf, pcbNeeded, pcReturned));
 }
 
 }  // namespace zem
