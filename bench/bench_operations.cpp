@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "plain_queries.h"
 #include "zem.h"
 
 namespace bench {
@@ -73,6 +74,14 @@ void GetInfo(void *handle, unsigned level, std::vector<uint8_t> &buffer)
 {
     ZEM_DWORD needed;
     if (!Table().pfnGetInfo(static_cast<HZEMDATA>(handle), level, buffer.data(), ZEM_DWORD(buffer.size()), &needed)) {
+        std::abort();
+    }
+}
+
+void PlainInfo(void *handle, unsigned level, std::vector<uint8_t> &buffer)
+{
+    ZEM_DWORD needed;
+    if (!PlainGetDataSetInfo(static_cast<HZEMDATA>(handle), level, buffer.data(), ZEM_DWORD(buffer.size()), &needed)) {
         std::abort();
     }
 }

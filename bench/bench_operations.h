@@ -26,6 +26,8 @@ void PlainReadBoth(const std::string &first, const std::string &second);
 void OpenAndClose(const std::string &path); // through the library's table
 // One query into a buffer of exactly the required size, which the caller owns.
 void GetInfo(void *handle, unsigned level, std::vector<uint8_t> &buffer);
+// The same information query written plainly from the format (plain_queries.c).
+void PlainInfo(void *handle, unsigned level, std::vector<uint8_t> &buffer);
 void EnumEntries(void *handle, unsigned level, std::vector<uint8_t> &buffer);
 void *OpenPlain256();
 void Close(void *handle);

@@ -20,6 +20,7 @@
 
 #include "bench_files.h"
 #include "library_host.h"
+#include "plain_queries.h"
 #include "zem.h"
 
 namespace {
@@ -314,6 +315,18 @@ int main(int argc, char **argv)
                          Repeat([&, size] {
                              if (IsBadWritePtr(image, imageSize)) Fail("IsBadWritePtr");
                              std::memcpy(buffer.data(), image, size);
+                             Clobber(buffer.data());
+                         })});
+    }
+    // The same query written plainly, into the same buffer.
+    for (unsigned level : {1u, 2u}) {
+        pairs.push_back({"info/" + std::to_string(level), "plain info/" + std::to_string(level), 1.0,
+                         Repeat([&, level] { GetInfo(handle, level, buffer); Clobber(buffer.data()); }),
+                         Repeat([&, level] {
+                             ZEM_DWORD needed;
+                             if (!PlainGetDataSetInfo(handle, level, buffer.data(), ZEM_DWORD(buffer.size()), &needed)) {
+                                 Fail("PlainGetDataSetInfo");
+                             }
                              Clobber(buffer.data());
                          })});
     }

@@ -2,7 +2,7 @@
 // only the repetitions: instruction counts do not move with the machine's load.
 //     valgrind --tool=callgrind --instr-atstart=no zem_instructions CASE
 // CASE: open1 open256 read1 read256 merge0 merge128 merge256 readboth
-//       info1 info2 enum1 enum2 enum3 memcpyN (N bytes)
+//       info1 info2 plaininfo1 plaininfo2 enum1 enum2 enum3 memcpyN (N bytes)
 #include <valgrind/callgrind.h>
 
 #include <cstdio>
@@ -46,6 +46,10 @@ int main(int argc, char **argv)
         unsigned level = static_cast<unsigned>(shared("info"));
         buffer.resize(bench::kInfoSizes[level]);
         operation = [&, level] { bench::GetInfo(handle, level, buffer); };
+    } else if (name == "plaininfo1" || name == "plaininfo2") {
+        unsigned level = static_cast<unsigned>(shared("plaininfo"));
+        buffer.resize(bench::kInfoSizes[level]);
+        operation = [&, level] { bench::PlainInfo(handle, level, buffer); };
     } else if (name == "enum1" || name == "enum2" || name == "enum3") {
         unsigned level = static_cast<unsigned>(shared("enum"));
         buffer.resize(bench::kEntrySizes[level] * 256);

@@ -17,6 +17,8 @@ PAIRS = [
     ("BM_OpenMerge/256", "BM_PlainReadBoth/256", 1.3),
     ("BM_GetInfo/1", "BM_Memcpy/118", 3.0),
     ("BM_GetInfo/2", "BM_Memcpy/70", 3.0),
+    ("BM_GetInfo/1", "BM_PlainInfo/1", 1.0),
+    ("BM_GetInfo/2", "BM_PlainInfo/2", 1.0),
     ("BM_Enum/1", "BM_Memcpy/64512", 1.5),
     ("BM_Enum/2", "BM_Memcpy/39424", 1.5),
     ("BM_Enum/3", "BM_Memcpy/66304", 1.5),

@@ -73,7 +73,7 @@ native_full() {
   echo
   echo "== native: instructions per operation (callgrind, mean of 100 repetitions)"
   printf '%-10s %12s\n' case instructions
-  for name in read1 open1 read256 open256 readboth merge0 merge128 merge256 info1 info2 enum1 enum2 enum3; do
+  for name in read1 open1 read256 open256 readboth merge0 merge128 merge256 info1 info2 plaininfo1 plaininfo2 enum1 enum2 enum3; do
     local out="$build/callgrind.$name"
     rm -f "$out"*
     valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file="$out" \

@@ -49,6 +49,19 @@ void BM_GetInfo(benchmark::State &state)
     bench::Close(handle);
 }
 
+// The same query written plainly from the format's description.
+void BM_PlainInfo(benchmark::State &state)
+{
+    void *handle = bench::OpenPlain256();
+    unsigned level = static_cast<unsigned>(state.range(0));
+    std::vector<uint8_t> buffer(bench::kInfoSizes[level]);
+    for (auto _ : state) {
+        bench::PlainInfo(handle, level, buffer);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    bench::Close(handle);
+}
+
 void BM_Enum(benchmark::State &state)
 {
     void *handle = bench::OpenPlain256();
@@ -78,6 +91,7 @@ BENCHMARK(BM_PlainRead)->Arg(1)->Arg(256);
 BENCHMARK(BM_OpenMerge)->Arg(0)->Arg(128)->Arg(256);
 BENCHMARK(BM_PlainReadBoth)->Arg(0)->Arg(128)->Arg(256);
 BENCHMARK(BM_GetInfo)->Arg(1)->Arg(2);
+BENCHMARK(BM_PlainInfo)->Arg(1)->Arg(2);
 BENCHMARK(BM_Enum)->Arg(1)->Arg(2)->Arg(3);
 BENCHMARK(BM_Memcpy)->Arg(118)->Arg(70)->Arg(252 * 256)->Arg(154 * 256)->Arg(259 * 256);
 

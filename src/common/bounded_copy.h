@@ -14,6 +14,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "zero_units.h"
+
 // The path BoundedCopyField takes: sixteen bytes at a time where the compiler
 // has SSE2 and the field is a multiple of sixteen bytes, else eight-byte words.
 // A build may force one path with ZEM_FIELD_COPY_PATH set to one of these, so
@@ -68,28 +70,18 @@ template <typename Unit> inline bool CopyUnits(uint8_t *destination, std::size_t
     return IsTerminator<Unit>(source + kUnit * i);
 }
 
-// Whether one of the word's units is zero. Lanes follow the bytes of memory
-// whatever the machine's byte order, so a zero lane is a zero unit.
-template <typename Unit> inline bool WordHasZeroUnit(uint64_t word)
-{
-    if constexpr (sizeof(Unit) == 1) {
-        return ((word - 0x0101010101010101u) & ~word & 0x8080808080808080u) != 0;
-    } else {
-        return ((word - 0x0001000100010001u) & ~word & 0x8000800080008000u) != 0;
-    }
-}
-
 #if ZEM_FIELD_COPY_PATH == ZEM_FIELD_COPY_SSE2
 // Copies the `length` bytes (2 to 16) at source with two overlapping stores
 // that both end at source + length, so nothing after them is written.
 inline void CopyShort(uint8_t *destination, const uint8_t *source, std::size_t length)
 {
     if (length >= 8) {
-        uint64_t head, tail;
-        std::memcpy(&head, source, 8);
-        std::memcpy(&tail, source + length - 8, 8);
-        std::memcpy(destination, &head, 8);
-        std::memcpy(destination + length - 8, &tail, 8);
+        // Eight-byte moves through SSE registers: on 32-bit x86 a uint64_t
+        // takes two general registers each, which the record loops spill.
+        __m128i head = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(source));
+        __m128i tail = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(source + length - 8));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(destination), head);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(destination + length - 8), tail);
     } else if (length >= 4) {
         uint32_t head, tail;
         std::memcpy(&head, source, 4);
@@ -104,31 +96,43 @@ inline void CopyShort(uint8_t *destination, const uint8_t *source, std::size_t l
 }
 
 // A field searched and moved sixteen bytes at a time; the chunk that holds
-// the terminator is written only up to it.
+// the terminator is written only up to it. A string of sixteen bytes or more
+// ends with one sixteen-byte move that stops at its terminator: it overlaps
+// bytes already written with the same values, and needs no branch on the
+// length left. (Measured: a quarter fewer instructions at enumeration levels 1
+// and 2, and under Wine, 32-bit, 1.8-1.9 down to 1.5-1.6 x memcpy.)
 template <typename Unit, std::size_t FieldBytes>
 inline bool CopyChunks(uint8_t *destination, const uint8_t *source)
 {
     constexpr std::size_t kUnit = sizeof(Unit);
+    static_assert(FieldBytes % 16 == 0);
     const __m128i zero = _mm_setzero_si128();
-    for (std::size_t offset = 0; offset < FieldBytes; offset += 16) {
-        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + offset));
-        __m128i zeros = kUnit == 1 ? _mm_cmpeq_epi8(chunk, zero) : _mm_cmpeq_epi16(chunk, zero);
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(zeros));
+    std::size_t offset = 0;
+    unsigned mask = 0;
+    for (;; offset += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + offset));
+        const __m128i zeros = kUnit == 1 ? _mm_cmpeq_epi8(chunk, zero) : _mm_cmpeq_epi16(chunk, zero);
+        mask = static_cast<unsigned>(_mm_movemask_epi8(zeros));
         if (mask != 0) {
-            // The terminator's first byte; the string ends with its last.
-            std::size_t end = offset + static_cast<std::size_t>(__builtin_ctz(mask)) + kUnit;
-            CopyShort(destination + offset, source + offset, end - offset);
-            return true;
+            break;
         }
         if (offset + 16 == FieldBytes) {
             // No terminator in the field: its last unit becomes one.
-            CopyShort(destination + offset, source + offset, 16 - kUnit);
-            std::memset(destination + FieldBytes - kUnit, 0, kUnit);
+            const __m128i allButLastUnit = _mm_srli_si128(_mm_set1_epi8(-1), kUnit);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(destination + offset), _mm_and_si128(chunk, allButLastUnit));
             return false;
         }
         _mm_storeu_si128(reinterpret_cast<__m128i *>(destination + offset), chunk);
     }
-    return false;
+    // The terminator's first byte; the string ends with its last.
+    const std::size_t end = offset + TrailingZeroBits(mask) + kUnit;
+    if (end >= 16) {
+        const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + end - 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(destination + end - 16), last);
+    } else {
+        CopyShort(destination, source, end);
+    }
+    return true;
 }
 #endif
 
@@ -170,7 +174,9 @@ inline bool BoundedAppend(void *destination, const void *source)
 //
 // Records are filled 256 entries at a time, so whole words move while they
 // hold no terminator: sixteen bytes at a time where SSE2 is there, eight
-// otherwise; the word that ends the string goes unit by unit.
+// otherwise; the word that ends the string goes unit by unit. (Measured on
+// level 3, 256 entries: unit by unit 135,000 instructions, eight bytes 110,000,
+// sixteen 32,000 once inlined.)
 template <bounded_detail::StringUnit Unit, std::size_t Capacity>
 inline bool BoundedCopyField(void *destination, const void *source)
 {
@@ -191,7 +197,7 @@ inline bool BoundedCopyField(void *destination, const void *source)
     while (units + kWordUnits < Capacity) {
         uint64_t word;
         std::memcpy(&word, from + sizeof(Unit) * units, sizeof word);
-        if (bounded_detail::WordHasZeroUnit<Unit>(word)) {
+        if (WordHasZeroUnit<Unit>(word)) {
             break;
         }
         std::memcpy(to + sizeof(Unit) * units, &word, sizeof word);

@@ -3,6 +3,7 @@
 // Every case runs for narrow and UTF-16 strings through the same template.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -108,6 +109,37 @@ TEST_P(BoundedCopyTest, CopiesWithinCapacityAndLeavesTheRestAlone)
 
 INSTANTIATE_TEST_SUITE_P(Cases, BoundedCopyTest, ::testing::ValuesIn(kCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The field copies of the records, for every length a string of the field can
+// have: each terminator position, in every chunk of a word-wise or sixteen-byte
+// search, and the full field without one. The bytes after the terminator in the
+// source are nonzero filler; in the destination they must stay untouched.
+template <typename Unit, std::size_t Capacity> void ExpectEveryLength()
+{
+    for (std::size_t length = 0; length <= Capacity; length++) {
+        SCOPED_TRACE(testing::Message() << "capacity " << Capacity << ", length " << length);
+        std::u16string text;
+        for (std::size_t i = 0; i < length; i++) text.push_back(static_cast<char16_t>(u'A' + i % 26));
+        std::vector<uint8_t> source = UnitBytes<Unit>(text, length < Capacity);
+        source.resize(sizeof(Unit) * Capacity, '!');
+        source.shrink_to_fit();
+        std::vector<uint8_t> shifted(sizeof(Unit) * Capacity + 3, kPoison);
+        EXPECT_EQ((zem::BoundedCopyField<Unit, Capacity>(shifted.data() + 1, source.data())), length < Capacity);
+        std::vector<uint8_t> expected = UnitBytes<Unit>(text.substr(0, std::min(length, Capacity - 1)), true);
+        expected.insert(expected.begin(), kPoison);
+        expected.resize(shifted.size(), kPoison);
+        EXPECT_EQ(shifted, expected);
+    }
+}
+
+TEST(BoundedCopyFieldTest, EveryLengthOfTheRecordsFields)
+{
+    ExpectEveryLength<char16_t, 32>();  // keys and the set name
+    ExpectEveryLength<char16_t, 16>();  // text1, text2
+    ExpectEveryLength<char, 16>();      // extText1, extText2
+    ExpectEveryLength<char, 32>();
+    ExpectEveryLength<char16_t, 8>();
+}
 
 template <typename Unit> class BoundedAppendTest : public ::testing::Test {};
 using Units = ::testing::Types<char, char16_t>;

@@ -9,18 +9,6 @@ namespace {
 
 using format::Kind;
 
-uint32_t LoadLittleEndian(const uint8_t *bytes, std::size_t size)
-{
-    uint32_t value = 0;
-    for (std::size_t i = size; i-- > 0;) value = (value << 8) | bytes[i];
-    return value;
-}
-
-void StoreLittleEndian(uint8_t *bytes, std::size_t size, uint32_t value)
-{
-    for (std::size_t i = 0; i < size; i++) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 const char *KindName(Kind kind)
 {
     switch (kind) {

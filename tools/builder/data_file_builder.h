@@ -16,6 +16,9 @@
 #include <string_view>
 #include <vector>
 
+// Its users read and write the format's little-endian fields with the core's
+// own loads and stores.
+#include "byte_order.h"
 #include "format.h"
 
 namespace zem {

@@ -4,18 +4,14 @@
 
 #include <cstring>
 
+#include "data_file_builder.h"
 #include "record_layouts.h"
 #include "text_encoding.h"
 
 namespace zemtool {
 namespace {
 
-uint32_t LoadLittleEndian(const uint8_t *bytes, std::size_t size)
-{
-    uint32_t value = 0;
-    for (std::size_t i = size; i-- > 0;) value = (value << 8) | bytes[i];
-    return value;
-}
+using zem::LoadLittleEndian;
 
 // One field of a record as JSON: strings as text, blocks as hex. The record's
 // members may stand at odd addresses, so they are read byte by byte.
