@@ -37,7 +37,7 @@ check_names_prefixed() {
   # Mangled names of zem:: entities start _ZN3zem (or _ZNK3zem, _ZGVN3zem, ...);
   # the 64-bit mingw build adds .refptr. pointers to some of them.
   bare=$("$nm" --defined-only "$core" 2>/dev/null | awk '$2 ~ /^[TDBRVW]$/ {print $3}' |
-         grep -Ev '^(\.refptr\.)?_?(_Z[A-Z]*N3zem|ZEM_|DllMain)' | sort -u | tr '\n' ' ' || true)
+         grep -Ev '^(\.refptr\.)?_?(_Z[A-Z]*N[rVKRO]*3zem|ZEM_|DllMain)' | sort -u | tr '\n' ' ' || true)
   [ -z "$bare" ] || fail "the core defines names outside zem::: $bare"
 }
 
