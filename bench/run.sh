@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the benchmarks (Release) and prints one table of ratios per target,
+# Builds the benchmarks in the release configuration that ships
+# (cmake/release_flags.cmake; the DLLs by clang with lld, as build.sh builds
+# them) and prints one table of ratios per target,
 # each case beside its baseline in the same process and run:
 #   native  libzem's core under Google Benchmark, then the instruction counts
 #           callgrind measures and the heap blocks the operations hold
@@ -36,8 +38,18 @@ wine_run=("$root/tests/wine/run-under-wine.sh" "$wine_prefix" win64)
 configure() {  # configure BUILD-FOLDER [CMAKE-ARGUMENTS...]
   local build=$1
   shift
+  # A folder of another configuration or compiler (Release and GCC, before)
+  # starts again from nothing.
+  if [ -f "$build/CMakeCache.txt" ]; then
+    local wanted_toolchain=""
+    [ $# -eq 0 ] || wanted_toolchain=${1#-DCMAKE_TOOLCHAIN_FILE=}
+    if ! grep -qx 'CMAKE_BUILD_TYPE:STRING=RelWithDebInfo' "$build/CMakeCache.txt" ||
+       [ "$(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "$build/CMakeCache.txt")" != "$wanted_toolchain" ]; then
+      rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+    fi
+  fi
   if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEM_BENCH=ON \
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEM_BENCH=ON \
       -DZEM_BUILD_TESTS=OFF "$@" >/dev/null
   fi
 }
@@ -49,7 +61,7 @@ native_smoke() {
   "$build/bin/zem_bench" --benchmark_min_time=0.001 --benchmark_format=console 2>&1 |
     sed '/^\*\*\*WARNING\*\*\* Library was built as DEBUG/a\
 (that warning is about the libbenchmark Debian ships, built with assertions on;\
-zem and these benchmarks are built as Release)'
+zem and these benchmarks are built in the release configuration)'
   for name in open256 merge128 enum3; do
     valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file=/dev/null \
       "$build/bin/zem_instructions" "$name" >/dev/null 2>&1
@@ -126,9 +138,9 @@ for target in "${targets[@]}"; do
     win32|win64)
       build="$root/build/bench-$target"
       if [ "$target" = win32 ]; then
-        configure "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
+        configure "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/clang-mingw-i686.cmake"
       else
-        configure "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake"
+        configure "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/clang-mingw-x86_64.cmake"
       fi
       cmake --build "$build" --target zem_dll_bench -- -j"$jobs" >/dev/null
       output="$build/output.txt"

@@ -20,14 +20,32 @@ set(ZEM_INSTALLED_LIBRARY ${ZEM_LIBRARY_DESTINATION}/${ZEM_LIBRARY_FILE})
 zem_stripped_binary(zem ${ZEM_LIBRARY_FILE})
 zem_stripped_binary(zemtool ${ZEM_TOOL_FILE})
 
+# Everything the install rules take from the build folder, as one target; the
+# install step builds it first, so cmake --install and cpack work on a build
+# folder that made only some targets (the main job's, say).
+add_custom_target(zem_install_files DEPENDS zem_stripped_zem zem_stripped_zemtool)
+if(WIN32)
+  add_dependencies(zem_install_files zem_import_library zem_msvc_import_library)
+endif()
+install(CODE "
+  execute_process(COMMAND \"${CMAKE_COMMAND}\" --build \"${CMAKE_BINARY_DIR}\" --target zem_install_files
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR \"building what the install takes failed\")
+  endif()" ALL_COMPONENTS)
+
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION share/doc/zem COMPONENT zem)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION share/doc/zem COMPONENT debug)
 install(FILES ${PROJECT_SOURCE_DIR}/include/zem.h ${CMAKE_BINARY_DIR}/generated/zem_version.h
         DESTINATION include COMPONENT zem)
 install(PROGRAMS ${ZEM_STRIPPED_DIR}/${ZEM_LIBRARY_FILE}
         DESTINATION ${ZEM_LIBRARY_DESTINATION} COMPONENT zem)
 install(PROGRAMS ${ZEM_STRIPPED_DIR}/${ZEM_TOOL_FILE} DESTINATION bin COMPONENT zem)
-install(FILES ${ZEM_STRIPPED_DIR}/${ZEM_LIBRARY_FILE}.debug
-        DESTINATION ${ZEM_LIBRARY_DESTINATION} COMPONENT debug)
-install(FILES ${ZEM_STRIPPED_DIR}/${ZEM_TOOL_FILE}.debug DESTINATION bin COMPONENT debug)
+install(FILES ${ZEM_DEBUG_FILE_zem} DESTINATION ${ZEM_LIBRARY_DESTINATION} COMPONENT debug)
+install(FILES ${ZEM_DEBUG_FILE_zemtool} DESTINATION bin COMPONENT debug)
+if(ZEM_DEBUG_FORMAT STREQUAL "pdb")
+  install(DIRECTORY ${ZEM_SYMBOL_STORE_DIR}/ DESTINATION symbols COMPONENT debug)
+endif()
 
 if(WIN32)
   # The DLL alone: the import libraries hosts need are the ones made from the .def.
@@ -93,4 +111,9 @@ set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_COMPONENTS_ALL zem debug)
 set(CPACK_ARCHIVE_ZEM_FILE_NAME ${CPACK_PACKAGE_FILE_NAME})
 set(CPACK_ARCHIVE_DEBUG_FILE_NAME ${CPACK_PACKAGE_FILE_NAME}-dbg)
+# Archives that reproduce: every file's time in them is SOURCE_DATE_EPOCH
+# (see cpack_project_config.cmake.in).
+configure_file(${PROJECT_SOURCE_DIR}/cmake/cpack_project_config.cmake.in
+               ${CMAKE_BINARY_DIR}/generated/cpack_project_config.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/generated/cpack_project_config.cmake)
 include(CPack)

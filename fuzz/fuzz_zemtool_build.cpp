@@ -1,5 +1,5 @@
 // fuzz_zemtool_build.cpp -- arbitrary text as the JSON zemtool build reads.
-// A refusal names its place ("-:LINE:COLUMN: ..."); whatever build accepts,
+// A refusal names its place ("zemtool: -:LINE:COLUMN: ..."); whatever build accepts,
 // dump takes, and building the dump gives the same bytes again (as far as dump
 // reads them: the first 92,566, the most the library reads).
 #include <cctype>
@@ -13,8 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::vector<std::string> build{"build", "-", "-o", "-"};
     fuzz::ToolRun first = fuzz::RunChecked(build, text);
     if (first.status != 0) {
-        bool placed = first.err.rfind("-:", 0) == 0 && first.err.size() > 2 &&
-                      std::isdigit(static_cast<unsigned char>(first.err[2]));
+        const std::string kStart = "zemtool: -:";
+        bool placed = first.err.rfind(kStart, 0) == 0 && first.err.size() > kStart.size() &&
+                      std::isdigit(static_cast<unsigned char>(first.err[kStart.size()]));
         if (!placed) {
             fuzz::Broken("a refusal without its place", build, first);
         }

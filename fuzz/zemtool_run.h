@@ -39,9 +39,12 @@ inline ToolRun RunChecked(const std::vector<std::string> &arguments, const std::
     bool known = false;
     for (int status : allowed) known = known || run.status == status;
     if (!known) Broken("a status it must not give", arguments, run);
-    // What RunZemtool says of an exception that reached it, at the start of a line.
-    if (run.err.rfind("zemtool: ", 0) == 0 || run.err.find("\nzemtool: ") != std::string::npos) {
-        Broken("an exception no command caught", arguments, run);
+    // What RunZemtool says of an exception that reached it, at the start of a
+    // line (every message starts "zemtool: ", these two only its last catch).
+    for (const char *caught : {"zemtool: an unexpected failure", "zemtool: there is not enough memory"}) {
+        if (run.err.rfind(caught, 0) == 0 || run.err.find(std::string("\n") + caught) != std::string::npos) {
+            Broken("an exception no command caught", arguments, run);
+        }
     }
     // The JSON library's own words, unless the input brought them.
     const std::string kLibrary = "[json.exception.";

@@ -13,8 +13,10 @@ usage: build.sh TARGET [CMAKE-ARGUMENTS...] [-- BUILD-TARGETS...]
     native        libzem.so, zemtool and the native tests in build/native
     native-asan   the same under AddressSanitizer, LeakSanitizer and UBSan
     native-tsan   the same under ThreadSanitizer
-    win32         the 32-bit zem.dll, zemtool.exe and the Windows tests (mingw-w64)
+    win32         the 32-bit zem.dll, zemtool.exe and the Windows tests (clang and
+                  lld against mingw-w64), a PDB beside each
     win64         the same for 64-bit Windows
+  Every target is built in the release configuration (cmake/release_flags.cmake).
   CMAKE-ARGUMENTS (-DNAME=VALUE ...) go to cmake's configure step; the build
   targets after "--" (zem, zemtool, ...) limit what is built.
 USAGE
@@ -35,8 +37,8 @@ case "$target" in
   native) toolchain=() ;;
   native-asan) toolchain=(-DZEM_SANITIZE=address) ;;
   native-tsan) toolchain=(-DZEM_SANITIZE=thread) ;;
-  win32) toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake") ;;
-  win64) toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake") ;;
+  win32) toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/clang-mingw-i686.cmake") ;;
+  win64) toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/clang-mingw-x86_64.cmake") ;;
   *) echo "build.sh: unknown target '$target'" >&2
      usage >&2
      exit 2 ;;
@@ -52,6 +54,18 @@ build_targets=()
 [ $# -eq 0 ] || build_targets=(--target "$@")
 
 build="$root/build/$target"
+# A folder configured with another toolchain (the GCC one the Windows targets
+# used before) starts again from nothing: CMake keeps a folder's compiler.
+wanted_toolchain=""
+[ ${#toolchain[@]} -eq 0 ] || case "${toolchain[0]}" in
+  -DCMAKE_TOOLCHAIN_FILE=*) wanted_toolchain=${toolchain[0]#-DCMAKE_TOOLCHAIN_FILE=} ;;
+esac
+if [ -f "$build/CMakeCache.txt" ]; then
+  cached_toolchain=$(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "$build/CMakeCache.txt")
+  if [ "$cached_toolchain" != "$wanted_toolchain" ]; then
+    rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+  fi
+fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${toolchain[@]}" \
     "${cmake_arguments[@]}" >/dev/null

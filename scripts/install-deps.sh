@@ -9,7 +9,7 @@ packages=(
   g++-mingw-w64-i686 mingw-w64-i686-dev
   g++-mingw-w64-x86-64 mingw-w64-x86-64-dev
   wine wine32:i386 wine64
-  libcli11-dev nlohmann-json3-dev
+  nlohmann-json3-dev
   clang libclang-rt-dev
   clang-tools lld llvm gdb
   libbenchmark-dev valgrind python3

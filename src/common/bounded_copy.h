@@ -71,8 +71,10 @@ template <typename Unit> inline bool CopyUnits(uint8_t *destination, std::size_t
 }
 
 #if ZEM_FIELD_COPY_PATH == ZEM_FIELD_COPY_SSE2
-// Copies the `length` bytes (2 to 16) at source with two overlapping stores
-// that both end at source + length, so nothing after them is written.
+// Copies the `length` bytes (1 to 16) at source with overlapping stores that
+// all end by source + length, so nothing after them is written. The shortest
+// take three single bytes rather than a loop, which clang would vectorise
+// for lengths it cannot know stay below four.
 inline void CopyShort(uint8_t *destination, const uint8_t *source, std::size_t length)
 {
     if (length >= 8) {
@@ -89,9 +91,9 @@ inline void CopyShort(uint8_t *destination, const uint8_t *source, std::size_t l
         std::memcpy(destination, &head, 4);
         std::memcpy(destination + length - 4, &tail, 4);
     } else {
-        for (std::size_t i = 0; i < length; i++) {
-            destination[i] = source[i];
-        }
+        destination[0] = source[0];
+        destination[length / 2] = source[length / 2];
+        destination[length - 1] = source[length - 1];
     }
 }
 

@@ -90,17 +90,26 @@ template <const auto &Layout, std::size_t I> inline void CopyStepAt(uint8_t *rec
     }
 }
 
+// Every step of a record, in order. The two pointers go by value: a lambda
+// that captured them by reference would make clang reload both after every
+// store into the record (a byte store may alias anything).
+template <const auto &Layout, std::size_t... I>
+[[gnu::always_inline]] inline void FillRecordSteps(uint8_t *record, const uint8_t *source, std::index_sequence<I...>)
+{
+    (CopyStepAt<Layout, I>(record, source), ...);
+}
+
 // Fills one record of the layout at `record` from `source` (the image for the
 // information levels, one entry for the entry levels). Writes only the
 // record's fields: bytes of a string field after its terminator keep what the
 // caller had there.
 // Unrolled for the level's fixed sizes rather than a loop over a step table:
 // inlined, level 3 came down from 110,000 to 84,000 instructions per 256 entries.
-template <const auto &Layout> inline void FillRecord(uint8_t *record, const uint8_t *source)
+// Always inlined, with its steps, into the loop over the entries, which clang
+// would otherwise make call it once per record.
+template <const auto &Layout> [[gnu::always_inline]] inline void FillRecord(uint8_t *record, const uint8_t *source)
 {
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-        (CopyStepAt<Layout, I>(record, source), ...);
-    }(std::make_index_sequence<kCopySteps<Layout>.size()>{});
+    FillRecordSteps<Layout>(record, source, std::make_index_sequence<kCopySteps<Layout>.size()>{});
 }
 
 static_assert(StepsTileTheRecord<kSetInfo1>(kCopySteps<kSetInfo1>, format::kHeaderSize));

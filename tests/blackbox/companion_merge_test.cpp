@@ -542,6 +542,11 @@ std::size_t StackUsedToOpen(const std::string &name)
 
 TEST_F(CompanionMergeTest, NativeAChainTakesNoMoreStackThanOneCompanion)
 {
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer's thread start writes most of a new thread's stack, so
+    // the painted stack tells nothing of the open's own use there.
+    GTEST_SKIP() << "stack use is not measurable under ThreadSanitizer";
+#endif
     // Forty levels: a name of 240 characters, within the 255 of one name here.
     constexpr std::size_t kLength = 40;
     host::InScratchFolder inScratch;

@@ -198,6 +198,11 @@ TEST(VersionResourceTest, TheDllCarriesTheProjectVersion)
     EXPECT_EQ(HIWORD(fixed->dwFileVersionMS), ZEM_VERSION_MAJOR);
     EXPECT_EQ(LOWORD(fixed->dwFileVersionMS), ZEM_VERSION_MINOR);
     EXPECT_EQ(HIWORD(fixed->dwFileVersionLS), ZEM_VERSION_PATCH);
+    // The license, as the resource's LegalCopyright (U.S. English, Unicode).
+    char *copyright = nullptr;
+    ASSERT_TRUE(VerQueryValueA(data.data(), "\\StringFileInfo\\040904B0\\LegalCopyright",
+                               reinterpret_cast<void **>(&copyright), &length));
+    EXPECT_STREQ(copyright, "Copyright (c) 2026 the zem authors; MIT License");
 }
 #endif
 

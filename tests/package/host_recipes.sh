@@ -9,6 +9,8 @@
 #   own-toolchain  Windows: a host's own mingw toolchain, which searches its root
 #                  only, pointed at the package through zem_DIR
 #   pkg-config     native: PKG_CONFIG_PATH, and an rpath from the .pc's libdir
+#   plain          no CMake or pkg-config: gcc natively (with an rpath), mingw-w64's
+#                  gcc for Windows against the import library, zem.dll beside it
 #   msvc           Windows: the Microsoft-mode host as C and as C++, compiled by
 #                  clang-cl ($ZEM_CLANG_CL) and linked by lld-link ($ZEM_LLD_LINK)
 #                  against zem.lib, with a kernel32.lib from llvm-dlltool
@@ -101,6 +103,19 @@ TOOLCHAIN
     cc -std=c99 -pedantic-errors "$host_source" $(pkg-config --cflags --libs zem) \
       -Wl,-rpath,"$(pkg-config --variable=libdir zem)" -o host_example
     run_host . "$dir/host_example" "$expected/host_example.txt"
+    ;;
+
+  plain)
+    # No CMake and no pkg-config: the compiler and linker flags alone.
+    if [ $system = windows ]; then
+      "$triplet-gcc" -std=c99 -pedantic-errors -I"$prefix/include" "$host_source" -L"$prefix/lib" -lzem \
+        -o host_example.exe
+      cp "$prefix/bin/zem.dll" .
+    else
+      gcc -std=c99 -pedantic-errors -I"$prefix/include" "$host_source" -L"$prefix/lib" -lzem \
+        -Wl,-rpath,"$prefix/lib" -o host_example
+    fi
+    run_host . "$dir/host_example$exe" "$expected/host_example.txt"
     ;;
 
   msvc)

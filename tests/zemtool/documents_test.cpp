@@ -37,7 +37,7 @@ TEST(ZemtoolDocumentsTest, DescribeEveryCommandAndOptionTheHelpNames)
     const std::string documents[] = {Document("zemtool.md"), Document("zemtool.1")};
     ASSERT_NE(documents[0], "");
     ASSERT_NE(documents[1], "");
-    for (const char *command : {"show", "check", "dump", "build", "new"}) {
+    for (const char *command : {"show", "check", "diff", "dump", "build", "new", "help"}) {
         std::string help = Zemtool({"help", command}).out;
         ASSERT_NE(help, "");
         for (const std::string &document : documents) {
@@ -53,6 +53,17 @@ TEST(ZemtoolDocumentsTest, DescribeEveryCommandAndOptionTheHelpNames)
     // The exit statuses, with their meanings.
     EXPECT_NE(documents[0].find("| 3 | an input file does not exist or cannot be read"), std::string::npos);
     EXPECT_NE(documents[1].find(".B 3\nan input file does not exist or cannot be read"), std::string::npos);
+    // check's status for a companion that will not merge, and diff's own.
+    EXPECT_NE(documents[0].find("| 1 | a file refused, a base file's companion that exists but does not merge"),
+              std::string::npos);
+    EXPECT_NE(documents[1].find(".B 1\na file refused, a base file's companion that exists but does not merge"),
+              std::string::npos);
+    for (const std::string &document : documents) {
+        EXPECT_NE(document.find("0 the same, 1 different, 2 trouble"), std::string::npos);
+    }
+    EXPECT_NE(Zemtool({"help", "diff"}).out.find("0 the same, 1 different, 2 trouble"), std::string::npos);
+    EXPECT_NE(Zemtool({"help", "check"}).out.find("1 a file\nrefused or a companion that exists but does not merge"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -13,11 +13,14 @@ namespace {
 
 volatile bool gDeeper = true;
 
-// Each call keeps a frame of its own until the stack runs out.
+// Each call keeps a frame of its own until the stack runs out. The frame's
+// address escapes: clang keeps only the elements of a local array a function
+// touches, which left frames of 48 bytes.
 [[gnu::noinline]] int Recurse(int depth)
 {
     volatile char frame[4096];
     frame[0] = static_cast<char>(depth);
+    asm volatile("" : : "r"(frame) : "memory");
     return gDeeper ? Recurse(depth + 1) + frame[0] : frame[0];
 }
 

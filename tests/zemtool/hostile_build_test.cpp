@@ -33,7 +33,7 @@ constexpr std::size_t kLong = 100000;
 struct LongTokenCase {
     const char *name;
     std::string text;
-    std::string message;  // after "PATH:LINE:COLUMN: "
+    std::string message;  // after "zemtool: PATH:LINE:COLUMN: "
     std::size_t at;       // where the error is, as an offset into the text
 };
 
@@ -64,7 +64,7 @@ TEST_P(ZemtoolLongTokenTest, TheErrorNamesThePlaceAndQuotesAShortExcerpt)
     TestFile input(InScratch(std::string(c.name) + ".json"), AsBytes(c.text));
     ToolRun run = Zemtool({"build", input.path(), "-o", InScratch("never.zem")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, input.path() + ":1:" + std::to_string(c.at + 1) + ": " + c.message + "\n");
+    EXPECT_EQ(run.err, "zemtool: " + input.path() + ":1:" + std::to_string(c.at + 1) + ": " + c.message + "\n");
     EXPECT_FALSE(fs::exists(InScratch("never.zem")));
 }
 
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Tokens, ZemtoolLongTokenTest, ::testing::ValuesIn(kLong
 struct HostileJsonCase {
     const char *name;
     std::string text;
-    std::string message;  // the whole of standard error, input "-"
+    std::string message;  // standard error after "zemtool: ", input "-"
 };
 
 void PrintTo(const HostileJsonCase &c, std::ostream *os) { *os << c.name; }
@@ -120,7 +120,7 @@ TEST_P(ZemtoolHostileJsonTest, EveryInputGetsAStatusAndItsPlace)
     EXPECT_NO_THROW(run = Zemtool({"build", "-", "-o", "-"}, GetParam().text));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, GetParam().message);
+    EXPECT_EQ(run.err, "zemtool: " + GetParam().message);
     EXPECT_EQ(run.err.find("json.exception"), std::string::npos) << run.err;
 }
 
@@ -194,7 +194,7 @@ TEST(ZemtoolNoEntryTest, NoEntryWithoutACountIsRefused)
     json["entries"] = Json::array();
     ToolRun run = Zemtool({"build", "-", "-o", "-"}, json.dump());
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(WithoutPosition(run.err, "-"), "-: entries: 0 entries; a data file holds 1 to 256\n");
+    EXPECT_EQ(WithoutPosition(run.err, "-"), About("-") + "entries: 0 entries; a data file holds 1 to 256\n");
 }
 
 std::string NewFileJson() { return Zemtool({"new"}).out; }
@@ -287,7 +287,7 @@ TEST_F(ZemtoolOutputKindTest, ASocketIsRefused)
     ToolRun run = Zemtool({"build", "-", "-o", path}, NewFileJson());
     close(sock);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, path + ": cannot be written: is a socket; build writes files, devices and pipes\n");
+    EXPECT_EQ(run.err, About(path) + "cannot be written: is a socket; build writes files, devices and pipes\n");
     EXPECT_TRUE(fs::is_socket(path));
     EXPECT_EQ(Entries(), 1u) << "a temporary file left";
 }

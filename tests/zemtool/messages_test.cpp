@@ -98,7 +98,7 @@ TEST(ZemtoolCheckTest, AnUnreadableFileGoesToStandardErrorWithAStatusOfItsOwn)
 
     ToolRun run = Zemtool({"check", valid.path(), missing, refused.path()});
     EXPECT_EQ(run.status, 3) << "unreadable outranks refused";
-    EXPECT_EQ(run.err.rfind(missing + ": cannot be read: ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.rfind(About(missing) + "cannot be read: ", 0), 0u) << run.err;
     EXPECT_EQ(run.out.find("unreadable.zem"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("readable.zem: accepted, 2 entries"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("refused-too.zem: refused: entry count is 0"), std::string::npos) << run.out;
@@ -126,7 +126,7 @@ TEST(ZemtoolLongFileTest, OnlyWhatTheLibraryReadsIsJudgedAndDumped)
 
     ToolRun dump = Zemtool({"dump", file.path()});
     EXPECT_EQ(dump.status, 0) << dump.err;
-    EXPECT_EQ(dump.err, file.path() + ": warning: the file is longer than any data file; only its first 92,566 "
+    EXPECT_EQ(dump.err, About(file.path()) + "warning: the file is longer than any data file; only its first 92,566 "
                                       "bytes are read, as the library reads them\n");
     EXPECT_EQ(nlohmann::json::parse(dump.out)["trailing"].get<std::string>().size(), 2 * (92566 - valid.size()));
 }
@@ -144,16 +144,16 @@ TEST(ZemtoolInputKindTest, OnlyRegularFilesAreRead)
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     notFiles = {fifo, "/dev/zero", "/dev/null"};
 #endif
-    const std::string kWhy = ": cannot be read: is not a regular file (a pipe, a device or a socket); only files are read\n";
+    const std::string kWhy = "cannot be read: is not a regular file (a pipe, a device or a socket); only files are read\n";
     for (const std::string &path : notFiles) {
         for (const char *command : {"check", "dump"}) {
             ToolRun run = Zemtool({command, path});
             EXPECT_EQ(run.status, 3) << command << " " << path;
-            EXPECT_EQ(run.err, path + kWhy) << command;
+            EXPECT_EQ(run.err, About(path) + kWhy) << command;
         }
         ToolRun build = Zemtool({"build", path, "-o", InScratch("never-built.zem")});
         EXPECT_EQ(build.status, 3) << path;
-        EXPECT_EQ(build.err, path + kWhy);
+        EXPECT_EQ(build.err, About(path) + kWhy);
         EXPECT_FALSE(fs::exists(InScratch("never-built.zem")));
     }
 #if !defined(_WIN32)
@@ -171,18 +171,41 @@ void PrintTo(const UsageCase &c, std::ostream *os) { *os << testing::PrintToStri
 const UsageCase kUsageCases[] = {
     {{}, {"zemtool: a command is required\n", "usage: zemtool COMMAND"}},
     {{"frob"}, {"zemtool: no such command: frob\n", "Run 'zemtool help' for the commands."}},
-    {{"--frob"}, {"zemtool: unknown option: --frob\n"}},
+    {{"--frob"}, {"zemtool: unknown option --frob\n"}},
     {{"show"}, {"zemtool show: a file is required\n", "usage: zemtool show [--level N]", "Run 'zemtool help show'"}},
     {{"show", "x.zem", "--level", "4"}, {"zemtool show: --level must be 1, 2 or 3, not \"4\"\nusage: zemtool show "}},
     {{"show", "x.zem", "--level", "two"}, {"--level must be 1, 2 or 3, not \"two\""}},
     {{"build", "in.json"}, {"zemtool build: -o OUT.zem is required\nusage: zemtool build "}},
-    {{"check"}, {"zemtool check: a file is required\nusage: zemtool check [--json | -q] [-v] FILE...\n"}},
+    {{"check"}, {"zemtool check: a file is required\nusage: zemtool check [-q | [--json] [-v]] FILE...\n"}},
     {{"check", "--frob", "x"}, {"zemtool check: ", "--frob", "usage: zemtool check"}},
     {{"dump", "--json", "--hex", "x"}, {"zemtool dump: --json and --hex exclude each other\nusage: zemtool dump"}},
     {{"dump", "--narrow-encoding", "ebcdic", "x"}, {"--narrow-encoding must be utf-8, windows-1252 or latin-1"}},
     {{"new", "--entries", "0"}, {"zemtool new: --entries must be a number from 1 to 256, not \"0\""}},
     {{"new", "--entries", "257"}, {"not \"257\""}},
     {{"help", "frob"}, {"zemtool: no such command: frob"}},
+    // A near miss gets the nearest name.
+    {{"chek", "x"}, {"zemtool: no such command: chek; did you mean check?\n"}},
+    {{"help", "dupm"}, {"zemtool: no such command: dupm; did you mean dump?\n"}},
+    {{"show", "--lvel", "3", "x"}, {"zemtool show: unknown option --lvel; did you mean --level?\n"}},
+    {{"--verison"}, {"zemtool: unknown option --verison; did you mean --version?\n"}},
+    {{"check", "-x", "a"}, {"zemtool check: unknown option -x\n"}},
+    {{"check", "-json", "a"},
+     {"zemtool check: unknown option -j (long options are written with two dashes: --json)\n"}},
+    // Options that exclude each other, or take no value, or need one.
+    {{"check", "-q", "--json", "a"}, {"zemtool check: --json and --quiet exclude each other\n"}},
+    {{"check", "-q", "-v", "a"}, {"zemtool check: --quiet and --verbose exclude each other\n"}},
+    {{"check", "-qv", "a"}, {"zemtool check: --quiet and --verbose exclude each other\n"}},
+    {{"check", "--json=1", "a"}, {"zemtool check: --json takes no value, not \"1\"\n"}},
+    {{"show", "x", "--level"}, {"zemtool show: --level needs a value: --level N\n"}},
+    {{"show", "--level", "1", "--level=2", "x"}, {"zemtool show: --level is given twice\n"}},
+    {{"build", "a.json", "-o"}, {"zemtool build: -o needs a value: -o OUT.zem\n"}},
+    // Operands, counted in zemtool's words.
+    {{"build", "a.json", "b.json", "-o", "x.zem"}, {"zemtool build: build takes one input file, not 2 (\"b.json\" is one too many)\n"}},
+    {{"build", "-o", "x.zem"}, {"zemtool build: IN.json is required\n"}},
+    {{"new", "x"}, {"zemtool new: new takes no file, not \"x\"\n"}},
+    {{"diff", "a"}, {"zemtool diff: two files are required, A and B\n", "usage: zemtool diff "}},
+    {{"diff", "a", "b", "c"}, {"zemtool diff: diff compares two files, not 3\n"}},
+    {{"help", "show", "check"}, {"zemtool help: help takes one command, not 2\n"}},
 };
 
 class ZemtoolUsageErrorTest : public ::testing::TestWithParam<UsageCase> {};
@@ -199,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, ZemtoolUsageErrorTest, ::testing::ValuesI
 
 TEST(ZemtoolHelpTest, HelpAndVersionAsCommonToolsGiveThem)
 {
-    for (const char *command : {"show", "check", "dump", "build", "new"}) {
+    for (const char *command : {"show", "check", "diff", "dump", "build", "new"}) {
         SCOPED_TRACE(command);
         ToolRun help = Zemtool({"help", command});
         EXPECT_EQ(help.status, 0);
@@ -211,10 +234,21 @@ TEST(ZemtoolHelpTest, HelpAndVersionAsCommonToolsGiveThem)
             EXPECT_EQ(help.out.find(jargon), std::string::npos) << jargon << " in\n" << help.out;
         }
     }
+    ToolRun helpHelp = Zemtool({"help", "help"});
+    EXPECT_EQ(helpHelp.status, 0);
+    EXPECT_EQ(helpHelp.out.rfind("usage: zemtool help [COMMAND]\n", 0), 0u) << helpHelp.out;
+    // None of the parser's own phrases reach a person.
+    for (const std::vector<std::string> &line :
+         {std::vector<std::string>{"check"}, {"check", "a", "--frob"}, {"build", "a", "b"}, {"show", "--level"}}) {
+        std::string err = Zemtool(line).err;
+        for (const char *jargon : {"required TEXT", "At Most", "was not expected", "Excludes", "TEXT"}) {
+            EXPECT_EQ(err.find(jargon), std::string::npos) << jargon << " in\n" << err;
+        }
+    }
     ToolRun general = Zemtool({"help"});
     EXPECT_EQ(general.status, 0);
     EXPECT_EQ(Zemtool({"--help"}).out, general.out);
-    for (const char *command : {"show", "check", "dump", "build", "new", "help"}) {
+    for (const char *command : {"show", "check", "diff", "dump", "build", "new", "help"}) {
         EXPECT_NE(general.out.find(std::string("\n  ") + command + " "), std::string::npos) << command;
     }
     for (const char *flag : {"-V", "--version"}) {
@@ -222,6 +256,32 @@ TEST(ZemtoolHelpTest, HelpAndVersionAsCommonToolsGiveThem)
         EXPECT_EQ(version.status, 0);
         EXPECT_EQ(version.out, "zemtool " ZEM_VERSION_STRING "\n");
     }
+}
+
+// A name that is no clean text reads the same in every message and document:
+// its bytes that are no UTF-8 and its control characters escaped alike.
+TEST(ZemtoolNameTest, ANameThatIsNoCleanTextIsShownAlikeInTextAndJson)
+{
+    const std::string name = InScratch("odd\x01name\xff.zem");
+    const std::string shown = InScratch("odd\\x01name\\xff.zem");
+    ToolRun text = Zemtool({"check", name});
+    EXPECT_EQ(text.status, 3);
+    EXPECT_EQ(text.err.rfind(About(shown) + "cannot be read: ", 0), 0u) << text.err;
+    ToolRun json = Zemtool({"check", "--json", name});
+    EXPECT_EQ(nlohmann::json::parse(json.out)["file"], shown) << json.out;
+    ToolRun show = Zemtool({"show", name});
+    EXPECT_EQ(show.status, 1);
+    EXPECT_EQ(show.err.rfind(About(shown), 0), 0u) << show.err;
+    EXPECT_EQ(show.err.find('\x01'), std::string::npos) << "no raw control character anywhere in " << show.err;
+#if !defined(_WIN32)
+    TestFile file(InScratch("new\nline.zem"), ValidFile());
+    const std::string lineShown = InScratch("new\\nline.zem");
+    EXPECT_EQ(Zemtool({"check", file.path()}).out.rfind(lineShown + ": accepted, 2 entries\n", 0), 0u);
+    EXPECT_EQ(nlohmann::json::parse(Zemtool({"check", "--json", file.path()}).out)["file"], lineShown);
+    EXPECT_EQ(Zemtool({"show", file.path()}).out.rfind(lineShown + "\n", 0), 0u);
+    // show and check call the file by the same key.
+    EXPECT_EQ(nlohmann::json::parse(Zemtool({"show", "--json", file.path()}).out)["file"], lineShown);
+#endif
 }
 
 struct JsonErrorCase {
@@ -264,7 +324,7 @@ TEST_P(ZemtoolJsonErrorTest, SaysWhereAndWhat)
     TestFile input(InScratch(std::string(GetParam().name) + ".json"), AsBytes(GetParam().text));
     ToolRun run = Zemtool({"build", input.path(), "-o", InScratch("never.zem")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, input.path() + GetParam().message);
+    EXPECT_EQ(run.err, "zemtool: " + input.path() + GetParam().message);
     EXPECT_FALSE(fs::exists(InScratch("never.zem")));
 }
 
@@ -281,7 +341,7 @@ TEST(ZemtoolJsonErrorTest, AnObjectOfAMillionMembersIsReadAtOnce)
     text += "}";
     ToolRun run = Zemtool({"build", "-", "-o", InScratch("never.zem")}, text);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "-:1:17: k0: is not a field of a data file\n");
+    EXPECT_EQ(run.err, "zemtool: -:1:17: k0: is not a field of a data file\n");
     EXPECT_FALSE(fs::exists(InScratch("never.zem")));
 }
 
@@ -320,6 +380,30 @@ TEST(ZemtoolWriteErrorTest, AFailedWriteToStandardOutputIsAnError)
     }
 }
 
+// A data file is binary: build -o - writes none of it to a terminal, while
+// text (dump's JSON) goes there as ever.
+TEST(ZemtoolTerminalTest, BuildWritesNoBinaryToATerminal)
+{
+    std::string json = Zemtool({"new"}).out;
+    auto toTerminal = [](const std::vector<std::string> &arguments, const std::string &input) {
+        std::istringstream in(input);
+        std::ostringstream out, err;
+        int status = zemtool::RunZemtool(arguments, in, out, err, true);
+        return ToolRun{status, out.str(), err.str()};
+    };
+    ToolRun built = toTerminal({"build", "-", "-o", "-"}, json);
+    EXPECT_EQ(built.status, 1);
+    EXPECT_EQ(built.out, "");
+    EXPECT_EQ(built.err, "zemtool: -: standard output is a terminal, and a data file is binary; redirect it to a "
+                         "file or a pipe, or write it with -o OUT.zem\n");
+    ToolRun file = toTerminal({"build", "-", "-o", InScratch("to-a-file.zem")}, json);
+    EXPECT_EQ(file.status, 0) << file.err;
+    ToolRun dumped = toTerminal({"dump", InScratch("to-a-file.zem")}, "");
+    EXPECT_EQ(dumped.status, 0);
+    EXPECT_EQ(dumped.out.rfind("{\n", 0), 0u);
+    host::RemoveFile(InScratch("to-a-file.zem"));
+}
+
 struct OutputCase {
     const char *name;
     std::function<std::string()> output;
@@ -354,7 +438,7 @@ TEST_P(ZemtoolOutputTest, NamesTheReasonAnOutputCannotBeWritten)
     std::string output = GetParam().output();
     ToolRun run = Zemtool({"build", "-", "-o", output}, json);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, output + GetParam().reason());
+    EXPECT_EQ(run.err, "zemtool: " + output + GetParam().reason());
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, ZemtoolOutputTest, ::testing::ValuesIn(kOutputCases),

@@ -45,7 +45,7 @@ TEST(ZemtoolPipelineTest, BuildNeverWritesOverItsOwnInput)
     for (const std::string &output : {input.path(), InScratch(".") + host::Separator() + "own.json"}) {
         ToolRun run = Zemtool({"build", input.path(), "-o", output});
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, output + ": is the input file; build never writes over its own input\n");
+        EXPECT_EQ(run.err, About(output) + "is the input file; build never writes over its own input\n");
         EXPECT_EQ(ReadText(input.path()), json);
     }
 }
@@ -66,7 +66,16 @@ TEST(ZemtoolBatchTest, ShowDumpAndCheckTakeSeveralFiles)
     EXPECT_EQ(dump.status, 3);
     EXPECT_EQ(Count(dump.out, "\n}\n"), 2u) << "one document per file";
     EXPECT_NE(dump.out.find("\"setName\": \"second\""), std::string::npos);
-    EXPECT_EQ(dump.err, missing + ": cannot be read: " + dump.err.substr(dump.err.find(": cannot be read: ") + 18));
+    // Each output headed by its file's name; one file's output stands alone.
+    EXPECT_EQ(dump.out.rfind("==> " + first.path() + " <==\n{\n", 0), 0u) << dump.out;
+    EXPECT_NE(dump.out.find("}\n\n==> " + second.path() + " <==\n{\n"), std::string::npos) << dump.out;
+    EXPECT_EQ(dump.out.find(missing), std::string::npos) << "no heading for a file without output";
+    ToolRun hex = Zemtool({"dump", "--hex", first.path(), second.path()});
+    EXPECT_EQ(hex.out.rfind("==> " + first.path() + " <==\nfile: ", 0), 0u) << hex.out;
+    EXPECT_NE(hex.out.find("\n\n==> " + second.path() + " <==\nfile: "), std::string::npos);
+    EXPECT_EQ(Zemtool({"dump", first.path()}).out.rfind("{\n", 0), 0u);
+    EXPECT_EQ(Zemtool({"dump", "--hex", first.path()}).out.rfind("file: ", 0), 0u);
+    EXPECT_EQ(dump.err, About(missing) + "cannot be read: " + dump.err.substr(dump.err.find(": cannot be read: ") + 18));
 
     ToolRun check = Zemtool({"check", first.path(), second.path()});
     EXPECT_EQ(check.status, 0);

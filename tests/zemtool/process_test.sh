@@ -82,9 +82,36 @@ grep -q "the library refuses it: .*(error 6)" "$scratch/err" || fail "show of a 
 run show "$scratch/none.zem" 2> "$scratch/err"
 grep -q "none.zem: no such file: .*(error [23])" "$scratch/err" || fail "show of a missing file says: $(cat "$scratch/err")"
 
-# The exit statuses: refused 1, usage 2, unreadable 3.
+# A data file is binary: build -o - refuses a terminal and writes nothing to
+# it. (script(1) gives the program a terminal; a Windows console under Wine.)
+if command -v script > /dev/null; then
+  script -qec "$(printf '%q ' "${emulator[@]}" "$tool" build "$example" -o -)" /dev/null > "$scratch/tty" 2>&1
+  status=$?
+  # Without the terminal's control sequences and the spaces, which a console
+  # under Wine draws as cursor moves.
+  shown=$(sed 's/\x1b\[[?0-9;]*[a-zA-Z]//g' "$scratch/tty" | tr -d '\r ')
+  [ $status -eq 1 ] || fail "build -o - to a terminal exits $status"
+  case $shown in
+    *"-:standardoutputisaterminal,andadatafileisbinary"*) ;;
+    *) fail "build -o - to a terminal says: $shown" ;;
+  esac
+  case $shown in *ZEMF*) fail "build -o - wrote the data file to a terminal" ;; esac
+fi
+# Not a terminal: the file passes, also to NUL on Windows (a character device).
+run build "$example" -o - > /dev/null || fail "build -o - to /dev/null"
+
+# The exit statuses: refused 1, usage 2, unreadable 3; a base file whose
+# companion exists but does not merge 1, with -q too; diff 0 the same, 1
+# different, 2 trouble.
 printf 'not a data file' > "$scratch/text.txt"
-for expected in "1 check $scratch/text.txt" "2 frob" "3 check $scratch/missing.zem" "0 check $scratch/a.zem"; do
+cp "$scratch/a.zem" "$scratch/pairad.zem"
+cp "$scratch/text.txt" "$scratch/paired.zem"
+run dump "$scratch/a.zem" | sed 's/"setCode1": 1,/"setCode1": 9,/' | run build - -o "$scratch/other.zem" ||
+  fail "build of a changed file"
+for expected in "1 check $scratch/text.txt" "2 frob" "3 check $scratch/missing.zem" "0 check $scratch/a.zem" \
+                "1 check $scratch/pairad.zem" "1 check -q $scratch/pairad.zem" "2 check -q -v $scratch/a.zem" \
+                "0 diff $scratch/a.zem $scratch/b.zem" "1 diff $scratch/a.zem $scratch/other.zem" \
+                "2 diff $scratch/a.zem $scratch/missing.zem" "1 diff --merged $scratch/a.zem $scratch/other.zem"; do
   set -- $expected
   want=$1
   shift

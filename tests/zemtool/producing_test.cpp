@@ -60,7 +60,11 @@ const CutCase kCutCases[] = {
      "entries[0].text2: 16 UTF-16 units fill the field, so every host sees only the first 15"},
     {"SetNameOf32", [](Json &j) { j["setName"] = std::string(32, 's'); },
      "setName: 32 UTF-16 units fill the field, so every host sees only the first 31"},
-    {"NarrowOf16Bytes", [](Json &j) { j["entries"][0]["extText1"] = std::string(14, 'n') + "\u00e9"; },
+    {"NarrowOf16Bytes",
+     [](Json &j) {
+         j["narrowEncoding"] = "utf-8";
+         j["entries"][0]["extText1"] = std::string(14, 'n') + "\u00e9";
+     },
      "entries[0].extText1: 16 bytes fill the field, so every host sees only the first 15"},
 };
 
@@ -72,7 +76,7 @@ TEST_P(ZemtoolCutWarningTest, BuildWarnsOfAStringEveryHostSeesCut)
     GetParam().change(json);
     ToolRun run = BuildToStandardOutput(json);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, GetParam().warning.empty() ? "" : "-: warning: " + GetParam().warning + "\n");
+    EXPECT_EQ(run.err, GetParam().warning.empty() ? "" : About("-") + "warning: " + GetParam().warning + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Strings, ZemtoolCutWarningTest, ::testing::ValuesIn(kCutCases),
@@ -94,25 +98,34 @@ TEST(ZemtoolNewTest, WritesATemplateOfEveryFieldThatBuildsAValidFile)
         ASSERT_EQ(built.status, 0) << built.err;
         EXPECT_EQ(built.err, "");
         ToolRun check = Zemtool({"check", "-"}, built.out);
-        EXPECT_EQ(check.out, "-: accepted, " + std::to_string(entries) + " entries\n");
+        EXPECT_EQ(check.out, "-: accepted, " + std::to_string(entries) + (entries == 1 ? " entry\n" : " entries\n"));
     }
 }
 
 struct EncodingCase {
     const char *name;
-    const char *encoding;  // nullptr: the default
+    const char *encoding;  // nullptr: none chosen
     const char *text;
     Bytes bytes;  // empty: refused
+    bool named;   // whether dump names the encoding beside the text
 };
+
+const char *const kNoEncoding =
+    "entries[0].extText2: holds non-ASCII text, and no encoding is chosen for its bytes; name one with "
+    "--narrow-encoding (utf-8, windows-1252 or latin-1) or a \"narrowEncoding\" member, or write {\"bytes\": \"hex\"}\n";
 
 void PrintTo(const EncodingCase &c, std::ostream *os) { *os << c.name; }
 
 const EncodingCase kEncodings[] = {
-    {"DefaultUtf8", nullptr, "caf\u00e9 \u20ac", {'c', 'a', 'f', 0xC3, 0xA9, ' ', 0xE2, 0x82, 0xAC}},
-    {"Windows1252", "windows-1252", "caf\u00e9 \u20ac", {'c', 'a', 'f', 0xE9, ' ', 0x80}},
-    {"Windows1252Lacks", "windows-1252", "\u0100", {}},
-    {"Latin1", "latin-1", "caf\u00e9", {'c', 'a', 'f', 0xE9}},
-    {"Latin1LacksEuro", "latin-1", "\u20ac", {}},
+    // Non-ASCII text with no encoding chosen: zemtool picks none for the producer.
+    {"NoneChosen", nullptr, "caf\u00e9", {}, false},
+    {"AsciiNeedsNone", nullptr, "cafe", {'c', 'a', 'f', 'e'}, false},
+    {"Utf8", "utf-8", "caf\u00e9 \u20ac", {'c', 'a', 'f', 0xC3, 0xA9, ' ', 0xE2, 0x82, 0xAC}, true},
+    {"Utf8Ascii", "utf-8", "cafe", {'c', 'a', 'f', 'e'}, false},
+    {"Windows1252", "windows-1252", "caf\u00e9 \u20ac", {'c', 'a', 'f', 0xE9, ' ', 0x80}, true},
+    {"Windows1252Lacks", "windows-1252", "\u0100", {}, true},
+    {"Latin1", "latin-1", "caf\u00e9", {'c', 'a', 'f', 0xE9}, true},
+    {"Latin1LacksEuro", "latin-1", "\u20ac", {}, true},
 };
 
 class ZemtoolEncodingTest : public ::testing::TestWithParam<EncodingCase> {};
@@ -127,8 +140,12 @@ TEST_P(ZemtoolEncodingTest, NarrowTextIsStoredInTheChosenEncodingAndComesBack)
     ToolRun built = BuildToStandardOutput(json, options);
     if (c.bytes.empty()) {
         EXPECT_EQ(built.status, 1);
-        EXPECT_EQ(WithoutPosition(built.err, "-"), std::string("-: entries[0].extText2: holds a character that ") + c.encoding +
-                                 " cannot encode; write {\"bytes\": \"hex\"} or choose another --narrow-encoding\n");
+        EXPECT_EQ(built.out, "");
+        std::string why = c.encoding ? std::string("entries[0].extText2: holds a character that ") + c.encoding +
+                                           " cannot encode; write {\"bytes\": \"hex\"} or choose another "
+                                           "--narrow-encoding\n"
+                                     : kNoEncoding;
+        EXPECT_EQ(WithoutPosition(built.err, "-"), About("-") + why);
         return;
     }
     ASSERT_EQ(built.status, 0) << built.err;
@@ -145,7 +162,7 @@ TEST_P(ZemtoolEncodingTest, NarrowTextIsStoredInTheChosenEncodingAndComesBack)
     ASSERT_EQ(dumped.status, 0) << dumped.err;
     Json back = Json::parse(dumped.out);
     EXPECT_EQ(back["entries"][0]["extText2"], c.text);
-    EXPECT_EQ(back.contains("narrowEncoding"), c.encoding != nullptr);
+    EXPECT_EQ(back.contains("narrowEncoding"), c.named);
     EXPECT_EQ(BuildToStandardOutput(back).out, built.out);
 }
 
@@ -191,6 +208,20 @@ const HexCase kHexCases[] = {
       "00000096    ", "keyName1  (cut off by the end of the file)\n"}},
     {"Trailing", [](Bytes &b) { b.insert(b.end(), {0xAA, 0xBB}); },
      {"after the entries at 000001ff: 2 bytes the library loads and ignores\n000001ff    aa bb\n"}},
+    // Cut where keyName1 of entry 0 ends (150 + 64 bytes): no field is cut, so
+    // the view says where the file ends and what would have come next.
+    {"CutBetweenFields", [](Bytes &b) { b.resize(214); },
+     {"000000d6    -- the file ends here, at byte 214, before keyName2\n"}},
+    {"CutBetweenEntries", [](Bytes &b) { b.resize(150); },
+     {"00000096    -- the file ends here, at byte 150, before entry 0\n"}},
+    {"CutInTheHeader", [](Bytes &b) { b.resize(32); },
+     {"00000020    -- the file ends here, at byte 32, before setCode1\n"}},
+    // A key of 32 units has no terminator: every host sees 31 of them.
+    {"FullKey",
+     [](Bytes &b) {
+         for (std::size_t i = 0; i < 32; i++) b[150 + 2 * i] = 'k';
+     },
+     {"keyName1    \"kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\"  (fills its field: hosts see one unit fewer)\n"}},
 };
 
 class ZemtoolHexViewTest : public ::testing::TestWithParam<HexCase> {};
@@ -212,6 +243,43 @@ TEST_P(ZemtoolHexViewTest, ShowsBytesBesideFieldsAndMarksTheFailure)
 
 INSTANTIATE_TEST_SUITE_P(Files, ZemtoolHexViewTest, ::testing::ValuesIn(kHexCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The heading's words stand over the columns they name.
+TEST(ZemtoolHexViewTest, TheHeadingLinesUpWithItsColumns)
+{
+    ToolRun run = Zemtool({"dump", "--hex", "-"}, AsText(zem::BuildDataFile(zem::MakeDataSet(1, 2, u"hex", 1))));
+    std::istringstream lines(run.out);
+    std::string heading, line;
+    std::getline(lines, heading);
+    std::getline(lines, heading);
+    while (std::getline(lines, line) && line.rfind("00000004", 0) != 0) {
+    }
+    ASSERT_EQ(line.rfind("00000004    00 00 00 01", 0), 0u) << run.out;
+    for (const auto &[word, column] : {std::pair<std::string, std::string>{"offset", "00000004"}, {"bytes", "00 00 00 01"},
+                                       {"field", "version"}, {"value", "16777216"}}) {
+        EXPECT_EQ(heading.find(word), line.find(column)) << word << "\n" << heading << "\n" << line;
+    }
+}
+
+// check says of an accepted file which strings fill their field, in text and
+// JSON; the file stays accepted.
+TEST(ZemtoolCheckTest, SaysWhichStringsFillTheirField)
+{
+    zem::DataFileSpec spec = zem::MakeDataSet(1, 2, u"full", 2);
+    spec.entries[1].SetWide("keyName2", std::u16string(32, u'k'));
+    spec.entries[1].SetNarrow("extText1", std::string(16, 'n'));
+    std::string file = AsText(zem::BuildDataFile(spec));
+    ToolRun run = Zemtool({"check", "-"}, file);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "-: accepted, 2 entries\n"
+                       "  note: entries[1].keyName2: 32 UTF-16 units fill the field, so every host sees only the first 31\n"
+                       "  note: entries[1].extText1: 16 bytes fill the field, so every host sees only the first 15\n");
+    Json record = Json::parse(Zemtool({"check", "--json", "-"}, file).out);
+    EXPECT_EQ(record["fullStrings"].size(), 2u);
+    EXPECT_EQ(Json::parse(Zemtool({"check", "--json", "-"}, AsText(zem::BuildDataFile(zem::MakeDataSet(1, 2, u"x", 1))))
+                              .out)["fullStrings"],
+              Json::array());
+}
 
 TEST(ZemtoolNotADataFileTest, MagicComesFirstAndDumpRefusesWithoutForce)
 {
@@ -271,7 +339,7 @@ TEST(ZemtoolReplaceTest, ALinkStaysALinkAndAFileKeepsItsPermissions)
     fs::create_symlink("nothing.zem", dangling);
     run = Zemtool({"build", "-", "-o", dangling}, json.dump());
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, dangling + ": cannot be written: is a symbolic link to a file that does not exist; build "
+    EXPECT_EQ(run.err, About(dangling) + "cannot be written: is a symbolic link to a file that does not exist; build "
                                   "writes through links, never over them\n");
     EXPECT_TRUE(fs::is_symlink(dangling));
     EXPECT_FALSE(fs::exists(folder + "/nothing.zem"));

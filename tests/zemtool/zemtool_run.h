@@ -47,14 +47,18 @@ inline Bytes ReadBytes(const std::string &path)
 inline std::string AsText(const Bytes &bytes) { return std::string(bytes.begin(), bytes.end()); }
 inline Bytes AsBytes(const std::string &text) { return Bytes(text.begin(), text.end()); }
 
+// The start of every message zemtool writes about a file.
+inline std::string About(const std::string &path) { return "zemtool: " + path + ": "; }
+
 // An error line of build with the line and column after the file name left
-// out: "in.json:1:7: field: why" reads "in.json: field: why".
+// out: "zemtool: in.json:1:7: field: why" reads "zemtool: in.json: field: why".
 inline std::string WithoutPosition(const std::string &err, const std::string &path)
 {
-    if (err.rfind(path + ":", 0) != 0) return err;
-    std::size_t end = err.find(": ", path.size());
+    const std::string start = "zemtool: " + path + ":";
+    if (err.rfind(start, 0) != 0) return err;
+    std::size_t end = err.find(": ", start.size());
     if (end == std::string::npos) return err;
-    return path + err.substr(end);
+    return "zemtool: " + path + err.substr(end);
 }
 
 // The number of times `part` occurs in `text`.

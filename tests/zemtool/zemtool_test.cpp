@@ -136,7 +136,7 @@ TEST_P(ZemtoolCheckTest, NamesTheReasonWithItsValues)
 
     ToolRun run = Zemtool({"check", valid.path(), damaged.path()});
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.out.find("valid.zem: accepted, 1 entries"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("valid.zem: accepted, 1 entry\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(damaged.path() + ": " + GetParam().reason), std::string::npos) << run.out;
 }
 
@@ -147,6 +147,7 @@ struct CompanionCase {
     const char *name;
     std::function<std::optional<Bytes>()> companion;
     const char *verdict;
+    int status;  // a companion that exists but does not merge is a fault: 1
 };
 
 void PrintTo(const CompanionCase &c, std::ostream *os) { *os << c.name; }
@@ -159,25 +160,27 @@ Bytes Companion(void (*change)(zem::DataFileSpec &), std::size_t entries = 2)
 }
 
 const CompanionCase kCompanionCases[] = {
-    {"NotFound", [] { return std::optional<Bytes>(); }, ": not found"},
+    {"NotFound", [] { return std::optional<Bytes>(); }, ": not found", 0},
     {"Damaged",
      [] {
          Bytes b = Companion(nullptr);
          zem::PutU32(b, 12, 300);
          return std::optional<Bytes>(b);
      },
-     ": refused, damaged: entry count 300 is above 256"},
+     ": refused, damaged: entry count 300 is above 256", 1},
     {"OtherSetCode1", [] { return std::optional<Bytes>(Companion([](zem::DataFileSpec &s) { s.header.SetNumber("setCode1", 9); })); },
-     ": refused, different data set: setCode1 9, base 1"},
+     ": refused, different data set: setCode1 9, base 1", 1},
     {"OtherSetCode2", [] { return std::optional<Bytes>(Companion([](zem::DataFileSpec &s) { s.header.SetNumber("setCode2", 8); })); },
-     ": refused, different data set: setCode2 8, base 2"},
+     ": refused, different data set: setCode2 8, base 2", 1},
     {"OtherSetName",
      [] { return std::optional<Bytes>(Companion([](zem::DataFileSpec &s) { s.header.SetWide("setName", u"other"); })); },
-     ": refused, different data set: setName \"other\", base \"pair\""},
+     ": refused, different data set: setName \"other\", base \"pair\"", 1},
     {"TooManyMerged", [] { return std::optional<Bytes>(Companion(nullptr, 100)); },
-     ": refused, the merge would hold 300 entries, above 256"},
+     ": refused, the merge would hold 300 entries, above 256", 1},
     {"Merges", [] { return std::optional<Bytes>(Companion(nullptr)); },
-     ": merges: 2 companion entries and 200 of 200 base entries, 202 in all"},
+     ": merges: 2 companion entries and 200 of 200 base entries, 202 in all", 0},
+    {"MergesOne", [] { return std::optional<Bytes>(Companion(nullptr, 1)); },
+     ": merges: 1 companion entry and 200 of 200 base entries, 201 in all", 0},
 };
 
 class ZemtoolCompanionTest : public ::testing::TestWithParam<CompanionCase> {};
@@ -189,10 +192,24 @@ TEST_P(ZemtoolCompanionTest, SaysWhatBecomesOfTheCompanion)
     std::unique_ptr<TestFile> companionFile;
     if (companion) companionFile = std::make_unique<TestFile>(InScratch("paired.zem"), *companion);
 
+    const std::string line = "  companion " + InScratch("paired.zem") + GetParam().verdict + "\n";
+    ToolRun verbose = Zemtool({"check", "-v", base.path()});
+    EXPECT_EQ(verbose.status, GetParam().status);
+    EXPECT_NE(verbose.out.find(line), std::string::npos) << verbose.out;
+    EXPECT_EQ(verbose.out.rfind(base.path() + ": accepted, 200 entries\n", 0), 0u) << "the base file itself";
+
+    // Without -v a missing companion, the usual case, goes unsaid; every
+    // other outcome is said.
     ToolRun run = Zemtool({"check", base.path()});
-    EXPECT_EQ(run.status, 0) << "the base file itself is accepted";
-    EXPECT_NE(run.out.find("  companion " + InScratch("paired.zem") + GetParam().verdict), std::string::npos)
+    EXPECT_EQ(run.status, GetParam().status);
+    EXPECT_EQ(run.out.find(line) != std::string::npos, GetParam().status != 0 || std::string(GetParam().name) != "NotFound")
         << run.out;
+    EXPECT_EQ(Zemtool({"check", "-q", base.path()}).status, GetParam().status);
+    ToolRun json = Zemtool({"check", "--json", base.path()});
+    EXPECT_EQ(json.status, GetParam().status);
+    nlohmann::json record = nlohmann::json::parse(json.out);
+    EXPECT_EQ(record["file"], base.path());
+    EXPECT_EQ(record["companion"]["words"], std::string(GetParam().verdict).substr(2));
 }
 
 INSTANTIATE_TEST_SUITE_P(Companions, ZemtoolCompanionTest, ::testing::ValuesIn(kCompanionCases),
@@ -325,8 +342,8 @@ TEST_P(ZemtoolBuildTest, RefusesBadInputAndWritesNothing)
     ToolRun run = Zemtool({"build", input.path(), "-o", output});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(WithoutPosition(run.err, input.path()), input.path() + ": " + GetParam().message + "\n");
-    EXPECT_EQ(run.err.rfind(input.path() + ":1:", 0), 0u) << "the line of the field: " << run.err;
+    EXPECT_EQ(WithoutPosition(run.err, input.path()), About(input.path()) + GetParam().message + "\n");
+    EXPECT_EQ(run.err.rfind("zemtool: " + input.path() + ":1:", 0), 0u) << "the line of the field: " << run.err;
     std::vector<std::string> left;
     for (const auto &item : fs::directory_iterator(folder)) left.push_back(item.path().filename().string());
     std::sort(left.begin(), left.end());
@@ -341,7 +358,7 @@ TEST(ZemtoolBuildTest, RefusesInputThatIsNoJson)
     TestFile input(InScratch("broken.json"), {'{', '"'});
     ToolRun run = Zemtool({"build", input.path(), "-o", InScratch("broken.zem")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err.rfind(input.path() + ":1:3: not valid JSON: syntax error", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.rfind("zemtool: " + input.path() + ":1:3: not valid JSON: syntax error", 0), 0u) << run.err;
     EXPECT_FALSE(fs::exists(InScratch("broken.zem")));
 }
 

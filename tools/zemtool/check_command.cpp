@@ -6,6 +6,7 @@
 #include "commands.h"
 #include "file_io.h"
 #include "file_verdict.h"
+#include "full_strings.h"
 #include "json_format.h"
 
 namespace zemtool {
@@ -24,7 +25,7 @@ Json ReplacementsJson(const std::vector<Replacement> &replacements)
 Json CompanionJson(const std::optional<CompanionReport> &report)
 {
     if (!report) return nullptr;
-    Json j = {{"path", report->path}, {"outcome", report->outcome}, {"words", report->words}};
+    Json j = {{"path", NameForDisplay(report->path)}, {"outcome", report->outcome}, {"words", report->words}};
     j["merged"] = report->merges ? Json(report->merged) : Json(nullptr);
     j["replacements"] = ReplacementsJson(report->replacements);
     return j;
@@ -49,13 +50,14 @@ int CheckCommand(const std::vector<std::string> &paths, const CheckOptions &opti
     bool anyRefused = false, anyUnreadable = false;
     for (const std::string &path : paths) {
         std::ostringstream text;
-        Json record = {{"file", path}};
+        std::string shown = NameForDisplay(path);
+        Json record = {{"file", shown}};
         std::string why;
         std::optional<DataFileBytes> read = ReadDataFileInput(path, io.in, why);
         const std::vector<uint8_t> *bytes = read ? &read->bytes : nullptr;
         if (!read) {
             anyUnreadable = true;
-            if (!options.quiet) io.err << path << ": cannot be read: " << why << "\n";
+            if (!options.quiet) AboutFile(io.err, path) << "cannot be read: " << why << "\n";
             record["verdict"] = "unreadable";
             record["reasons"] = {"cannot be read: " + why};
             record["companion"] = nullptr;
@@ -63,7 +65,7 @@ int CheckCommand(const std::vector<std::string> &paths, const CheckOptions &opti
             FileVerdict verdict = JudgeBytes(*bytes);
             if (!verdict.accepted()) {
                 anyRefused = true;
-                text << path << ": refused: " << verdict.failures[0].reason << "\n";
+                text << shown << ": refused: " << verdict.failures[0].reason << "\n";
                 for (std::size_t i = 1; i < verdict.failures.size(); i++) {
                     text << "  the library's first failed test: " << verdict.failures[i].reason << "\n";
                 }
@@ -73,11 +75,14 @@ int CheckCommand(const std::vector<std::string> &paths, const CheckOptions &opti
                 record["companion"] = nullptr;
             } else {
                 uint32_t entries = HeaderNumber(verdict.image.get(), "entryCount");
-                text << path << ": accepted, " << entries << " entries\n";
+                text << shown << ": accepted, " << Counted(entries, "entry", "entries") << "\n";
                 std::optional<CompanionReport> companion =
                     path == kStandardStream ? std::nullopt : ReportCompanion(path, verdict.image.get());
-                if (companion) {
-                    text << "  companion " << companion->path << (companion->path.empty() ? "" : ": ")
+                // A companion that exists but will never merge is a fault the
+                // producer has to hear of; a missing one is the usual case.
+                if (companion && companion->outcome == "refused") anyRefused = true;
+                if (companion && (companion->outcome != "not found" || options.verbose)) {
+                    text << "  companion " << NameForDisplay(companion->path) << (companion->path.empty() ? "" : ": ")
                          << companion->words << "\n";
                     if (options.verbose) PrintReplacements(companion->replacements, text);
                 }
@@ -85,6 +90,11 @@ int CheckCommand(const std::vector<std::string> &paths, const CheckOptions &opti
                 record["reasons"] = Json::array();
                 record["entries"] = entries;
                 record["companion"] = CompanionJson(companion);
+                // Accepted, yet a host sees one unit fewer of these.
+                std::optional<zem::DataFileSpec> spec = zem::ParseDataFile(*bytes);
+                std::vector<std::string> full = spec ? FullStrings(*spec) : std::vector<std::string>{};
+                for (const std::string &note : full) text << "  note: " << note << "\n";
+                record["fullStrings"] = full;
             }
             if (read->longer) {
                 text << "  " << kLongerNote << "\n";

@@ -7,15 +7,18 @@
 
 #include <cstdint>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "text_encoding.h"
+#include "wording.h"
 
 namespace zemtool {
 
-// The exit statuses, the same for every command.
+// The exit statuses, the same for every command but diff, which says 1 for
+// "different" and 2 for any trouble, as diff and cmp do.
 enum ExitStatus : int {
     kSucceeded = 0,
     kFailed = 1,      // a file refused, or a command that could not do its work
@@ -27,6 +30,7 @@ struct Streams {
     std::istream &in;
     std::ostream &out;
     std::ostream &err;
+    bool outIsTerminal = false;  // `out` leads to a terminal, where no binary data goes
 };
 
 struct ShowOptions {
@@ -42,6 +46,12 @@ struct CheckOptions {
     bool verbose = false;
 };
 
+struct DiffOptions {
+    bool merged = false;
+    bool json = false;
+    NarrowEncoding narrow = NarrowEncoding::Utf8;
+};
+
 struct DumpOptions {
     bool hex = false;
     bool force = false;
@@ -51,7 +61,10 @@ struct DumpOptions {
 int ShowCommand(const std::vector<std::string> &names, const ShowOptions &options, Streams io);
 int CheckCommand(const std::vector<std::string> &paths, const CheckOptions &options, Streams io);
 int DumpCommand(const std::vector<std::string> &paths, const DumpOptions &options, Streams io);
-int BuildCommand(const std::string &input, const std::string &output, NarrowEncoding narrow, Streams io);
+int DiffCommand(const std::string &a, const std::string &b, const DiffOptions &options, Streams io);
+// `narrow`: the encoding --narrow-encoding chose, if it was given.
+int BuildCommand(const std::string &input, const std::string &output, std::optional<NarrowEncoding> narrow,
+                 Streams io);
 int NewCommand(uint32_t entries, NarrowEncoding narrow, Streams io);
 
 // The byte view of dump --hex: every field with its offset, bytes, name and

@@ -1,6 +1,8 @@
 // dump_build_commands.cpp -- zemtool dump, build and new: a file's own contents
 // as JSON or as a byte view, JSON back into a file byte for byte, and the JSON
 // of a new file to fill in.
+#include <sstream>
+
 #include "commands.h"
 #include "file_io.h"
 #include "file_verdict.h"
@@ -18,12 +20,12 @@ int DumpOne(const std::string &path, const std::vector<uint8_t> &bytes, const Du
     bool noDataFile = !verdict.accepted() && verdict.failures[0].reason.rfind("not a data file", 0) == 0;
     bool noMagic = noDataFile || verdict.verdict == zem::ImageVerdict::BadMagic;
     if (noMagic && !options.force) {
-        io.err << path << ": " << (noDataFile ? "" : "not a data file: ") << verdict.failures[0].reason
+        AboutFile(io.err, path) << (noDataFile ? "" : "not a data file: ") << verdict.failures[0].reason
                << "; nothing dumped (--force dumps it all the same)\n";
         return kFailed;
     }
     if (!verdict.accepted()) {
-        io.err << path << ": warning: the library refuses this file: " << verdict.failures[0].reason << "\n";
+        AboutFile(io.err, path) << "warning: the library refuses this file: " << verdict.failures[0].reason << "\n";
     }
     if (options.hex) {
         PrintHexView(bytes, options.narrow, io.out);
@@ -31,7 +33,7 @@ int DumpOne(const std::string &path, const std::vector<uint8_t> &bytes, const Du
     }
     std::optional<zem::DataFileSpec> spec = zem::ParseDataFile(bytes);
     if (!spec) {
-        io.err << path << ": " << bytes.size() << " bytes is shorter than the " << zem::format::kHeaderSize
+        AboutFile(io.err, path) << bytes.size() << " bytes is shorter than the " << zem::format::kHeaderSize
                << "-byte header; there is nothing to dump as JSON (--hex shows the bytes)\n";
         return kFailed;
     }
@@ -44,31 +46,46 @@ int DumpOne(const std::string &path, const std::vector<uint8_t> &bytes, const Du
 int DumpCommand(const std::vector<std::string> &paths, const DumpOptions &options, Streams io)
 {
     int status = kSucceeded;
+    bool first = true;
     for (const std::string &path : paths) {
         std::string why;
         std::optional<DataFileBytes> read = ReadDataFileInput(path, io.in, why);
         if (!read) {
-            io.err << path << ": cannot be read: " << why << "\n";
+            AboutFile(io.err, path) << "cannot be read: " << why << "\n";
             status = kUnreadable;
             continue;
         }
-        if (read->longer) io.err << path << ": warning: " << kLongerNote << "\n";
-        int one = DumpOne(path, read->bytes, options, io);
-        if (one != kSucceeded && status == kSucceeded) status = one;
+        if (read->longer) AboutFile(io.err, path) << "warning: " << kLongerNote << "\n";
+        // Of several files, each output is headed by the file's name, as head
+        // and tail head theirs.
+        std::ostringstream one;
+        int result = DumpOne(path, read->bytes, options, Streams{io.in, one, io.err, io.outIsTerminal});
+        if (result != kSucceeded && status == kSucceeded) status = result;
+        if (one.str().empty()) continue;
+        if (paths.size() > 1) io.out << (first ? "" : "\n") << "==> " << NameForDisplay(path) << " <==\n";
+        io.out << one.str();
+        first = false;
     }
     return status;
 }
 
-int BuildCommand(const std::string &input, const std::string &output, NarrowEncoding narrow, Streams io)
+int BuildCommand(const std::string &input, const std::string &output, std::optional<NarrowEncoding> narrow,
+                 Streams io)
 {
     if (input != kStandardStream && output != kStandardStream && SameFile(input, output)) {
-        io.err << output << ": is the input file; build never writes over its own input\n";
+        AboutFile(io.err, output) << "is the input file; build never writes over its own input\n";
+        return kFailed;
+    }
+    if (output == kStandardStream && io.outIsTerminal) {
+        AboutFile(io.err, output)
+            << "standard output is a terminal, and a data file is binary; redirect it to a file or a pipe, "
+               "or write it with -o OUT.zem\n";
         return kFailed;
     }
     std::string why;
     std::optional<std::vector<uint8_t>> text = ReadInput(input, io.in, why);
     if (!text) {
-        io.err << input << ": cannot be read: " << why << "\n";
+        AboutFile(io.err, input) << "cannot be read: " << why << "\n";
         return kUnreadable;
     }
     Json json;
@@ -76,7 +93,8 @@ int BuildCommand(const std::string &input, const std::string &output, NarrowEnco
     try {
         json = ParseJson(source);
     } catch (const JsonTextError &error) {
-        io.err << input << ":" << error.line << ":" << error.column << ": " << error.what() << "\n";
+        io.err << "zemtool: " << NameForDisplay(input) << ":" << error.line << ":" << error.column << ": "
+               << error.what() << "\n";
         return kFailed;
     }
     std::vector<uint8_t> bytes;
@@ -85,17 +103,18 @@ int BuildCommand(const std::string &input, const std::string &output, NarrowEnco
         bytes = zem::BuildDataFile(DataFileFromJson(json, narrow, warnings));
     } catch (const InputError &error) {
         TextPosition where = PositionOf(source, error.field());
-        io.err << input << ":" << where.line << ":" << where.column << ": " << error.field() << ": " << error.what()
+        io.err << "zemtool: " << NameForDisplay(input) << ":" << where.line << ":" << where.column << ": "
+               << error.field() << ": " << error.what()
                << "\n";
         return kFailed;
     }
-    for (const std::string &warning : warnings) io.err << input << ": warning: " << warning << "\n";
+    for (const std::string &warning : warnings) AboutFile(io.err, input) << "warning: " << warning << "\n";
     if (output == kStandardStream) {
         io.out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return kSucceeded;
     }
     if (!WriteOutputFile(output, bytes, why)) {
-        io.err << output << ": cannot be written: " << why << "\n";
+        AboutFile(io.err, output) << "cannot be written: " << why << "\n";
         return kFailed;
     }
     return kSucceeded;

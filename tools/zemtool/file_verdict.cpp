@@ -8,6 +8,7 @@
 #include "data_file_builder.h"
 #include "file_io.h"
 #include "text_encoding.h"
+#include "wording.h"
 
 #include "format.h"
 #include "inspection.h"
@@ -203,8 +204,9 @@ std::optional<CompanionReport> ReportCompanion(const std::string &path, const ui
         words << "refused, the merge would hold " << plan.mergedCount << " entries, above "
               << zem::format::kMaxEntryCount;
     } else {
-        words << "merges: " << plan.companionCount << " companion entries and " << plan.mergedCount - plan.companionCount
-              << " of " << plan.baseCount << " base entries, " << plan.mergedCount << " in all";
+        words << "merges: " << Counted(plan.companionCount, "companion entry", "companion entries") << " and "
+              << plan.mergedCount - plan.companionCount << " of "
+              << Counted(plan.baseCount, "base entry", "base entries") << ", " << plan.mergedCount << " in all";
         report.merges = true;
         report.outcome = "merges";
         report.merged = plan.mergedCount;

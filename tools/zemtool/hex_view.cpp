@@ -8,6 +8,7 @@
 #include "commands.h"
 #include "data_file_builder.h"
 #include "file_verdict.h"
+#include "full_strings.h"
 
 namespace zemtool {
 namespace {
@@ -23,11 +24,13 @@ std::string Offset(std::size_t offset)
 }
 
 // Field names padded to the longest, so the values line up.
-std::string Padded(const std::string &label)
+constexpr std::size_t kNameWidth = 10;
+std::string Padded(const std::string &label, std::size_t width = kNameWidth)
 {
-    constexpr std::size_t kNameWidth = 10;
-    return label + std::string(label.size() < kNameWidth ? kNameWidth - label.size() : 0, ' ');
+    return label + std::string(label.size() < width ? width - label.size() : 0, ' ');
 }
+
+constexpr const char *kFillsField = "  (fills its field: hosts see one unit fewer)";
 
 // A field's value as the person reads it; empty for blocks, whose bytes say it.
 std::string Value(const zem::FieldRecord &record, const zem::format::Field &field, NarrowEncoding narrow)
@@ -51,10 +54,14 @@ std::string Value(const zem::FieldRecord &record, const zem::format::Field &fiel
         for (std::size_t i = 0; i < numbers.size(); i++) value << (i ? "," : "") << numbers[i];
         break;
     }
-    case zem::format::Kind::Wide: value << QuotedForTerminal(Utf16ForDisplay(record.Wide(field.name))); break;
+    case zem::format::Kind::Wide:
+        value << QuotedForTerminal(Utf16ForDisplay(record.Wide(field.name)));
+        if (FillsItsField(record, field)) value << kFillsField;
+        break;
     case zem::format::Kind::Narrow: {
         std::string bytes = record.Narrow(field.name);
         value << QuotedForTerminal(DecodeNarrow(bytes, narrow).value_or(bytes));
+        if (FillsItsField(record, field)) value << kFillsField;
         break;
     }
     case zem::format::Kind::Block: break;
@@ -92,6 +99,13 @@ public:
         }
     }
 
+    // A file that ends between two fields of a record: where, and before which.
+    void EndsBefore(std::size_t offset, const std::string &label)
+    {
+        out_ << Offset(offset) << std::string(kBytesColumn - 8, ' ') << "-- the file ends here, at byte " << offset
+             << ", before " << label << "\n";
+    }
+
     // Failures at the end of the file, after every line.
     void MarkFailuresAtEnd()
     {
@@ -125,7 +139,10 @@ void PrintRecord(HexPrinter &printer, zem::FieldRecord record, const std::vector
     std::size_t available = bytes.size() > base ? std::min(bytes.size() - base, record.bytes().size()) : 0;
     std::copy(bytes.begin() + base, bytes.begin() + base + available, record.bytes().begin());
     for (const zem::format::Field &field : record.fields()) {
-        if (field.offset >= available) break;
+        if (field.offset >= available) {
+            if (field.offset == available) printer.EndsBefore(base + field.offset, prefix + std::string(field.name));
+            break;
+        }
         std::string value = field.end() <= available ? Value(record, field, narrow) : "";
         printer.Lines(base + field.offset, base + field.end(), prefix + std::string(field.name), value);
     }
@@ -138,7 +155,8 @@ void PrintHexView(const std::vector<uint8_t> &bytes, NarrowEncoding narrow, std:
     FileVerdict verdict = JudgeBytes(bytes);
     out << "file: " << bytes.size() << " bytes; the library "
         << (verdict.accepted() ? "accepts it" : "refuses it: " + verdict.failures[0].reason) << "\n";
-    out << "offset      bytes" << std::string(3 * kBytesPerLine - 4, ' ') << "field  value\n";
+    // The heading stands over the columns of the lines below it.
+    out << Padded("offset", kBytesColumn) << Padded("bytes", 3 * kBytesPerLine + 1) << Padded("field") << "  value\n";
     HexPrinter printer(bytes, verdict.failures, out);
     out << "header at " << Offset(0) << "\n";
     PrintRecord(printer, zem::HeaderSpec(), bytes, 0, "", narrow);
@@ -150,6 +168,11 @@ void PrintHexView(const std::vector<uint8_t> &bytes, NarrowEncoding narrow, std:
         out << "entry " << entry << " at " << Offset(offset) << "\n";
         PrintRecord(printer, zem::EntrySpec(), bytes, offset, "", narrow);
         offset += zem::format::kEntrySize;
+    }
+    // Cut where an entry would start, short of what totalSize says.
+    if (offset == bytes.size() && totalSize > bytes.size()) {
+        std::size_t next = (offset - zem::format::kHeaderSize) / zem::format::kEntrySize;
+        printer.EndsBefore(offset, "entry " + std::to_string(next));
     }
     if (offset < bytes.size()) {
         out << "after the entries at " << Offset(offset) << ": " << bytes.size() - offset

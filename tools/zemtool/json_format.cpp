@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "text_encoding.h"
+#include "wording.h"
 
 namespace zemtool {
 namespace {
@@ -72,6 +73,26 @@ Json RecordToJson(const zem::FieldRecord &record, NarrowEncoding narrow,
     return j;
 }
 
+bool IsAscii(const std::string &text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Whether a narrow field is written as text that is not ASCII, which only an
+// encoding named beside it reads back as the same bytes.
+bool HoldsNonAsciiNarrowText(const zem::DataFileSpec &spec, NarrowEncoding narrow)
+{
+    auto nonAscii = [&](const zem::FieldRecord &record) {
+        for (const zem::format::Field &field : record.fields()) {
+            if (field.kind != zem::format::Kind::Narrow) continue;
+            Json value = NarrowToJson(record, field, narrow);
+            if (value.is_string() && !IsAscii(value.get<std::string>())) return true;
+        }
+        return false;
+    };
+    return nonAscii(spec.header) || std::any_of(spec.entries.begin(), spec.entries.end(), nonAscii);
+}
+
 // The names of a record's fields, for "did you mean".
 std::vector<std::string> FieldNames(const zem::FieldRecord &record)
 {
@@ -100,7 +121,7 @@ bool OneEditApart(const std::string &a, const std::string &b)
 // dropped without a word).
 class ObjectReader {
 public:
-    ObjectReader(const Json &object, std::string path, NarrowEncoding narrow = NarrowEncoding::Utf8,
+    ObjectReader(const Json &object, std::string path, std::optional<NarrowEncoding> narrow = std::nullopt,
                  std::vector<std::string> *warnings = nullptr)
         : object_(object), path_(std::move(path)), narrow_(narrow), warnings_(warnings)
     {
@@ -218,10 +239,7 @@ public:
     // library fills keeps one unit less of it.
     void WarnFull(const std::string &where, const zem::format::Field &field, const char *units)
     {
-        if (warnings_ == nullptr) return;
-        warnings_->push_back(where + ": " + std::to_string(field.units()) + " " + units +
-                             " fill the field, so every host sees only the first " +
-                             std::to_string(field.units() - 1));
+        if (warnings_ != nullptr) warnings_->push_back(FillsField(where, field.units(), units));
     }
 
     // A narrow string field: text in the input's byte encoding, or {"bytes": "hex"}.
@@ -238,14 +256,23 @@ public:
             return;
         }
         if (!value.is_string()) throw InputError(where, "must be a string or {\"bytes\": \"hex\"}");
-        std::optional<std::string> bytes = EncodeNarrow(value.get<std::string>(), narrow_);
+        const std::string &text = value.get<std::string>();
+        // A host reads these bytes in its own code page; which bytes "é" is
+        // must be the producer's choice, never zemtool's.
+        if (!narrow_ && !IsAscii(text)) {
+            throw InputError(where, "holds non-ASCII text, and no encoding is chosen for its bytes; name one with "
+                                    "--narrow-encoding (utf-8, windows-1252 or latin-1) or a \"narrowEncoding\" "
+                                    "member, or write {\"bytes\": \"hex\"}");
+        }
+        NarrowEncoding encoding = narrow_.value_or(NarrowEncoding::Utf8);
+        std::optional<std::string> bytes = EncodeNarrow(text, encoding);
         if (!bytes) {
-            throw InputError(where, std::string("holds a character that ") + NarrowEncodingName(narrow_) +
+            throw InputError(where, std::string("holds a character that ") + NarrowEncodingName(encoding) +
                                         " cannot encode; write {\"bytes\": \"hex\"} or choose another "
                                         "--narrow-encoding");
         }
         if (bytes->size() > field.size) {
-            throw InputError(where, std::to_string(bytes->size()) + " bytes in " + NarrowEncodingName(narrow_) +
+            throw InputError(where, std::to_string(bytes->size()) + " bytes in " + NarrowEncodingName(encoding) +
                                         " is longer than its field of " + std::to_string(field.size));
         }
         if (bytes->find('\0') != std::string::npos) throw InputError(where, "must not hold U+0000");
@@ -326,13 +353,13 @@ private:
 
     const Json &object_;
     std::string path_;
-    NarrowEncoding narrow_;
+    std::optional<NarrowEncoding> narrow_;
     std::vector<std::string> *warnings_;
     std::string label_;
     std::set<std::string> seen_;
 };
 
-zem::EntrySpec EntryFromJson(const Json &json, const std::string &path, NarrowEncoding narrow,
+zem::EntrySpec EntryFromJson(const Json &json, const std::string &path, std::optional<NarrowEncoding> narrow,
                              std::vector<std::string> &warnings)
 {
     ObjectReader r(json, path, narrow, &warnings);
@@ -364,7 +391,9 @@ Json DataFileToJson(const zem::DataFileSpec &spec, NarrowEncoding narrow)
     // totalSize and entryCount appear only where they differ from what the
     // entries imply, in their places in the header.
     Json j = Json::object();
-    if (narrow != NarrowEncoding::Utf8) j[kNarrowEncodingMember] = NarrowEncodingName(narrow);
+    if (narrow != NarrowEncoding::Utf8 || HoldsNonAsciiNarrowText(spec, narrow)) {
+        j[kNarrowEncodingMember] = NarrowEncodingName(narrow);
+    }
     Json header = RecordToJson(spec.header, narrow, {"totalSize", "entryCount"});
     for (auto it = header.begin(); it != header.end(); ++it) {
         j[it.key()] = it.value();
@@ -382,7 +411,8 @@ Json DataFileToJson(const zem::DataFileSpec &spec, NarrowEncoding narrow)
     return j;
 }
 
-zem::DataFileSpec DataFileFromJson(const Json &json, NarrowEncoding narrow, std::vector<std::string> &warnings)
+zem::DataFileSpec DataFileFromJson(const Json &json, std::optional<NarrowEncoding> narrow,
+                                   std::vector<std::string> &warnings)
 {
     if (json.is_object() && json.contains(kNarrowEncodingMember)) {
         const Json &named = json[kNarrowEncodingMember];

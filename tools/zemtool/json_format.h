@@ -6,15 +6,17 @@
 // the JSON names another). A field whose bytes after the terminator are not all
 // zero, whose units are no valid UTF-16, or whose bytes are no text of the
 // encoding, is written as {"units": [...]} or {"bytes": "hex"} instead, so that
-// a dump built again gives the same bytes. totalSize and entryCount appear only
-// where they differ from what the entries imply, and entryCount always when
-// there is no whole entry; "trailing" holds any bytes
+// a dump built again gives the same bytes. "narrowEncoding" names the encoding
+// when it is not UTF-8 or when any narrow text is not ASCII. totalSize and
+// entryCount appear only where they differ from what the entries imply, and
+// entryCount always when there is no whole entry; "trailing" holds any bytes
 // after the last entry. On input every number, block and the magic may be left
 // out, and then keeps the value of an empty header or entry (the valid magic
 // and version, zero elsewhere); strings must be given.
 #ifndef ZEMTOOL_JSON_FORMAT_H
 #define ZEMTOOL_JSON_FORMAT_H
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -42,14 +44,17 @@ private:
     std::string field_;
 };
 
-// Reads a data file from its JSON form, narrow strings in `narrow` unless the
-// JSON names its own encoding; throws InputError for a missing string, an
-// unknown member (naming the field one edit away, if any), a value out of its
-// range, a string longer than its field, or a number of entries outside 1 to 256
-// (none is taken only with an entryCount, as a file without a whole entry has).
+// Reads a data file from its JSON form, narrow strings in the encoding the
+// JSON names, else in `narrow`; with neither, narrow text must be ASCII, since
+// its bytes would otherwise be in an encoding nobody chose. Throws InputError
+// for a missing string, an unknown member (naming the field one edit away, if
+// any), non-ASCII narrow text without an encoding, a value out of its range, a
+// string longer than its field, or a number of entries outside 1 to 256 (none
+// is taken only with an entryCount, as a file without a whole entry has).
 // `warnings` receives, each as "field: why", what will not reach a host as
 // written: strings that fill their field, which every record cuts short.
-zem::DataFileSpec DataFileFromJson(const Json &json, NarrowEncoding narrow, std::vector<std::string> &warnings);
+zem::DataFileSpec DataFileFromJson(const Json &json, std::optional<NarrowEncoding> narrow,
+                                   std::vector<std::string> &warnings);
 inline zem::DataFileSpec DataFileFromJson(const Json &json)
 {
     std::vector<std::string> warnings;

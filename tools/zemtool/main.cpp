@@ -6,10 +6,30 @@
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
+#define NOMINMAX
+#include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 #include "fatal_faults.h"
 #include "zemtool.h"
+
+namespace {
+
+// Whether standard output is a terminal. On Windows only a console counts:
+// _isatty holds for every character device, NUL among them.
+bool OutputIsTerminal()
+{
+#if defined(_WIN32)
+    DWORD mode;
+    return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+#else
+    return isatty(STDOUT_FILENO) != 0;
+#endif
+}
+
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -21,7 +41,7 @@ int main(int argc, char **argv)
 #endif
     try {
         std::vector<std::string> arguments(argv + 1, argv + argc);
-        return zemtool::RunZemtool(arguments, std::cin, std::cout, std::cerr);
+        return zemtool::RunZemtool(arguments, std::cin, std::cout, std::cerr, OutputIsTerminal());
     } catch (const std::bad_alloc &) {
         std::cerr << "zemtool: there is not enough memory\n";
     } catch (const std::exception &error) {

@@ -8,7 +8,7 @@
 #include "commands.h"
 #include "file_io.h"
 #include "file_verdict.h"
-#include "library_host.h"
+#include "host_table.h"
 #include "record_fields.h"
 
 #include "format.h"
@@ -108,14 +108,16 @@ std::string ExplainOpenFailure(const std::string &name, uint32_t error)
     bool bare = resolution.dataFolder;
     std::ostringstream why;
     std::error_code fsError;
+    // Paths in the words are shown as every name is.
+    const std::string shownPath = NameForDisplay(path), shown = NameForDisplay(path.empty() ? name : path);
     // The failures the library gives no code for come first: the last error
     // then holds whatever an earlier call left.
     if (!path.empty() && std::filesystem::is_regular_file(path, fsError) &&
         std::filesystem::file_size(path, fsError) == 0) {
-        return "the file is empty; 'zemtool check " + path + "' says more";
+        return "the file is empty; 'zemtool check " + shownPath + "' says more";
     }
     if (resolution.doesNotFit) {
-        why << "the path " << path << " is " << path.size() << " characters, longer than the library takes ("
+        why << "the path " << shownPath << " is " << path.size() << " characters, longer than the library takes ("
             << zem::kInspectedPathSize - 1 << ")";
         return why.str();
     }
@@ -127,14 +129,15 @@ std::string ExplainOpenFailure(const std::string &name, uint32_t error)
     case 2:  // ERROR_FILE_NOT_FOUND
     case 3:  // ERROR_PATH_NOT_FOUND
         why << "no such file: there is no such path";
-        if (bare && !path.empty()) why << ", and the bare name was looked up as " << path << ", which does not exist";
+        if (bare && !path.empty()) {
+            why << ", and the bare name was looked up as " << shownPath << ", which does not exist";
+        }
         break;
     case 5:  // ERROR_ACCESS_DENIED
-        why << "permission denied: " << (path.empty() ? name : path) << " cannot be read";
+        why << "permission denied: " << shown << " cannot be read";
         break;
     case ZEM_ERROR_INVALID_HANDLE:
-        why << "the library refuses it: not a data file it accepts; 'zemtool check " << (path.empty() ? name : path)
-            << "' says why";
+        why << "the library refuses it: not a data file it accepts; 'zemtool check " << shown << "' says why";
         break;
     default:
         if (error == 0) {
@@ -161,26 +164,7 @@ std::optional<CompanionReport> CompanionOf(const std::string &name)
     return ReportCompanion(path, verdict.image.get());
 }
 
-// The library as a host holds it: loaded, and a table filled by ZEM_InitializeA.
-struct Host {
-    zem_host::LoadedLibrary library;
-    ZEM_FUNCTION_TABLE table{};
-};
-
-std::optional<Host> LoadHost(std::string &why)
-{
-    std::optional<zem_host::LoadedLibrary> library = zem_host::LoadLibraryForHost(nullptr, why);
-    if (!library) return std::nullopt;
-    Host host{*library, {}};
-    host.table.cbSize = sizeof host.table;
-    if (!host.library.initializeA(&host.table)) {
-        why = "the table cannot be filled (error " + std::to_string(host.library.lastError()) + ")";
-        return std::nullopt;
-    }
-    return host;
-}
-
-int ShowOne(const Host &host, const std::string &name, const ShowOptions &options, std::ostream &out,
+int ShowOne(const HostTable &host, const std::string &name, const ShowOptions &options, std::ostream &out,
             std::ostream &err)
 {
     const zem_host::LoadedLibrary &library = host.library;
@@ -189,7 +173,7 @@ int ShowOne(const Host &host, const std::string &name, const ShowOptions &option
     if (!table.pfnOpen(&data, name.c_str())) {
         // Taken at once: anything run before it may set the last error again.
         uint32_t error = library.lastError();
-        err << name << ": " << ExplainOpenFailure(name, error) << "\n";
+        AboutFile(err, name) << ExplainOpenFailure(name, error) << "\n";
         return kFailed;
     }
 
@@ -206,7 +190,7 @@ int ShowOne(const Host &host, const std::string &name, const ShowOptions &option
     uint32_t error = library.lastError();
     table.pfnClose(data);
     if (!ok) {
-        err << name << ": the library refuses the query (error " << error << ")\n";
+        AboutFile(err, name) << "the library refuses the query (error " << error << ")\n";
         return kFailed;
     }
 
@@ -220,19 +204,19 @@ int ShowOne(const Host &host, const std::string &name, const ShowOptions &option
     std::optional<CompanionReport> companion = CompanionOf(name);
     if (options.json) {
         Json document;
-        document["name"] = name;
-        document["companion"] = companion && companion->merges ? Json(companion->path) : Json(nullptr);
+        document["file"] = NameForDisplay(name);
+        document["companion"] = companion && companion->merges ? Json(NameForDisplay(companion->path)) : Json(nullptr);
         document["set"] = set;
         document["level"] = options.level;
         document["entries"] = entries;
         out << document.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
     } else {
-        out << name << "\n";
+        out << NameForDisplay(name) << "\n";
         if (companion && companion->merges) {
-            out << "companion " << companion->path << " laid over it: " << companion->words << "\n";
+            out << "companion " << NameForDisplay(companion->path) << " laid over it: " << companion->words << "\n";
         } else if (companion) {
-            out << "companion " << companion->path << (companion->path.empty() ? "" : ": ") << companion->words
-                << "; the file is shown alone\n";
+            out << "companion " << NameForDisplay(companion->path) << (companion->path.empty() ? "" : ": ")
+                << companion->words << "; the file is shown alone\n";
         }
         PrintTable(set, options.level, entries, options.allColumns, out);
     }
@@ -244,7 +228,7 @@ int ShowOne(const Host &host, const std::string &name, const ShowOptions &option
 int ShowCommand(const std::vector<std::string> &names, const ShowOptions &options, Streams io)
 {
     std::string why;
-    std::optional<Host> library = LoadHost(why);
+    std::optional<HostTable> library = LoadHostTable(why);
     if (!library) {
         io.err << "zemtool: " << why << "\n";
         return kFailed;

@@ -142,9 +142,13 @@ std::optional<std::string> EncodeNarrow(const std::string &text, NarrowEncoding 
     return out;
 }
 
-std::string QuotedForTerminal(const std::string &utf8)
+namespace {
+
+// The text with control characters and bytes that are no UTF-8 escaped, and
+// with quotes and backslashes too when `quoting`.
+std::string Escaped(const std::string &utf8, bool quoting)
 {
-    std::string out = "\"";
+    std::string out;
     char escape[16];
     std::optional<std::u32string> codePoints = DecodeUtf8(utf8);
     if (!codePoints) {
@@ -156,7 +160,7 @@ std::string QuotedForTerminal(const std::string &utf8)
         }
     }
     for (char32_t c : *codePoints) {
-        if (c == '"' || c == '\\') {
+        if (quoting && (c == '"' || c == '\\')) {
             out += '\\';
             out.push_back(static_cast<char>(c));
         } else if (c == '\n') {
@@ -178,8 +182,14 @@ std::string QuotedForTerminal(const std::string &utf8)
             AppendUtf8(out, c);
         }
     }
-    return out + "\"";
+    return out;
 }
+
+}  // namespace
+
+std::string QuotedForTerminal(const std::string &utf8) { return "\"" + Escaped(utf8, true) + "\""; }
+
+std::string NameForDisplay(const std::string &name) { return Escaped(name, false); }
 
 std::optional<std::string> Utf16ToUtf8(const std::u16string &text) { return DecodeUtf16(text, std::nullopt); }
 

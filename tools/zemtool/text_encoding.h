@@ -43,6 +43,12 @@ std::optional<std::string> EncodeNarrow(const std::string &text, NarrowEncoding 
 // byte of a data file reaches the terminal raw.
 std::string QuotedForTerminal(const std::string &utf8);
 
+// A file's name as every message and JSON document shows it: as it is when it
+// is valid UTF-8 free of control characters, and otherwise with each byte that
+// is no UTF-8 written \xHH and each control character \xHH or \u{HHHH}, as
+// QuotedForTerminal writes them (quotes and backslashes stay as they are).
+std::string NameForDisplay(const std::string &name);
+
 // Bytes as lowercase hexadecimal digit pairs, "00ff...", the form blocks take in
 // zemtool's JSON.
 std::string HexDigits(const uint8_t *bytes, std::size_t count);

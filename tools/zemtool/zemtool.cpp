@@ -1,86 +1,163 @@
-// zemtool.cpp -- the command line: show, check, dump, build and new, with help
-// written for people and errors that name the command's usage.
+// zemtool.cpp -- the command line: show, check, diff, dump, build and new, with
+// help written for people and errors in zemtool's own words that name the
+// command's usage. Each command's options are one table, read by the parser,
+// the help and the conflict checks alike.
 #include "zemtool.h"
 
-#include <CLI/CLI.hpp>
-
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <new>
+#include <optional>
+#include <set>
 #include <sstream>
 
 #include "commands.h"
+#include "json_format.h"
 #include "zem_version.h"
 
 namespace zemtool {
 namespace {
 
+// One option of a command. A flag has no value; an option with a value takes
+// it as the next argument or after "=".
+struct OptionText {
+    const char *name;       // the long name without "--"
+    char letter;            // the one-letter form, or 0
+    const char *value;      // what the value is called ("N", "ENC"), nullptr for a flag
+    const char *help;       // its line in the command's help, without the name
+};
+
+constexpr OptionText kNarrowEncoding = {"narrow-encoding", 0, "ENC",
+                                        "the narrow strings (extText1, extText2) in utf-8,\n"
+                                        "windows-1252 or latin-1; build needs it (or the JSON's\n"
+                                        "\"narrowEncoding\") for text that is not ASCII"};
+
 struct CommandText {
     const char *name;
     const char *usage;    // the arguments after "zemtool NAME"
     const char *summary;  // one line for the list of commands
-    const char *help;     // the options and what the command does, as prose
+    const char *help;     // what the command does, as prose
+    std::vector<OptionText> options;
+    std::vector<std::pair<const char *, const char *>> exclusive;  // long names that exclude each other
+    std::size_t minOperands, maxOperands;
+    const char *exitStatus;  // the command's own statuses, when they say more than the general ones
 };
 
-constexpr const char *kEncodingHelp =
-    "  --narrow-encoding ENC  read and write the narrow strings (extText1, extText2) as\n"
-    "                         utf-8 (the default), windows-1252 or latin-1\n";
+const std::vector<CommandText> &Commands()
+{
+    static const std::vector<CommandText> kCommands = {
+        {"show", "[--level N] [--json] [--all-columns] [--narrow-encoding ENC] FILE-OR-NAME...",
+         "open files through the library, as a host does, and print what it shows",
+         "Opens each name through the library exactly as a host does: a name that exists as a\n"
+         "path is used as it is, any other is looked up in the \"3\" folder of the printer-driver\n"
+         "directory (natively $ZEM_PRINTER_DRIVER_DIR/3/), and a base file's companion is laid\n"
+         "over it. Prints the set information and every entry, and which companion was merged.\n",
+         {{"level", 0, "N", "the entry level to print: 1, 2 (the default) or 3"},
+          {"json", 0, nullptr, "one JSON document for each name instead of a table"},
+          {"all-columns", 0, nullptr, "every column; by default the table keeps to 100 columns"},
+          kNarrowEncoding},
+         {},
+         1,
+         SIZE_MAX,
+         "Exit status: 0 every name shown, 1 the library cannot open one.\n"},
+        {"check", "[-q | [--json] [-v]] FILE...", "say whether the library accepts each file, and why not",
+         "Says of each file whether the library accepts it and, when not, the test that failed\n"
+         "with the values involved; for a base file, what becomes of its companion; and which\n"
+         "strings fill their whole field. FILE \"-\" is standard input.\n",
+         {{"json", 0, nullptr, "one JSON object a line for each file, for scripts"},
+          {"quiet", 'q', nullptr, "print nothing; only the exit status tells"},
+          {"verbose", 'v', nullptr,
+           "also say when a base file has no companion, and list\n"
+           "which companion entry replaces which base entry, by which key"}},
+         {{"json", "quiet"}, {"quiet", "verbose"}},
+         1,
+         SIZE_MAX,
+         "Exit status: 0 every file accepted and every companion found merges, 1 a file\n"
+         "refused or a companion that exists but does not merge, 3 a file cannot be read.\n"},
+        {"diff", "[--merged] [--json] [--narrow-encoding ENC] A B", "compare two data files field by field",
+         "Compares two data files by header field and by entry, matching entries by their keys\n"
+         "(both keys; then keyName1 alone; then keyName2 alone): the entries added, removed and\n"
+         "changed, each changed field with its old and new value, and a change of order. With\n"
+         "--merged it compares the data sets as the library shows them, each opened as show\n"
+         "opens it (companions laid over their base files).\n",
+         {{"merged", 0, nullptr, "compare what the library shows, companions applied"},
+          {"json", 0, nullptr, "one JSON document of the differences"},
+          kNarrowEncoding},
+         {},
+         2,
+         2,
+         "Exit status: 0 the same, 1 different, 2 trouble (a usage error, a file that cannot be\n"
+         "read or opened), as diff and cmp do.\n"},
+        {"dump", "[--json | --hex] [--force] [--narrow-encoding ENC] FILE...",
+         "print a file's own contents as JSON, or its bytes with --hex",
+         "Prints each file's own contents (no companion merge) as the JSON that build reads,\n"
+         "or, with --hex, every byte beside the field it belongs to and its value, the bytes\n"
+         "where the library's validation fails marked. FILE \"-\" is standard input. Of\n"
+         "several files, each is named on a line \"==> FILE <==\" before its output. A file\n"
+         "the library refuses is dumped with a warning; one that is no data file at all (no\n"
+         "\"ZEMF\" magic) is not dumped without --force.\n",
+         {{"json", 0, nullptr, "JSON (the default)"},
+          {"hex", 0, nullptr, "the byte view"},
+          {"force", 0, nullptr, "dump a file without the magic all the same"},
+          kNarrowEncoding},
+         {{"json", "hex"}},
+         1,
+         SIZE_MAX,
+         nullptr},
+        {"build", "[--narrow-encoding ENC] IN.json -o OUT.zem", "write a data file from JSON",
+         "Writes the data file that the JSON describes, as dump prints it; numbers, blocks and\n"
+         "the magic may be left out (the magic and version then take their valid values, the\n"
+         "rest zero). Refuses input it cannot build exactly, naming the place, and never\n"
+         "leaves a partial file. Non-ASCII narrow text needs its encoding named, by the\n"
+         "JSON's \"narrowEncoding\" or by --narrow-encoding. IN.json \"-\" is standard input\n"
+         "and OUT.zem \"-\" standard output (never a terminal); the output is never the input.\n",
+         {{"output", 'o', "OUT.zem", "the data file to write"}, kNarrowEncoding},
+         {},
+         1,
+         1,
+         nullptr},
+        {"new", "[--entries N] [--narrow-encoding ENC]", "print the JSON of a new data file to fill in",
+         "Prints the JSON of a valid data file with N entries (1 by default, at most 256):\n"
+         "every field, zero or a placeholder, ready to edit and give to build.\n",
+         {{"entries", 0, "N", "how many entries"}, kNarrowEncoding},
+         {},
+         0,
+         0,
+         nullptr},
+        {"help", "[COMMAND]", "print this text, or with a command's name that command's",
+         "Prints the list of commands, or a command's usage, options and exit status.\n",
+         {},
+         {},
+         0,
+         1,
+         nullptr},
+    };
+    return kCommands;
+}
 
-const CommandText kCommands[] = {
-    {"show", "[--level N] [--json] [--all-columns] [--narrow-encoding ENC] FILE-OR-NAME...",
-     "open files through the library, as a host does, and print what it shows",
-     "Opens each name through the library exactly as a host does: a name that exists as a\n"
-     "path is used as it is, any other is looked up in the \"3\" folder of the printer-driver\n"
-     "directory (natively $ZEM_PRINTER_DRIVER_DIR/3/), and a base file's companion is laid\n"
-     "over it. Prints the set information and every entry, and which companion was merged.\n"
-     "\n"
-     "  --level N              the entry level to print: 1, 2 (the default) or 3\n"
-     "  --json                 one JSON document for each name instead of a table\n"
-     "  --all-columns          every column; by default the table keeps to 100 columns\n"},
-    {"check", "[--json | -q] [-v] FILE...", "say whether the library accepts each file, and why not",
-     "Says of each file whether the library accepts it and, when not, the test that failed\n"
-     "with the values involved; for a base file, what becomes of its companion. FILE \"-\"\n"
-     "is standard input.\n"
-     "\n"
-     "  --json                 one JSON object a line for each file, for scripts\n"
-     "  -q, --quiet            print nothing; only the exit status tells\n"
-     "  -v, --verbose          also list which companion entry replaces which base entry, by\n"
-     "                         which key\n"
-     "\n"
-     "Exit status: 0 every file accepted, 1 a file refused, 3 a file cannot be read.\n"},
-    {"dump", "[--json | --hex] [--force] [--narrow-encoding ENC] FILE...",
-     "print a file's own contents as JSON, or its bytes with --hex",
-     "Prints each file's own contents (no companion merge) as the JSON that build reads,\n"
-     "or, with --hex, every byte beside the field it belongs to and its value, the bytes\n"
-     "where the library's validation fails marked. FILE \"-\" is standard input. A file the\n"
-     "library refuses is dumped with a warning; one that is no data file at all (no\n"
-     "\"ZEMF\" magic) is not dumped without --force.\n"
-     "\n"
-     "  --json                 JSON (the default)\n"
-     "  --hex                  the byte view\n"
-     "  --force                dump a file without the magic all the same\n"},
-    {"build", "[--narrow-encoding ENC] IN.json -o OUT.zem", "write a data file from JSON",
-     "Writes the data file that the JSON describes, as dump prints it; numbers, blocks and\n"
-     "the magic may be left out (the magic and version then take their valid values, the\n"
-     "rest zero). Refuses input it cannot build exactly, naming the place, and never\n"
-     "leaves a partial file. IN.json \"-\" is standard input and OUT.zem \"-\" standard\n"
-     "output; the output is never the input file.\n"
-     "\n"
-     "  -o, --output OUT.zem   the data file to write\n"},
-    {"new", "[--entries N] [--narrow-encoding ENC]", "print the JSON of a new data file to fill in",
-     "Prints the JSON of a valid data file with N entries (1 by default, at most 256):\n"
-     "every field, zero or a placeholder, ready to edit and give to build.\n"
-     "\n"
-     "  --entries N            how many entries\n"},
-};
+std::vector<std::string> CommandNames()
+{
+    std::vector<std::string> names;
+    for (const CommandText &command : Commands()) names.emplace_back(command.name);
+    return names;
+}
 
 const CommandText *FindCommand(const std::string &name)
 {
-    for (const CommandText &command : kCommands) {
+    for (const CommandText &command : Commands()) {
         if (name == command.name) return &command;
     }
     return nullptr;
+}
+
+// "; did you mean X?" for a name one edit away from one of `names`.
+std::string Suggestion(const std::string &name, const std::vector<std::string> &names)
+{
+    std::string meant = NameOneEditAway(name, names);
+    return meant.empty() ? "" : "; did you mean " + meant + "?";
 }
 
 std::string UsageLine(const CommandText &command)
@@ -88,11 +165,31 @@ std::string UsageLine(const CommandText &command)
     return std::string("usage: zemtool ") + command.name + " " + command.usage + "\n";
 }
 
+std::string OptionLabel(const OptionText &option)
+{
+    std::string label = option.letter ? std::string("-") + option.letter + ", " : "";
+    label += std::string("--") + option.name;
+    if (option.value) label += std::string(" ") + option.value;
+    return label;
+}
+
 std::string CommandHelp(const CommandText &command)
 {
-    std::string help = UsageLine(command) + "\n" + command.help;
-    if (std::strstr(command.usage, "--narrow-encoding")) help += kEncodingHelp;
-    return help + "  -h, --help             print this text\n";
+    constexpr std::size_t kLabelWidth = 25;
+    std::string help = UsageLine(command) + "\n" + command.help + "\n";
+    std::vector<OptionText> options = command.options;
+    options.push_back({"help", 'h', nullptr, "print this text"});
+    for (const OptionText &option : options) {
+        std::string label = "  " + OptionLabel(option);
+        label.resize(std::max(label.size() + 1, kLabelWidth), ' ');
+        std::string text = option.help;
+        for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+            text.insert(at + 1, std::string(kLabelWidth, ' '));
+        }
+        help += label + text + "\n";
+    }
+    if (command.exitStatus) help += std::string("\n") + command.exitStatus;
+    return help;
 }
 
 std::string GeneralHelp()
@@ -100,22 +197,22 @@ std::string GeneralHelp()
     std::string help =
         "usage: zemtool COMMAND [OPTIONS] [FILE...]\n"
         "\n"
-        "Inspects, checks and builds zem data files.\n"
+        "Inspects, checks, compares and builds zem data files.\n"
         "\n"
         "Commands:\n";
-    for (const CommandText &command : kCommands) {
+    for (const CommandText &command : Commands()) {
         help += std::string("  ") + command.name + std::string(8 - std::strlen(command.name), ' ') +
                 command.summary + "\n";
     }
     help +=
-        "  help    print this text, or with a command's name that command's\n"
         "\n"
         "Options:\n"
         "  -h, --help             print this text\n"
         "  -V, --version          print zemtool's version\n"
         "\n"
         "Run 'zemtool help COMMAND' for a command's options. Exit status: 0 success, 1 a\n"
-        "file refused or a command failed, 2 a usage error, 3 a file cannot be read.\n";
+        "file refused or a command failed (for diff: the files differ), 2 a usage error,\n"
+        "3 a file cannot be read. Errors about a file read \"zemtool: FILE: message\".\n";
     return help;
 }
 
@@ -143,80 +240,244 @@ std::optional<uint32_t> NumberIn(const std::string &text, uint32_t low, uint32_t
     return value;
 }
 
-// Parses one command's arguments and runs it.
-int RunCommand(const CommandText &command, std::vector<std::string> arguments, Streams io)
-{
-    CLI::App app;
-    app.name(std::string("zemtool ") + command.name);
-    app.allow_windows_style_options(false);  // "/x" is a path, also on Windows
-    app.set_help_flag("-h,--help");
+// A command line taken apart by the command's option table.
+struct ParsedLine {
+    std::set<std::string> flags;                // long names of the flags given
+    std::map<std::string, std::string> values;  // long name -> value
+    std::vector<std::string> operands;
+    bool help = false;
 
-    std::vector<std::string> files;
-    std::string level = "2", entries = "1", encodingName = "utf-8", output;
-    ShowOptions show;
-    CheckOptions check;
-    DumpOptions dump;
-    bool dumpJson = false;
-    std::string name = command.name;
-    if (name == "show") {
-        app.add_option("FILE-OR-NAME", files)->required();
-        app.add_option("--level", level);
-        app.add_flag("--json", show.json);
-        app.add_flag("--all-columns", show.allColumns);
-    } else if (name == "check") {
-        app.add_option("FILE", files)->required();
-        app.add_flag("--json", check.json);
-        app.add_flag("-q,--quiet", check.quiet);
-        app.add_flag("-v,--verbose", check.verbose);
-    } else if (name == "dump") {
-        app.add_option("FILE", files)->required();
-        app.add_flag("--json", dumpJson);
-        app.add_flag("--hex", dump.hex);
-        app.add_flag("--force", dump.force);
-    } else if (name == "build") {
-        app.add_option("IN.json", files)->required()->expected(1);
-        app.add_option("-o,--output", output)->required();
-    } else if (name == "new") {
-        app.add_option("--entries", entries);
+    bool Has(const std::string &name) const { return flags.count(name) != 0 || values.count(name) != 0; }
+    std::string Value(const std::string &name, const std::string &otherwise) const
+    {
+        auto found = values.find(name);
+        return found == values.end() ? otherwise : found->second;
     }
-    if (std::strstr(command.usage, "--narrow-encoding")) app.add_option("--narrow-encoding", encodingName);
+};
 
-    std::reverse(arguments.begin(), arguments.end());
-    try {
-        app.parse(arguments);
-    } catch (const CLI::CallForHelp &) {
+class LineParser {
+public:
+    explicit LineParser(const CommandText &command) : command_(command) {}
+
+    // The parsed line, or the reason it is wrong.
+    std::optional<ParsedLine> Parse(const std::vector<std::string> &arguments, std::string &why)
+    {
+        ParsedLine line;
+        bool optionsEnd = false;
+        for (std::size_t i = 0; i < arguments.size(); i++) {
+            const std::string &argument = arguments[i];
+            if (optionsEnd || argument == "-" || argument.size() < 2 || argument[0] != '-') {
+                line.operands.push_back(argument);
+            } else if (argument == "--") {
+                optionsEnd = true;
+            } else if (argument == "-h" || argument == "--help") {
+                line.help = true;
+            } else if (argument[1] == '-') {
+                if (!Long(argument, arguments, i, line, why)) return std::nullopt;
+            } else if (!Letters(argument, arguments, i, line, why)) {
+                return std::nullopt;
+            }
+        }
+        if (line.help) return line;
+        for (const auto &[one, other] : command_.exclusive) {
+            if (line.Has(one) && line.Has(other)) {
+                why = std::string("--") + one + " and --" + other + " exclude each other";
+                return std::nullopt;
+            }
+        }
+        if (!Operands(line.operands, why)) return std::nullopt;
+        return line;
+    }
+
+private:
+    const OptionText *Named(const std::string &name) const
+    {
+        for (const OptionText &option : command_.options) {
+            if (name == option.name) return &option;
+        }
+        return nullptr;
+    }
+
+    bool Long(const std::string &argument, const std::vector<std::string> &arguments, std::size_t &i,
+              ParsedLine &line, std::string &why)
+    {
+        std::size_t equals = argument.find('=');
+        std::string name = argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+        const OptionText *option = Named(name);
+        if (option == nullptr) {
+            std::vector<std::string> names;
+            for (const OptionText &known : command_.options) names.push_back(std::string("--") + known.name);
+            names.push_back("--help");
+            why = "unknown option " + argument.substr(0, equals) + Suggestion("--" + name, names);
+            return false;
+        }
+        if (option->value == nullptr) {
+            if (equals != std::string::npos) {
+                why = "--" + name + " takes no value, not \"" + argument.substr(equals + 1) + "\"";
+                return false;
+            }
+            line.flags.insert(name);
+            return true;
+        }
+        if (equals != std::string::npos) return Store(*option, argument.substr(equals + 1), line, why);
+        return TakeNext(*option, "--" + name, arguments, i, line, why);
+    }
+
+    // "-q", "-qv", "-o FILE", "-oFILE".
+    bool Letters(const std::string &argument, const std::vector<std::string> &arguments, std::size_t &i,
+                 ParsedLine &line, std::string &why)
+    {
+        for (std::size_t k = 1; k < argument.size(); k++) {
+            const OptionText *option = nullptr;
+            for (const OptionText &known : command_.options) {
+                if (known.letter == argument[k]) option = &known;
+            }
+            if (option == nullptr) {
+                why = std::string("unknown option -") + argument[k];
+                if (argument.size() > 2 && k == 1) {
+                    why += " (long options are written with two dashes: -" + argument + ")";
+                }
+                return false;
+            }
+            if (option->value == nullptr) {
+                line.flags.insert(option->name);
+                continue;
+            }
+            if (k + 1 < argument.size()) return Store(*option, argument.substr(k + 1), line, why);
+            return TakeNext(*option, std::string("-") + argument[k], arguments, i, line, why);
+        }
+        return true;
+    }
+
+    bool TakeNext(const OptionText &option, const std::string &spelled, const std::vector<std::string> &arguments,
+                  std::size_t &i, ParsedLine &line, std::string &why)
+    {
+        if (i + 1 >= arguments.size()) {
+            why = spelled + " needs a value: " + spelled + " " + option.value;
+            return false;
+        }
+        return Store(option, arguments[++i], line, why);
+    }
+
+    bool Store(const OptionText &option, const std::string &value, ParsedLine &line, std::string &why)
+    {
+        if (line.values.count(option.name) != 0) {
+            why = std::string("--") + option.name + " is given twice";
+            return false;
+        }
+        line.values[option.name] = value;
+        return true;
+    }
+
+    bool Operands(const std::vector<std::string> &operands, std::string &why) const
+    {
+        std::string name = command_.name;
+        if (operands.size() < command_.minOperands) {
+            if (name == "diff") why = "two files are required, A and B";
+            else if (name == "build") why = "IN.json is required";
+            else why = "a file is required";
+            return false;
+        }
+        if (operands.size() > command_.maxOperands) {
+            if (command_.maxOperands == 0) {
+                why = name + " takes no file, not \"" + operands[0] + "\"";
+            } else if (name == "diff") {
+                why = "diff compares two files, not " + std::to_string(operands.size());
+            } else if (name == "help") {
+                why = "help takes one command, not " + std::to_string(operands.size());
+            } else {
+                why = name + " takes one input file, not " + std::to_string(operands.size()) + " (\"" +
+                      operands[1] + "\" is one too many)";
+            }
+            return false;
+        }
+        return true;
+    }
+
+    const CommandText &command_;
+};
+
+int Help(const ParsedLine &line, Streams io)
+{
+    if (line.operands.empty()) {
+        io.out << GeneralHelp();
+        return kSucceeded;
+    }
+    const std::string &name = line.operands[0];
+    const CommandText *command = FindCommand(name);
+    if (command == nullptr) {
+        return UsageError("no such command: " + name + Suggestion(name, CommandNames()), nullptr, io.err);
+    }
+    io.out << CommandHelp(*command);
+    return kSucceeded;
+}
+
+// Parses one command's arguments and runs it.
+int RunCommand(const CommandText &command, const std::vector<std::string> &arguments, Streams io)
+{
+    std::string why;
+    std::optional<ParsedLine> parsed = LineParser(command).Parse(arguments, why);
+    if (!parsed) return UsageError(why, &command, io.err);
+    const ParsedLine &line = *parsed;
+    if (line.help) {
         io.out << CommandHelp(command);
         return kSucceeded;
-    } catch (const CLI::RequiredError &error) {
-        std::string what = error.what();
-        if (what.find("--output") != std::string::npos) return UsageError("-o OUT.zem is required", &command, io.err);
-        return UsageError(files.empty() ? "a file is required" : what, &command, io.err);
-    } catch (const CLI::ParseError &error) {
-        return UsageError(error.what(), &command, io.err);
     }
+    std::string name = command.name;
+    if (name == "help") return Help(line, io);
 
-    std::optional<NarrowEncoding> encoding = NarrowEncodingNamed(encodingName);
-    if (!encoding) {
-        return UsageError("--narrow-encoding must be utf-8, windows-1252 or latin-1, not \"" + encodingName + "\"",
-                          &command, io.err);
+    std::optional<NarrowEncoding> chosen;
+    if (line.Has("narrow-encoding")) {
+        std::string encodingName = line.Value("narrow-encoding", "");
+        chosen = NarrowEncodingNamed(encodingName);
+        if (!chosen) {
+            return UsageError("--narrow-encoding must be utf-8, windows-1252 or latin-1, not \"" + encodingName + "\"",
+                              &command, io.err);
+        }
     }
+    NarrowEncoding encoding = chosen.value_or(NarrowEncoding::Utf8);
     if (name == "show") {
+        std::string level = line.Value("level", "2");
         std::optional<uint32_t> value = NumberIn(level, 1, 3);
         if (!value) return UsageError("--level must be 1, 2 or 3, not \"" + level + "\"", &command, io.err);
+        ShowOptions show;
         show.level = *value;
-        show.narrow = *encoding;
-        return ShowCommand(files, show, io);
+        show.json = line.Has("json");
+        show.allColumns = line.Has("all-columns");
+        show.narrow = encoding;
+        return ShowCommand(line.operands, show, io);
     }
-    if (name == "check") return CheckCommand(files, check, io);
+    if (name == "check") {
+        CheckOptions check;
+        check.json = line.Has("json");
+        check.quiet = line.Has("quiet");
+        check.verbose = line.Has("verbose");
+        return CheckCommand(line.operands, check, io);
+    }
+    if (name == "diff") {
+        DiffOptions diff;
+        diff.merged = line.Has("merged");
+        diff.json = line.Has("json");
+        diff.narrow = encoding;
+        return DiffCommand(line.operands[0], line.operands[1], diff, io);
+    }
     if (name == "dump") {
-        if (dumpJson && dump.hex) return UsageError("--json and --hex exclude each other", &command, io.err);
-        dump.narrow = *encoding;
-        return DumpCommand(files, dump, io);
+        DumpOptions dump;
+        dump.hex = line.Has("hex");
+        dump.force = line.Has("force");
+        dump.narrow = encoding;
+        return DumpCommand(line.operands, dump, io);
     }
-    if (name == "build") return BuildCommand(files[0], output, *encoding, io);
+    if (name == "build") {
+        if (!line.Has("output")) return UsageError("-o OUT.zem is required", &command, io.err);
+        return BuildCommand(line.operands[0], line.Value("output", ""), chosen, io);
+    }
+    std::string entries = line.Value("entries", "1");
     std::optional<uint32_t> count = NumberIn(entries, 1, 256);
-    if (!count) return UsageError("--entries must be a number from 1 to 256, not \"" + entries + "\"", &command, io.err);
-    return NewCommand(*count, *encoding, io);
+    if (!count) {
+        return UsageError("--entries must be a number from 1 to 256, not \"" + entries + "\"", &command, io.err);
+    }
+    return NewCommand(*count, encoding, io);
 }
 
 int Dispatch(const std::vector<std::string> &arguments, Streams io)
@@ -231,28 +492,20 @@ int Dispatch(const std::vector<std::string> &arguments, Streams io)
         io.out << "zemtool " ZEM_VERSION_STRING "\n";
         return kSucceeded;
     }
-    if (first == "help") {
-        if (arguments.size() == 1) {
-            io.out << GeneralHelp();
-            return kSucceeded;
-        }
-        const CommandText *command = FindCommand(arguments[1]);
-        if (command == nullptr || arguments.size() > 2) {
-            return UsageError(command ? "help takes one command" : "no such command: " + arguments[1], nullptr,
-                              io.err);
-        }
-        io.out << CommandHelp(*command);
-        return kSucceeded;
+    if (!first.empty() && first[0] == '-') {
+        return UsageError("unknown option " + first + Suggestion(first, {"--help", "--version"}), nullptr, io.err);
     }
-    if (!first.empty() && first[0] == '-') return UsageError("unknown option: " + first, nullptr, io.err);
     const CommandText *command = FindCommand(first);
-    if (command == nullptr) return UsageError("no such command: " + first, nullptr, io.err);
+    if (command == nullptr) {
+        return UsageError("no such command: " + first + Suggestion(first, CommandNames()), nullptr, io.err);
+    }
     return RunCommand(*command, std::vector<std::string>(arguments.begin() + 1, arguments.end()), io);
 }
 
 }  // namespace
 
-int RunZemtool(const std::vector<std::string> &arguments, std::istream &in, std::ostream &out, std::ostream &err)
+int RunZemtool(const std::vector<std::string> &arguments, std::istream &in, std::ostream &out, std::ostream &err,
+               bool outIsTerminal)
 {
     // The results are collected and written at once, so that a failed write is
     // seen and reported, never passed over with status 0.
@@ -260,7 +513,7 @@ int RunZemtool(const std::vector<std::string> &arguments, std::istream &in, std:
     int status = kFailed;
     // No exception leaves: a caller in-process gets a status for every input.
     try {
-        status = Dispatch(arguments, Streams{in, collected, err});
+        status = Dispatch(arguments, Streams{in, collected, err, outIsTerminal});
     } catch (const std::bad_alloc &) {
         err << "zemtool: there is not enough memory\n";
         return kFailed;

@@ -1,0 +1,39 @@
+// wording.h -- the few turns of phrase every command shares: how a message
+// about a file starts, a count with its noun, a string that fills its field.
+#ifndef ZEMTOOL_WORDING_H
+#define ZEMTOOL_WORDING_H
+
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "text_encoding.h"
+
+namespace zemtool {
+
+// The start of every message about a file: "zemtool: FILE: ", the name shown as
+// NameForDisplay shows it, in text and JSON alike.
+inline std::ostream &AboutFile(std::ostream &err, const std::string &path)
+{
+    return err << "zemtool: " << NameForDisplay(path) << ": ";
+}
+
+// "1 entry", "3 entries".
+inline std::string Counted(uint64_t count, const char *one, const char *many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// What becomes of a string that fills its whole field: it has no terminator,
+// and every record the library fills keeps one unit less of it. `unitName` is
+// "UTF-16 units" or "bytes".
+inline std::string FillsField(const std::string &where, std::size_t units, const char *unitName)
+{
+    return where + ": " + std::to_string(units) + " " + unitName +
+           " fill the field, so every host sees only the first " + std::to_string(units - 1);
+}
+
+}  // namespace zemtool
+
+#endif
