@@ -2,11 +2,11 @@
 // library: FIFOs where a data file should be, wide names built of look-alike
 // characters, files far larger than any data file, files that end before
 // their size, copies of an image, and output words the caller cannot write.
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <iterator>
 #include <memory>
 #include <thread>
@@ -259,12 +259,20 @@ TEST(ShortFileTest, AFileThatEndsBeforeItsSizeIsRefusedWithoutWaiting)
 
     // The open runs on a thread of its own, so that one that never returns
     // fails the test instead of holding the run.
-    auto result = std::make_shared<std::promise<blackbox::OpenResult>>();
-    std::future<blackbox::OpenResult> opened = result->get_future();
-    std::thread([path, result] { result->set_value(OpenNarrow(path)); }).detach();
-    ASSERT_EQ(opened.wait_for(std::chrono::seconds(30)), std::future_status::ready)
-        << "the open of " << path << " has not returned after 30 s";
-    blackbox::OpenResult refused = opened.get();
+    struct Outcome {
+        std::atomic<bool> done{false};
+        blackbox::OpenResult result{};
+    };
+    auto outcome = std::make_shared<Outcome>();
+    std::thread([path, outcome] {
+        outcome->result = OpenNarrow(path);
+        outcome->done = true;
+    }).detach();
+    for (int waited = 0; waited < 3000 && !outcome->done; waited++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(outcome->done) << "the open of " << path << " has not returned after 30 s";
+    blackbox::OpenResult refused = outcome->result;
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.error, ZEM_ERROR_INVALID_HANDLE);
     EXPECT_EQ(refused.handle, ZEM_INVALID_DATA_HANDLE);
