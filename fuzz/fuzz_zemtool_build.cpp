@@ -4,7 +4,7 @@
 // reads them: the first 92,566, the most the library reads).
 #include <cctype>
 
-#include "format.h"
+#include "datafile/format.h"
 #include "zemtool_run.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

@@ -4,7 +4,7 @@
 // file dump --force takes builds back to the bytes dump read.
 #include <nlohmann/json.hpp>
 
-#include "format.h"
+#include "datafile/format.h"
 #include "zemtool_run.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "zero_units.h"
+#include "common/zero_units.h"
 
 // The path BoundedCopyField takes: sixteen bytes at a time where the compiler
 // has SSE2 and the field is a multiple of sixteen bytes, else eight-byte words.

@@ -1,9 +1,9 @@
 // companion_merge.cpp -- the merge of a companion image and a base image.
-#include "companion_merge.h"
+#include "datafile/companion_merge.h"
 
 #include <utility>
 
-#include "byte_order.h"
+#include "common/byte_order.h"
 
 namespace zem {
 namespace {

@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-#include "data_image.h"
-#include "entry_overrides.h"
-#include "format.h"
+#include "datafile/data_image.h"
+#include "datafile/entry_overrides.h"
+#include "datafile/format.h"
 
 namespace zem {
 

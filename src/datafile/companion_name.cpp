@@ -1,9 +1,9 @@
 // companion_name.cpp -- naming the companions of a base file.
-#include "companion_name.h"
+#include "datafile/companion_name.h"
 
 #include <cstring>
 
-#include "bounded_copy.h"
+#include "common/bounded_copy.h"
 
 namespace zem {
 namespace {

@@ -1,8 +1,8 @@
 // data_image.cpp -- allocation, tagging and release of data images.
-#include "data_image.h"
+#include "datafile/data_image.h"
 
-#include "byte_order.h"
-#include "platform.h"
+#include "common/byte_order.h"
+#include "platform/platform.h"
 
 namespace zem {
 namespace {

@@ -1,10 +1,10 @@
 // entry_overrides.cpp -- the override test of the merge, and its copies.
-#include "entry_overrides.h"
+#include "datafile/entry_overrides.h"
 
 #include <cstring>
 
-#include "byte_order.h"
-#include "zero_units.h"
+#include "common/byte_order.h"
+#include "common/zero_units.h"
 
 namespace zem {
 namespace {

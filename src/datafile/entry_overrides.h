@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "format.h"
+#include "datafile/format.h"
 
 namespace zem {
 

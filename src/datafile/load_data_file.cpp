@@ -1,11 +1,11 @@
 // load_data_file.cpp -- one read of a whole file into an image, then validation.
-#include "load_data_file.h"
+#include "datafile/load_data_file.h"
 
 #include <cstring>
 #include <utility>
 
-#include "format.h"
-#include "validate_image.h"
+#include "datafile/format.h"
+#include "datafile/validate_image.h"
 
 namespace zem {
 

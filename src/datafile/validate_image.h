@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "byte_order.h"
-#include "data_image.h"
-#include "format.h"
-#include "image_verdict.h"
-#include "platform.h"
+#include "common/byte_order.h"
+#include "datafile/data_image.h"
+#include "datafile/format.h"
+#include "datafile/image_verdict.h"
+#include "platform/platform.h"
 
 namespace zem {
 

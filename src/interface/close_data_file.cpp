@@ -1,9 +1,9 @@
 // close_data_file.cpp -- releasing the image behind a data handle.
-#include "data_image.h"
-#include "operations.h"
-#include "report_status.h"
-#include "status.h"
-#include "validate_image.h"
+#include "common/status.h"
+#include "datafile/data_image.h"
+#include "datafile/validate_image.h"
+#include "interface/operations.h"
+#include "interface/report_status.h"
 
 namespace zem {
 

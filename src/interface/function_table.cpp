@@ -1,10 +1,10 @@
 // function_table.cpp -- the two initialisation exports that fill a host's table.
 #include <cstring>
 
-#include "operations.h"
-#include "platform.h"
-#include "report_status.h"
-#include "status.h"
+#include "common/status.h"
+#include "interface/operations.h"
+#include "interface/report_status.h"
+#include "platform/platform.h"
 
 namespace zem {
 namespace {

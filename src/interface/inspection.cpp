@@ -1,18 +1,18 @@
 // inspection.cpp -- the open's own steps, run one at a time so that their
 // decisions can be shown.
-#include "inspection.h"
+#include "interface/inspection.h"
 
 #include <cstring>
 #include <utility>
 
-#include "bounded_copy.h"
-#include "byte_order.h"
-#include "companion_name.h"
-#include "load_data_file.h"
-#include "open_steps.h"
-#include "report_status.h"
-#include "status.h"
-#include "validate_image.h"
+#include "common/bounded_copy.h"
+#include "common/byte_order.h"
+#include "common/status.h"
+#include "datafile/companion_name.h"
+#include "datafile/load_data_file.h"
+#include "datafile/validate_image.h"
+#include "interface/open_steps.h"
+#include "interface/report_status.h"
 
 namespace zem {
 namespace {

@@ -13,9 +13,9 @@
 #include <span>
 #include <string_view>
 
-#include "companion_merge.h"
-#include "data_image.h"
-#include "image_verdict.h"
+#include "datafile/companion_merge.h"
+#include "datafile/data_image.h"
+#include "datafile/image_verdict.h"
 
 namespace zem {
 

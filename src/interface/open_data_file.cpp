@@ -1,16 +1,16 @@
 // open_data_file.cpp -- turning a file name into a data handle: resolve the
 // name, load the file, lay its companion chain over it. The steps are
 // declared in open_steps.h, where the inspection interface finds them too.
-#include "open_steps.h"
+#include "interface/open_steps.h"
 
 #include <utility>
 
-#include "bounded_copy.h"
-#include "companion_merge.h"
-#include "companion_name.h"
-#include "load_data_file.h"
-#include "operations.h"
-#include "report_status.h"
+#include "common/bounded_copy.h"
+#include "datafile/companion_merge.h"
+#include "datafile/companion_name.h"
+#include "datafile/load_data_file.h"
+#include "interface/operations.h"
+#include "interface/report_status.h"
 
 namespace zem {
 namespace {

@@ -5,10 +5,10 @@
 #ifndef ZEM_OPEN_STEPS_H
 #define ZEM_OPEN_STEPS_H
 
-#include "data_image.h"
-#include "image_verdict.h"
-#include "platform.h"
-#include "status.h"
+#include "common/status.h"
+#include "datafile/data_image.h"
+#include "datafile/image_verdict.h"
+#include "platform/platform.h"
 
 namespace zem {
 

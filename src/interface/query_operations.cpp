@@ -1,13 +1,13 @@
 // query_operations.cpp -- GetDataSetInfo and EnumDataEntries: handle, level and
 // buffer checks in their fixed order, then the level's filler.
-#include "byte_order.h"
-#include "format.h"
-#include "operations.h"
-#include "output_buffer.h"
-#include "record_filler.h"
-#include "report_status.h"
-#include "status.h"
-#include "validate_image.h"
+#include "common/byte_order.h"
+#include "common/status.h"
+#include "datafile/format.h"
+#include "datafile/validate_image.h"
+#include "interface/operations.h"
+#include "interface/report_status.h"
+#include "query/output_buffer.h"
+#include "query/record_filler.h"
 
 namespace zem {
 namespace {

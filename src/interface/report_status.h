@@ -4,8 +4,8 @@
 #ifndef ZEM_REPORT_STATUS_H
 #define ZEM_REPORT_STATUS_H
 
-#include "platform.h"
-#include "status.h"
+#include "common/status.h"
+#include "platform/platform.h"
 #include "zem.h"
 
 namespace zem {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "platform.h"
-#include "status.h"
+#include "common/status.h"
+#include "platform/platform.h"
 
 namespace zem {
 

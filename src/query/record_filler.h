@@ -14,8 +14,8 @@
 #include <cstring>
 #include <utility>
 
-#include "bounded_copy.h"
-#include "record_layouts.h"
+#include "common/bounded_copy.h"
+#include "query/record_layouts.h"
 
 namespace zem::records {
 

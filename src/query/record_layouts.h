@@ -15,7 +15,7 @@
 #include <span>
 #include <string_view>
 
-#include "format.h"
+#include "datafile/format.h"
 #include "zem.h"
 
 namespace zem::records {

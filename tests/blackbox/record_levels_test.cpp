@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "blackbox.h"
-#include "record_layouts.h"
+#include "query/record_layouts.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "data_image.h"
+#include "datafile/data_image.h"
 
 namespace support {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bounded_copy.h"
+#include "common/bounded_copy.h"
 
 namespace {
 

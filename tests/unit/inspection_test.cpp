@@ -9,8 +9,8 @@
 
 #include "data_file_builder.h"
 #include "file_writer.h"
-#include "inspection.h"
-#include "operations.h"
+#include "interface/inspection.h"
+#include "interface/operations.h"
 #include "scratch_folder.h"
 
 namespace {

@@ -5,11 +5,11 @@
 
 #include <random>
 
+#include "common/byte_order.h"
 #include "data_file_builder.h"
+#include "datafile/entry_overrides.h"
+#include "datafile/format.h"
 #include "image_copy.h"
-#include "byte_order.h"
-#include "entry_overrides.h"
-#include "format.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "data_file_builder.h"
-#include "fault_injection.h"
 #include "file_writer.h"
-#include "operations.h"
-#include "platform.h"
+#include "interface/operations.h"
+#include "platform/platform.h"
+#include "platform/posix/fault_injection.h"
 #include "scratch_folder.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <functional>
 
 #include "data_file_builder.h"
+#include "datafile/validate_image.h"
 #include "image_copy.h"
-#include "operations.h"
-#include "platform.h"
-#include "validate_image.h"
+#include "interface/operations.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <unistd.h>
 #endif
 
-#include "format.h"
+#include "datafile/format.h"
 #include "zemtool_run.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "format.h"
+#include "datafile/format.h"
 #include "zemtool_run.h"
 
 namespace {

@@ -18,8 +18,8 @@
 
 // Its users read and write the format's little-endian fields with the core's
 // own loads and stores.
-#include "byte_order.h"
-#include "format.h"
+#include "common/byte_order.h"
+#include "datafile/format.h"
 
 namespace zem {
 

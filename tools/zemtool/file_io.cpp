@@ -24,7 +24,7 @@
 #include <unistd.h>
 #endif
 
-#include "format.h"
+#include "datafile/format.h"
 
 namespace zemtool {
 

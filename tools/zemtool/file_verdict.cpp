@@ -10,8 +10,8 @@
 #include "text_encoding.h"
 #include "wording.h"
 
-#include "format.h"
-#include "inspection.h"
+#include "datafile/format.h"
+#include "interface/inspection.h"
 
 namespace zemtool {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "inspection.h"
+#include "interface/inspection.h"
 
 namespace zemtool {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "data_file_builder.h"
-#include "record_layouts.h"
+#include "query/record_layouts.h"
 #include "text_encoding.h"
 
 namespace zemtool {

@@ -11,8 +11,8 @@
 #include "host_table.h"
 #include "record_fields.h"
 
-#include "format.h"
-#include "inspection.h"
+#include "datafile/format.h"
+#include "interface/inspection.h"
 
 namespace zemtool {
 namespace {

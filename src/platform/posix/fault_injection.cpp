@@ -1,5 +1,5 @@
 // fault_injection.cpp -- the stand-in services' failure switches, for tests.
-#include "fault_injection.h"
+#include "platform/posix/fault_injection.h"
 
 namespace zem::fault_injection {
 namespace {

@@ -1,6 +1,6 @@
 // last_error_exports.cpp -- the calling thread's last error for POSIX hosts,
 // which have no GetLastError of their own.
-#include "platform.h"
+#include "platform/platform.h"
 
 extern "C" ZEM_API ZEM_DWORD ZEM_GetLastError(void) { return zem::platform::GetLastError(); }
 

@@ -11,9 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "fault_injection.h"
-#include "platform.h"
-#include "status.h"
+#include "common/status.h"
+#include "platform/platform.h"
+#include "platform/posix/fault_injection.h"
 
 namespace zem::platform {
 namespace {

@@ -1,7 +1,7 @@
 // wide_to_narrow.cpp -- the stand-in for the exact conversion of a wide name
 // to the system code page, which here is UTF-8.
-#include "platform.h"
-#include "status.h"
+#include "common/status.h"
+#include "platform/platform.h"
 
 namespace zem::platform {
 namespace {

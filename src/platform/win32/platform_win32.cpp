@@ -3,7 +3,7 @@
 #include <shlwapi.h>
 #include <winspool.h>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace zem::platform {
 
