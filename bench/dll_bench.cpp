@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench_files.h"
+#include "crash_report.h"
 #include "library_host.h"
 #include "plain_queries.h"
 #include "zem.h"
@@ -274,6 +275,7 @@ void ReportQueryHeapUse(HZEMDATA handle, std::vector<uint8_t> &buffer, DWORD ima
 
 int main(int argc, char **argv)
 {
+    support::ReportCrashes();
     bool smoke = false;
     int repetitions = 101;
     for (int i = 1; i < argc; i++) {

@@ -97,6 +97,29 @@ native_full() {
   return $status
 }
 
+# Every build first, side by side, each with its share of the jobs
+# ($ZEM_JOBS, all cores by default); the runs after, one at a time.
+jobs=${ZEM_JOBS:-$(nproc)}
+builds=()
+for target in "${targets[@]}"; do
+  case "$target" in
+    native) build="$root/build/bench"
+            configure "$build"
+            build_targets=(zem_bench zem_instructions zem_image_blocks) ;;
+    win32) build="$root/build/bench-win32"
+           configure "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
+           build_targets=(zem_dll_bench) ;;
+    win64) build="$root/build/bench-win64"
+           configure "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake"
+           build_targets=(zem_dll_bench) ;;
+  esac
+  cmake --build "$build" --target "${build_targets[@]}" -- -j"$jobs" > "$build.build.log" 2>&1 &
+  builds+=("$!:$build")
+done
+for job in "${builds[@]}"; do
+  wait "${job%%:*}" || { cat "${job#*:}.build.log" >&2; echo "bench: the build in ${job#*:} failed" >&2; exit 1; }
+done
+
 status=0
 first=true
 for target in "${targets[@]}"; do
@@ -106,7 +129,7 @@ for target in "${targets[@]}"; do
     native)
       build="$root/build/bench"
       configure "$build"
-      cmake --build "$build" --target zem_bench zem_instructions zem_image_blocks -- -j"$(nproc)" >/dev/null
+      cmake --build "$build" --target zem_bench zem_instructions zem_image_blocks -- -j"$jobs" >/dev/null
       if $smoke; then
         native_smoke "$build"
       else
@@ -119,13 +142,25 @@ for target in "${targets[@]}"; do
       else
         configure "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/clang-mingw-x86_64.cmake"
       fi
-      cmake --build "$build" --target zem_dll_bench -- -j"$(nproc)" >/dev/null
+      cmake --build "$build" --target zem_dll_bench -- -j"$jobs" >/dev/null
+      output="$build/output.txt"
       if $smoke; then
         echo "== $target: every case once, under Wine"
-        "${wine_run[@]}" "$build/bin/zem_dll_bench.exe" --smoke
+        "${wine_run[@]}" "$build/bin/zem_dll_bench.exe" --smoke | tr -d '\r' | tee "$output"
       else
         echo "== $target: zem.dll under Wine, median of per-repetition ratios (101 alternating repetitions)"
-        "${wine_run[@]}" "$build/bin/zem_dll_bench.exe" || [ "$target" = win64 ] || status=1
+        # Status 1 is a median over its target; any other is a failed run.
+        "${wine_run[@]}" "$build/bin/zem_dll_bench.exe" | tr -d '\r' | tee "$output" || {
+          run_status=$?
+          [ $run_status -eq 1 ] || { echo "bench: zem_dll_bench.exe ($target) failed with status $run_status" >&2; exit 1; }
+          [ "$target" = win64 ] || status=1
+        }
+      fi
+      # The heap-call line comes after every case: a program that stopped
+      # before it (with status 0, as a crash under Wine can) did not run them all.
+      if ! tail -n 1 "$output" | grep -q '^heap calls in queries'; then
+        echo "bench: zem_dll_bench.exe ($target) stopped before its last line" >&2
+        exit 1
       fi ;;
   esac
 done

@@ -11,12 +11,17 @@ mkdir -p "$build"
 "$root/scripts/install-deps.sh"
 
 mingw_toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake")
+# A folder configured before is configured again, so that its compilation
+# database names the sources as they are now (a source renamed or removed).
 configure() {  # FOLDER CMAKE-ARGUMENTS...
   local folder=$1
   shift
-  [ -f "$folder/CMakeCache.txt" ] ||
+  if [ -f "$folder/CMakeCache.txt" ]; then
+    cmake "$folder" >/dev/null
+  else
     cmake -S "$root" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEM_BUILD_TESTS=OFF \
       "$@" >/dev/null
+  fi
 }
 
 # The sources of src/ in a compilation database.
@@ -50,15 +55,15 @@ done < <(i686-w64-mingw32-g++-posix -E -x c++ -v - </dev/null 2>&1 |
          grep -Ev '/lib/gcc/[^/]+/[^/]+/include(-fixed)?$')
 # (GCC's own intrinsic headers are left out: clang brings its own, and GCC's
 # declare builtins that clang does not have.)
+# Each analysis runs on its own, the four side by side ($ZEM_JOBS jobs each,
+# all cores by default); their findings are reported in order afterwards.
+jobs=${ZEM_JOBS:-$(nproc)}
 tidy() {  # NAME FOLDER ARGUMENTS...
   local name=$1 folder=$2
   shift 2
   sources "$folder/compile_commands.json" |
-    xargs -P"$(nproc)" -n1 clang-tidy --quiet -p "$folder" "$@" > "$build/$name.log" 2>&1 || true
-  report "$name" "$build/$name.log"
+    xargs -P"$jobs" -n1 clang-tidy --quiet -p "$folder" "$@" > "$build/$name.log" 2>&1 || true
 }
-tidy clang-tidy-native "$build/tidy-native"
-tidy clang-tidy-win32 "$build/tidy-win32" "${mingw_arguments[@]}"
 
 # GCC's analyzer runs while the library's objects compile.
 gcc_flags="-fanalyzer $(sed '/^ *#/d' "$root/scripts/gcc-analyzer.conf" | tr '\n' ' ')"
@@ -66,16 +71,31 @@ analyzer() {  # NAME FOLDER BUILD-TARGETS...
   local name=$1 folder=$2
   shift 2
   cmake --build "$folder" --target clean >/dev/null 2>&1 || true
-  cmake --build "$folder" --target "$@" -- -j"$(nproc)" > "$build/$name.log" 2>&1 ||
-    { cat "$build/$name.log" >&2; exit 1; }
-  report "$name" "$build/$name.log"
+  cmake --build "$folder" --target "$@" -- -j"$jobs" > "$build/$name.log" 2>&1
 }
 CC=gcc CXX=g++ configure "$build/gcc-native" -DCMAKE_CXX_FLAGS="$gcc_flags"
 cmake "$build/gcc-native" -DCMAKE_CXX_FLAGS="$gcc_flags" >/dev/null
-analyzer gcc-analyzer-native "$build/gcc-native" zem zem_core_testable
 configure "$build/gcc-win32" "${mingw_toolchain[@]}" -DCMAKE_CXX_FLAGS="$gcc_flags"
 cmake "$build/gcc-win32" -DCMAKE_CXX_FLAGS="$gcc_flags" >/dev/null
-analyzer gcc-analyzer-win32 "$build/gcc-win32" zem
+
+tidy clang-tidy-native "$build/tidy-native" &
+tidy_native=$!
+tidy clang-tidy-win32 "$build/tidy-win32" "${mingw_arguments[@]}" &
+tidy_win32=$!
+analyzer gcc-analyzer-native "$build/gcc-native" zem zem_core_testable &
+gcc_native=$!
+analyzer gcc-analyzer-win32 "$build/gcc-win32" zem &
+gcc_win32=$!
+
+wait "$tidy_native"
+report clang-tidy-native "$build/clang-tidy-native.log"
+wait "$tidy_win32"
+report clang-tidy-win32 "$build/clang-tidy-win32.log"
+for name in gcc-analyzer-native gcc-analyzer-win32; do
+  if [ $name = gcc-analyzer-native ]; then job=$gcc_native; else job=$gcc_win32; fi
+  wait "$job" || { cat "$build/$name.log" >&2; exit 1; }
+  report "$name" "$build/$name.log"
+done
 
 if [ "$findings" -ne 0 ]; then
   echo "analyze: $findings findings: fix them, or explain each in .clang-tidy or scripts/gcc-analyzer.conf" >&2

@@ -72,4 +72,5 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 else
   cmake "$build" "${cmake_arguments[@]}" >/dev/null
 fi
-cmake --build "$build" "${build_targets[@]}" -- -j"$(nproc)"
+# $ZEM_JOBS: the build jobs (all cores by default), a share when targets build side by side.
+cmake --build "$build" "${build_targets[@]}" -- -j"${ZEM_JOBS:-$(nproc)}"

@@ -7,6 +7,9 @@
 #   test.sh                 every target, a one-minute smoke run of each fuzz target on
 #                           each copy path, one run of every benchmark case, the analysers
 #   test.sh TARGET...       only these (see test.sh --help)
+# The targets run side by side, each into its own log (build/logs/TARGET.log),
+# each with a share of the cores; every target's wall time and the total are
+# printed, and the log of a target that failed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 all_targets=(native native-asan native-tsan win32 win64 fuzz bench analyze)
@@ -14,7 +17,7 @@ all_targets=(native native-asan native-tsan win32 win64 fuzz bench analyze)
 usage() {
   cat <<USAGE
 usage: test.sh [TARGET...]
-  Builds and tests the targets named, or all of them:
+  Builds and tests the targets named, or all of them, side by side:
     native        libzem.so and zemtool, every test, the package and its hosts
     native-asan   the native tests under AddressSanitizer, LeakSanitizer and UBSan
     native-tsan   the native tests under ThreadSanitizer
@@ -28,6 +31,8 @@ usage: test.sh [TARGET...]
     bench         every benchmark case once, natively and for both DLLs under Wine
     analyze       clang-tidy and GCC's -fanalyzer over src/; fails on any finding
                   not explained in .clang-tidy or scripts/gcc-analyzer.conf
+  Each target's output goes to build/logs/TARGET.log. \$ZEM_TEST_SERIAL=1 runs the
+  targets one after another instead.
 USAGE
 }
 
@@ -48,39 +53,152 @@ done
 
 "$root/scripts/install-deps.sh"
 
-status=0
-passed=0
-failed=0
-for target in "${targets[@]}"; do
+logs="$root/build/logs"
+mkdir -p "$logs"
+cores=$(nproc)
+serial=${ZEM_TEST_SERIAL:-0}
+# Each target's share of the cores, for its builds and analysers. The
+# targets spend much of their time waiting (Wine's start, the fuzzers' fixed
+# minutes, links), so the shares add up to about twice the cores; every build
+# job still has its memory (about 300 MB at most, 10 GB for all at once).
+if [ "$serial" = 1 ] || [ ${#targets[@]} -eq 1 ]; then
+  share=$cores
+else
+  share=$(( (2 * cores + ${#targets[@]} - 1) / ${#targets[@]} ))
+  [ "$share" -ge 2 ] || share=2
+fi
+export ZEM_JOBS=$share
+
+in_list() { case " ${targets[*]} " in *" $1 "*) return 0 ;; esac; return 1; }
+
+# One target's work, its output into its log.
+run_target() {  # TARGET
+  local target=$1
   case "$target" in
     fuzz)
-      echo "== fuzz: smoke run"
-      run=(env ZEM_REPLAY_SAMPLE="${ZEM_REPLAY_SAMPLE:-300}" "$root/fuzz/run.sh" "${ZEM_FUZZ_SECONDS:-60}") ;;
+      # The replay comes after the fuzzing, once the native and Windows builds
+      # it uses are done (the scheduler below starts it).
+      ZEM_REPLAY=0 "$root/fuzz/run.sh" "${ZEM_FUZZ_SECONDS:-60}" ;;
+    replay)
+      "$root/tests/replay/replay.sh" --sample "${ZEM_REPLAY_SAMPLE:-300}" \
+        "$root/build/fuzz/seeds"/{open_query,merge,wide_open} \
+        "$root/build/fuzz/corpus"/{open_query,merge,wide_open} ;;
     analyze)
-      echo "== analyze: clang-tidy and gcc -fanalyzer over src/"
-      run=("$root/scripts/analyze.sh") ;;
+      "$root/scripts/analyze.sh" ;;
     bench)
-      echo "== bench: every case once"
-      run=("$root/bench/run.sh" --smoke) ;;
+      "$root/bench/run.sh" --smoke ;;
     *)
-      echo "== $target: build"
       "$root/scripts/build.sh" "$target" -DZEM_BUILD_TESTS=ON
-      echo "== $target: tests"
-      run=(ctest --test-dir "$root/build/$target" --output-on-failure -j"$(nproc)")
+      # The tests mostly wait (for Wine, for their files): all cores for each.
+      local run=(ctest --test-dir "$root/build/$target" --output-on-failure -j"$cores")
       # ThreadSanitizer maps its shadow memory at fixed addresses, which a
       # randomised layout sometimes already holds ("failed to allocate"): its
       # tests run with address-space randomisation off (setarch -R, util-linux).
       if [ "$target" = native-tsan ]; then
         run=(setarch "$(uname -m)" -R "${run[@]}")
-      fi ;;
+      fi
+      "${run[@]}" ;;
   esac
-  if "${run[@]}"; then
+}
+
+now() { date +%s.%N; }
+seconds_since() { awk -v start="$1" -v end="$(now)" 'BEGIN { printf "%.0f", end - start }'; }
+clock() { printf '%d:%02d' $(($1 / 60)) $(($1 % 60)); }
+
+declare -A pid started status_of elapsed
+total_start=$(now)
+# Stopped, the command stops the targets it started.
+trap 'for job in "${pid[@]}"; do kill "$job" 2> /dev/null || true; done; exit 130' INT TERM
+
+start() {  # TARGET (replay: the fuzz target's second step)
+  local target=$1
+  started[$target]=${started[$target]:-$(now)}
+  if [ "$target" = replay ]; then
+    run_target replay >> "$logs/fuzz.log" 2>&1 &
+  else
+    run_target "$target" > "$logs/$target.log" 2>&1 &
+  fi
+  pid[$target]=$!
+}
+
+# Ends one target: its status, time and, when it failed, its log's end.
+finish() {  # TARGET STATUS
+  local target=$1 status=$2 shown=$1
+  [ "$target" != replay ] || shown=fuzz
+  local seconds
+  seconds=$(seconds_since "${started[$shown]}")
+  elapsed[$shown]=$seconds
+  status_of[$shown]=$status
+  if [ "$status" -eq 0 ]; then
+    echo "== $shown: passed in $(clock "$seconds")"
+  else
+    echo "== $shown: FAILED in $(clock "$seconds"); the end of build/logs/$shown.log:"
+    tail -n 60 "$logs/$shown.log" | sed 's/^/   /'
+  fi
+}
+
+waiting_replay=false
+queue=()
+for target in "${targets[@]}"; do
+  if [ "$serial" = 1 ]; then
+    queue+=("$target")
+  else
+    start "$target"
+  fi
+done
+
+# The scheduler: waits for any target to end; the fuzz target's replay starts
+# when the fuzzing and the native and Windows targets asked for are done.
+while true; do
+  if [ "$serial" = 1 ] && [ ${#pid[@]} -eq 0 ] && [ ${#queue[@]} -gt 0 ]; then
+    started[${queue[0]}]=$(now)
+    start "${queue[0]}"
+    queue=("${queue[@]:1}")
+  fi
+  [ ${#pid[@]} -gt 0 ] || break
+  finished=
+  set +e
+  wait -n -p finished "${pid[@]}"
+  code=$?
+  set -e
+  for target in "${!pid[@]}"; do
+    [ "${pid[$target]}" = "$finished" ] || continue
+    unset "pid[$target]"
+    if [ "$target" = fuzz ] && [ "$code" -eq 0 ]; then
+      waiting_replay=true
+    else
+      finish "$target" "$code"
+    fi
+  done
+  if $waiting_replay; then
+    ready=true
+    for dependency in native win32 win64; do
+      if in_list "$dependency" && [ -z "${status_of[$dependency]:-}" ]; then
+        ready=false
+      fi
+    done
+    if $ready; then
+      waiting_replay=false
+      start replay
+    fi
+  fi
+done
+
+passed=0
+failed=0
+echo
+printf '%-12s %8s  %s\n' target time result
+for target in "${targets[@]}"; do
+  result=passed
+  if [ "${status_of[$target]}" -eq 0 ]; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
-    status=1
-    echo "== $target: FAILED"
+    result=FAILED
   fi
+  printf '%-12s %8s  %s\n' "$target" "$(clock "${elapsed[$target]}")" "$result"
 done
+total=$(seconds_since "$total_start")
+printf '%-12s %8s  (%s cores, %s jobs per target)\n' total "$(clock "$total")" "$cores" "$share"
 echo "targets: $passed passed, $failed failed"
-exit $status
+[ $failed -eq 0 ]

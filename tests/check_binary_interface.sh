@@ -5,7 +5,8 @@
 # (__cxa_*, __gxx_*), to operator new or delete, or to a throwing helper of the
 # standard library (std::__throw_*), in the library or in the core's objects.
 # The core's own names all live in zem::, and a stripped zem.dll stays within
-# 32 KiB.
+# 32 KiB in the build types made for size or shipped (ZEM_BUILD_TYPE names the
+# build's type).
 #   check_binary_interface.sh windows OBJDUMP NM STRIP zem.dll libzem_core.a
 #   check_binary_interface.sh native NM libzem.so SONAME libzem_core.a
 set -euo pipefail
@@ -32,12 +33,21 @@ check_runtime_free() {
 
 # The core linked into zemtool and the tests adds no bare global names: every
 # defined name is in zem:: or is one of the library's C entry points.
+# Instantiations of the standard library's header templates and inline
+# functions (std::move, std::array's operator[], std::countr_zero) are the
+# one exception: an unoptimised build (Debug) keeps them out of line, as
+# weak or COMDAT copies that the linker merges with every other copy, and
+# they come only from the standard headers, never from the core's own code.
 check_names_prefixed() {
   local nm=$1 core=$2 bare
-  # Mangled names of zem:: entities start _ZN3zem (or _ZNK3zem, _ZGVN3zem, ...);
-  # the 64-bit mingw build adds .refptr. pointers to some of them.
+  # Mangled names of zem:: entities start _ZN3zem, with the qualifiers of a
+  # member between (_ZNK3zem for a const member) or a special name's prefix
+  # before (_ZGVN3zem, _ZTVN3zem, _ZZN3zem); std:: ones start _ZSt or
+  # _ZNSt (_ZNKSt). 32-bit Windows names carry one more underscore, and the
+  # 64-bit mingw build adds .refptr. pointers to some of them.
   bare=$("$nm" --defined-only "$core" 2>/dev/null | awk '$2 ~ /^[TDBRVW]$/ {print $3}' |
-         grep -Ev '^(\.refptr\.)?_?(_Z[A-Z]*N[rVKRO]*3zem|ZEM_|DllMain)' | sort -u | tr '\n' ' ' || true)
+         grep -Ev '^(\.refptr\.)?_?(_Z[A-Z]*N[rVKRO]*3zem|_Z(N[rVKRO]*)?St|ZEM_|DllMain)' |
+         sort -u | tr '\n' ' ' || true)
   [ -z "$bare" ] || fail "the core defines names outside zem::: $bare"
 }
 
@@ -62,10 +72,20 @@ if [ "$kind" = windows ]; then
   trap 'rm -f "$stripped"' EXIT
   "$strip" -o "$stripped" "$library"
   size=$(stat -c %s "$stripped")
-  [ "$size" -le 32768 ] || fail "the stripped DLL is $size bytes, above 32 KiB"
+  # The limit is the shipped DLL's: RelWithDebInfo (-O2, what build.sh and
+  # the packages build) and MinSizeRel. Debug (or no build type: no
+  # optimisation) and Release (-O3, which trades size for speed) make a DLL
+  # larger by about a third (39 KiB for the 32-bit one on 2026-12-25), whose
+  # size is only reported.
+  case "${ZEM_BUILD_TYPE:-}" in
+    RelWithDebInfo|MinSizeRel)
+      size_note=
+      [ "$size" -le 32768 ] || fail "the stripped DLL is $size bytes, above 32 KiB" ;;
+    *) size_note=" (a ${ZEM_BUILD_TYPE:-no-type} build: the 32 KiB limit is RelWithDebInfo's and MinSizeRel's)" ;;
+  esac
   echo "exports: $exports"
   echo "imports: $imports"
-  echo "stripped size: $size bytes"
+  echo "stripped size: $size bytes$size_note"
 else
   nm=$2 library=$3 soname_expected=$4 core=$5
   check_runtime_free "$nm" "the core's objects" "$core"

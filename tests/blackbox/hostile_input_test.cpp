@@ -1,10 +1,15 @@
 // hostile_input_test.cpp -- files, names and caller memory made to break the
 // library: FIFOs where a data file should be, wide names built of look-alike
-// characters, files far larger than any data file, copies of an image, and
-// output words the caller cannot write.
+// characters, files far larger than any data file, files that end before
+// their size, copies of an image, and output words the caller cannot write.
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
+#include <thread>
 
 #include "blackbox.h"
 
@@ -225,6 +230,53 @@ TEST_P(LargeFileTest, OnlyTheLargestDataFileIsEverRead)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LargeFileTest, ::testing::ValuesIn(kLargeFiles),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// ---- Files that end before their size ------------------------------------------
+
+// A file of /sys says it holds 4096 bytes and delivers a few: the read stops at
+// the end of the file, and the open refuses what arrived (no data file), at
+// once, instead of waiting for the rest for ever. (Under Wine the same file
+// through the Z: drive.)
+TEST(ShortFileTest, AFileThatEndsBeforeItsSizeIsRefusedWithoutWaiting)
+{
+#if defined(_WIN32)
+    const char *const kCandidates[] = {"Z:\\sys\\devices\\system\\cpu\\online", "Z:\\sys\\kernel\\uevent_seqnum"};
+#else
+    const char *const kCandidates[] = {"/sys/devices/system/cpu/online", "/sys/kernel/uevent_seqnum"};
+#endif
+    std::string path;
+    for (const char *candidate : kCandidates) {
+        std::error_code error;
+        std::ifstream in(candidate, std::ios::binary);
+        std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        uintmax_t size = std::filesystem::file_size(candidate, error);
+        if (!error && !content.empty() && size > content.size()) {
+            path = candidate;
+            break;
+        }
+    }
+    if (path.empty()) GTEST_SKIP() << "no file here delivers less than its size";
+
+    // The open runs on a thread of its own, so that one that never returns
+    // fails the test instead of holding the run.
+    struct Outcome {
+        std::atomic<bool> done{false};
+        blackbox::OpenResult result{};
+    };
+    auto outcome = std::make_shared<Outcome>();
+    std::thread([path, outcome] {
+        outcome->result = OpenNarrow(path);
+        outcome->done = true;
+    }).detach();
+    for (int waited = 0; waited < 3000 && !outcome->done; waited++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(outcome->done) << "the open of " << path << " has not returned after 30 s";
+    blackbox::OpenResult refused = outcome->result;
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, ZEM_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(refused.handle, ZEM_INVALID_DATA_HANDLE);
+}
 
 // ---- Copies of an image ------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "blackbox.h"
 
@@ -104,28 +105,57 @@ TEST(OpenTest, ANameThatExistsInTheCurrentFolderWinsOverTheDataFolder)
     host::NarrowTable().pfnClose(opened.handle);
 }
 
-TEST(OpenTest, AMissingBareNameFailsWithTheFileOpenError)
+// A name that names nothing fails with the code of the last open tried, the
+// one in the driver folder: the file missing (2), or a folder on the way to it
+// missing (3, ERROR_PATH_NOT_FOUND), which POSIX does not tell apart.
+struct MissingNameCase {
+    const char *name;
+    std::string (*path)();
+    uint32_t error;
+};
+
+void PrintTo(const MissingNameCase &c, std::ostream *os) { *os << c.name; }
+
+const MissingNameCase kMissingNames[] = {
+    {"TheFile", [] { return UniqueName("nowhere.zem"); }, host::kErrorFileNotFound},
+    {"AFolderOnTheWay", [] { return UniqueName("no-folder") + host::Separator() + "nowhere.zem"; },
+     host::kErrorPathNotFound},
+    {"AFolderOnTheWayOfAFullPath", [] { return InScratch(UniqueName("no-folder") + host::Separator() + "nowhere.zem"); },
+     host::kErrorPathNotFound},
+};
+
+class MissingNameTest : public ::testing::TestWithParam<MissingNameCase> {};
+
+TEST_P(MissingNameTest, FailsWithTheCodeOfWhatIsMissing)
 {
-    blackbox::OpenResult opened = OpenNarrow(UniqueName("nowhere.zem"));
+    blackbox::OpenResult opened = OpenNarrow(GetParam().path());
     EXPECT_FALSE(opened.ok);
-    EXPECT_EQ(opened.error, host::kErrorFileNotFound);
+    EXPECT_EQ(opened.error, GetParam().error);
     EXPECT_EQ(opened.handle, ZEM_INVALID_DATA_HANDLE);
 }
 
-TEST(OpenTest, PathsThatDoNotFitAreRefusedNotCut)
-{
-    // A bare name too long for the driver directory, "\3\" and itself.
-    EXPECT_EQ(OpenNarrow(std::string(300, 'n')).handle, ZEM_INVALID_DATA_HANDLE);
+INSTANTIATE_TEST_SUITE_P(Missing, MissingNameTest, ::testing::ValuesIn(kMissingNames),
+                         [](const auto &info) { return std::string(info.param.name); });
 
-    // An existing file named by a relative path of 260 characters or more.
-    TestFile file(InScratch("long.zem"), ValidFile());
-    host::InScratchFolder inScratch;
-    std::string longPath;
-    while (longPath.size() < 260) longPath += std::string(".") + host::Separator();
-    longPath += "long.zem";
-    blackbox::OpenResult opened = OpenNarrow(longPath);
-    EXPECT_FALSE(opened.ok);
-    EXPECT_EQ(opened.handle, ZEM_INVALID_DATA_HANDLE);
+// "No defined code" in zem.h: the library sets none. A system call that
+// failed on the way may have left its own code (the open of a bare name in
+// the current folder, or on Windows the file functions), but never one of the
+// library's; natively, where none failed, the value the host set stays.
+void ExpectNoCodeOfTheLibrary(const blackbox::OpenResult &opened)
+{
+    for (uint32_t own : {ZEM_ERROR_INVALID_HANDLE, ZEM_ERROR_INVALID_PARAMETER, ZEM_ERROR_INSUFFICIENT_BUFFER,
+                         ZEM_ERROR_INVALID_LEVEL}) {
+        EXPECT_NE(opened.error, own);
+    }
+}
+
+void ExpectLeftAsSet(const blackbox::OpenResult &opened)
+{
+#if defined(_WIN32)
+    ExpectNoCodeOfTheLibrary(opened);
+#else
+    EXPECT_EQ(opened.error, host::kPoisonError);
+#endif
 }
 
 // "./" repeated (".\" on Windows): a relative name of the folder it is used
@@ -137,56 +167,153 @@ std::string CurrentFolderPrefix(std::size_t length)
     return prefix;
 }
 
-TEST(OpenTest, AnExistingNameTooLongIsRefusedWhenItsFirst259CharactersNameAFile)
-{
-    // The 259-character name names one valid file and the longer names each
-    // another; cutting a longer name to fit would open the first file. (Under
-    // Wine the ANSI file functions refuse names past 260 characters
+#if !defined(_WIN32)
+// Gives ZEM_PRINTER_DRIVER_DIR another value for one scope.
+class DriverDirectoryAs {
+public:
+    explicit DriverDirectoryAs(const std::string &directory) : saved_(std::getenv("ZEM_PRINTER_DRIVER_DIR"))
+    {
+        setenv("ZEM_PRINTER_DRIVER_DIR", directory.c_str(), 1);
+    }
+    ~DriverDirectoryAs() { setenv("ZEM_PRINTER_DRIVER_DIR", saved_.c_str(), 1); }
+    DriverDirectoryAs(const DriverDirectoryAs &) = delete;
+    DriverDirectoryAs &operator=(const DriverDirectoryAs &) = delete;
+
+private:
+    std::string saved_;
+};
+#endif
+
+// The path limit: a full path of 259 characters and its terminator. A path
+// that does not fit is refused, never cut: each longer name below begins with
+// the 259 characters that name the first file, which the open must not take.
+// "Left as set": no defined code (ExpectLeftAsSet).
+enum class PathOutcome {
+    OpensTheFirstFile,
+    RefusedLeftAsSet,
+    RefusedWithNoCode,        // after a system call on the way failed
+    RefusedUnconverted,       // the wide name needs 261 bytes: 122, handle never written
+    RefusedNoDriverDirectory  // the directory itself does not fit: 122
+};
+
+// How the case's path is made.
+enum class PathKind {
+    CurrentFolder,    // the name itself, relative to the current folder: `length` characters
+    DriverFolder,     // a bare name, with a driver directory such that it, "/3/" and the name are `length`
+    DriverDirectory,  // a driver directory of `length` characters, and the bare name "bare.zem"
+    LongBareName,     // a bare name of `length` characters that names nothing, in the usual driver folder
+};
+
+struct PathLimitCase {
+    const char *name;
+    PathKind kind;
+    bool wide;
+    std::size_t length;
+    PathOutcome expected;
+};
+
+void PrintTo(const PathLimitCase &c, std::ostream *os) { *os << c.name; }
+
+const PathLimitCase kPathLimits[] = {
+    {"Relative259Opens", PathKind::CurrentFolder, false, 259, PathOutcome::OpensTheFirstFile},
+    {"Relative260", PathKind::CurrentFolder, false, 260, PathOutcome::RefusedLeftAsSet},
+    // (Under Wine the ANSI file functions refuse names past 260 characters
     // themselves, so there only the 260-character name meets the library's
     // own limit.)
-    std::vector<uint8_t> first = ValidFile(1);
-    TestFile cut(InScratch("cut.zem"), first);
-    host::InScratchFolder inScratch;
-    const std::string name259 = CurrentFolderPrefix(252) + "cut.zem";
-    ASSERT_EQ(name259.size(), 259u);
-    blackbox::OpenResult fits = OpenNarrow(name259);
-    ASSERT_TRUE(fits.ok) << "last error " << fits.error;
-    ExpectImageIsFile(fits.handle, first);
-    host::NarrowTable().pfnClose(fits.handle);
+    {"Relative266", PathKind::CurrentFolder, false, 266, PathOutcome::RefusedLeftAsSet},
+    {"Relative300", PathKind::CurrentFolder, false, 300, PathOutcome::RefusedLeftAsSet},
+    {"Wide259Opens", PathKind::CurrentFolder, true, 259, PathOutcome::OpensTheFirstFile},
+    {"Wide260", PathKind::CurrentFolder, true, 260, PathOutcome::RefusedUnconverted},
+    // (A component of 300 characters is too long for the system's own look at
+    // the name too, which leaves its code: 206 natively.)
+    {"BareNameOf300", PathKind::LongBareName, false, 300, PathOutcome::RefusedWithNoCode},
+#if !defined(_WIN32)
+    {"DriverFolderPath259Opens", PathKind::DriverFolder, false, 259, PathOutcome::OpensTheFirstFile},
+    {"DriverFolderPath260", PathKind::DriverFolder, false, 260, PathOutcome::RefusedWithNoCode},
+    {"DriverDirectoryOf259", PathKind::DriverDirectory, false, 259, PathOutcome::RefusedWithNoCode},
+    {"DriverDirectoryOf260", PathKind::DriverDirectory, false, 260, PathOutcome::RefusedNoDriverDirectory},
+#endif
+};
 
-    for (const char *tail : {"-", "-longer"}) {
-        SCOPED_TRACE(tail);
-        TestFile longer(InScratch(std::string("cut.zem") + tail), ValidFile(2));
-        ASSERT_TRUE(std::filesystem::exists(name259 + tail));
-        blackbox::OpenResult opened = OpenNarrow(name259 + tail);
+class PathLimitTest : public ::testing::TestWithParam<PathLimitCase> {};
+
+TEST_P(PathLimitTest, APathThatDoesNotFitIsRefusedNeverCut)
+{
+    const PathLimitCase &c = GetParam();
+    const std::string kFirst = "cut.zem";
+    std::vector<uint8_t> first = ValidFile(1);
+    std::vector<std::unique_ptr<TestFile>> files;
+    host::InScratchFolder inScratch;
+    std::string name;
+    std::string driverDirectory;  // natively, the one the case sets, if any
+    switch (c.kind) {
+    case PathKind::LongBareName:
+        name = std::string(c.length, 'n');
+        break;
+    case PathKind::CurrentFolder:
+    case PathKind::DriverFolder: {
+        // The folder of the first file, and the part of the path before it.
+        std::string folder = host::ScratchFolder();
+        std::string head = CurrentFolderPrefix(259 - kFirst.size());
+        if (c.kind == PathKind::DriverFolder) {
+            driverDirectory = host::ScratchFolder() + "/drivers-";
+            driverDirectory += std::string(259 - 3 - kFirst.size() - driverDirectory.size(), 'd');
+            folder = driverDirectory + "/3";
+            host::MakeFolder(folder);
+            head = driverDirectory + "/3/";
+        }
+        ASSERT_EQ(head.size() + kFirst.size(), 259u);
+        files.push_back(std::make_unique<TestFile>(folder + host::Separator() + kFirst, first));
+        std::string tail = c.length > 259 ? "-" + std::string(c.length - 260, 'x') : "";
+        if (!tail.empty()) {
+            files.push_back(std::make_unique<TestFile>(folder + host::Separator() + kFirst + tail, ValidFile(2)));
+        }
+        name = (c.kind == PathKind::CurrentFolder ? head : std::string()) + kFirst + tail;
+        ASSERT_EQ(head.size() + kFirst.size() + tail.size(), c.length);
+        break;
+    }
+    case PathKind::DriverDirectory:
+        driverDirectory = "/" + std::string(c.length - 1, 'd');
+        name = "bare.zem";
+        break;
+    }
+#if !defined(_WIN32)
+    std::unique_ptr<DriverDirectoryAs> settingDriverDirectory;
+    if (!driverDirectory.empty()) settingDriverDirectory = std::make_unique<DriverDirectoryAs>(driverDirectory);
+#endif
+
+    blackbox::OpenResult opened = c.wide ? OpenWide(blackbox::Widen(name)) : OpenNarrow(name);
+    switch (c.expected) {
+    case PathOutcome::OpensTheFirstFile:
+        ASSERT_TRUE(opened.ok) << "last error " << opened.error;
+        ExpectImageIsFile(opened.handle, first);
+        host::NarrowTable().pfnClose(opened.handle);
+        return;
+    case PathOutcome::RefusedLeftAsSet:
         EXPECT_FALSE(opened.ok);
         EXPECT_EQ(opened.handle, ZEM_INVALID_DATA_HANDLE);
+        ExpectLeftAsSet(opened);
+        return;
+    case PathOutcome::RefusedWithNoCode:
+        EXPECT_FALSE(opened.ok);
+        EXPECT_EQ(opened.handle, ZEM_INVALID_DATA_HANDLE);
+        ExpectNoCodeOfTheLibrary(opened);
+        return;
+    case PathOutcome::RefusedUnconverted:
+        EXPECT_FALSE(opened.ok);
+        EXPECT_EQ(opened.error, ZEM_ERROR_INSUFFICIENT_BUFFER);
+        EXPECT_EQ(opened.handle, HZEMDATA(nullptr)) << "the handle is never written";
+        return;
+    case PathOutcome::RefusedNoDriverDirectory:
+        EXPECT_FALSE(opened.ok);
+        EXPECT_EQ(opened.error, ZEM_ERROR_INSUFFICIENT_BUFFER);
+        EXPECT_EQ(opened.handle, ZEM_INVALID_DATA_HANDLE);
+        return;
     }
 }
 
-TEST(OpenTest, WideNamesConvertingTo259BytesOpenAndTo260AreRefusedUnconverted)
-{
-    std::vector<uint8_t> bytes = ValidFile();
-    TestFile fitting(InScratch("wide9.zem"), bytes);
-    TestFile tooLong(InScratch("wide10.zem"), ValidFile(2));
-    host::InScratchFolder inScratch;
-    const std::string name259 = CurrentFolderPrefix(250) + "wide9.zem";
-    const std::string name260 = CurrentFolderPrefix(250) + "wide10.zem";
-    ASSERT_EQ(name259.size(), 259u);
-    ASSERT_EQ(name260.size(), 260u);
-
-    blackbox::OpenResult opened = OpenWide(blackbox::Widen(name259));
-    ASSERT_TRUE(opened.ok) << "last error " << opened.error;
-    ExpectImageIsFile(opened.handle, bytes);
-    host::WideTable().pfnClose(opened.handle);
-
-    // With its terminator the name needs 261 bytes: the conversion fails and
-    // the handle is never written (OpenWide starts it at null).
-    blackbox::OpenResult refused = OpenWide(blackbox::Widen(name260));
-    EXPECT_FALSE(refused.ok);
-    EXPECT_EQ(refused.error, ZEM_ERROR_INSUFFICIENT_BUFFER);
-    EXPECT_EQ(refused.handle, HZEMDATA(nullptr));
-}
+INSTANTIATE_TEST_SUITE_P(Paths, PathLimitTest, ::testing::ValuesIn(kPathLimits),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // Whether the system code page spells the name exactly, so that the narrow
 // form the wide open makes of it names the same file. Natively the system
@@ -450,6 +577,7 @@ TEST(OpenTest, RefusesAnEmptyFile)
     blackbox::OpenResult opened = OpenNarrow(file.path());
     EXPECT_FALSE(opened.ok);
     EXPECT_EQ(opened.handle, ZEM_INVALID_DATA_HANDLE);
+    ExpectLeftAsSet(opened);
 }
 
 #if !defined(_WIN32)
@@ -467,64 +595,6 @@ TEST(OpenTest, NativeBareNameWithoutADriverDirectoryFails)
         EXPECT_EQ(opened.error, ZEM_ERROR_ENVVAR_NOT_FOUND);
         EXPECT_EQ(opened.handle, ZEM_INVALID_DATA_HANDLE);
     }
-}
-
-// Gives ZEM_PRINTER_DRIVER_DIR another value for one scope.
-class DriverDirectoryAs {
-public:
-    explicit DriverDirectoryAs(const std::string &directory) : saved_(std::getenv("ZEM_PRINTER_DRIVER_DIR"))
-    {
-        setenv("ZEM_PRINTER_DRIVER_DIR", directory.c_str(), 1);
-    }
-    ~DriverDirectoryAs() { setenv("ZEM_PRINTER_DRIVER_DIR", saved_.c_str(), 1); }
-    DriverDirectoryAs(const DriverDirectoryAs &) = delete;
-    DriverDirectoryAs &operator=(const DriverDirectoryAs &) = delete;
-
-private:
-    std::string saved_;
-};
-
-TEST(OpenTest, NativeDriverDirectoryTooLongForABareName)
-{
-    // 259 characters are a directory, with no room left for "/3/" and the
-    // name; 260 do not fit the directory call, which fails as
-    // GetPrinterDriverDirectoryA does with too small a buffer.
-    for (std::size_t length : {259u, 260u}) {
-        SCOPED_TRACE(testing::Message() << "directory of " << length);
-        blackbox::OpenResult opened{};
-        {
-            DriverDirectoryAs directory("/" + std::string(length - 1, 'd'));
-            opened = OpenNarrow("bare.zem");
-        }
-        EXPECT_FALSE(opened.ok);
-        EXPECT_EQ(opened.handle, ZEM_INVALID_DATA_HANDLE);
-        if (length == 260) {
-            EXPECT_EQ(opened.error, ZEM_ERROR_INSUFFICIENT_BUFFER);
-        }
-    }
-}
-
-TEST(OpenTest, NativeBareNameThatFillsThePathOpensAndOneCharacterMoreDoesNot)
-{
-    // directory + "/3/" + "exact.zem" is 259 characters; "exact.zemx" would
-    // make 260, and cut to fit it would name "exact.zem".
-    std::string directory = host::ScratchFolder() + "/drivers-";
-    directory += std::string(259 - directory.size() - 3 - 9, 'd');
-    host::MakeFolder(directory + "/3");
-    std::vector<uint8_t> bytes = ValidFile(1);
-    TestFile exact(directory + "/3/exact.zem", bytes);
-    TestFile longer(directory + "/3/exact.zemx", ValidFile(2));
-    ASSERT_EQ(exact.path().size(), 259u);
-    DriverDirectoryAs driverDirectory(directory);
-
-    blackbox::OpenResult fits = OpenNarrow("exact.zem");
-    ASSERT_TRUE(fits.ok) << "last error " << fits.error;
-    ExpectImageIsFile(fits.handle, bytes);
-    host::NarrowTable().pfnClose(fits.handle);
-
-    blackbox::OpenResult tooLong = OpenNarrow("exact.zemx");
-    EXPECT_FALSE(tooLong.ok);
-    EXPECT_EQ(tooLong.handle, ZEM_INVALID_DATA_HANDLE);
 }
 #endif
 

@@ -2,11 +2,13 @@
 //     write_example_file PATH
 #include <cstdio>
 
+#include "crash_report.h"
 #include "data_file_builder.h"
 #include "file_writer.h"
 
 int main(int argc, char **argv)
 {
+    support::ReportCrashes();
     if (argc != 2) {
         std::fprintf(stderr, "usage: write_example_file PATH\n");
         return 2;

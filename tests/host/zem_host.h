@@ -59,6 +59,7 @@ void CleanUp();
 
 // Codes the system sets when a file cannot be opened, which the open passes on.
 constexpr uint32_t kErrorFileNotFound = 2;
+constexpr uint32_t kErrorPathNotFound = 3;
 constexpr uint32_t kErrorAccessDenied = 5;
 
 }  // namespace host

@@ -58,10 +58,14 @@ for target in win32 win64; do
     status=1
   fi
 done
-if [ "$(wc -l < "$out/native.txt")" -ne "$inputs" ]; then
-  echo "replay: the native host answered $(wc -l < "$out/native.txt") of $inputs inputs" >&2
-  status=1
-fi
+# A host that stopped early (a crash Wine ended with status 0, say) answered
+# fewer inputs than it was given.
+for target in "${targets[@]}"; do
+  if [ "$(wc -l < "$out/$target.txt")" -ne "$inputs" ]; then
+    echo "replay: the $target host answered $(wc -l < "$out/$target.txt") of $inputs inputs" >&2
+    status=1
+  fi
+done
 if [ $status -eq 0 ]; then
   echo "replay: $inputs inputs, $((inputs - skipped)) compared on libzem.so, 32- and 64-bit zem.dll," \
        "no difference ($skipped skipped: wide names that differ by system, merge inputs under 4 bytes)"

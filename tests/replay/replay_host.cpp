@@ -18,6 +18,7 @@
 // --trace prints each call's results before its input's digest line.
 #include "zem_host.h"
 
+#include "crash_report.h"
 #include "data_file_builder.h"
 
 #include <algorithm>
@@ -242,6 +243,7 @@ std::string BaseName(const std::string &path)
 
 int main(int argc, char **argv)
 {
+    support::ReportCrashes();
     try {
         if (argc < 2 || argc > 3 || (argc == 3 && std::string(argv[2]) != "--trace")) {
             std::fprintf(stderr, "usage: replay_host LIST [--trace]\n");

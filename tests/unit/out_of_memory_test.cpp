@@ -44,7 +44,10 @@ TEST_F(FaultTest, NoMemoryForTheImageFailsTheOpen)
     std::string path = Write("plain.zem", DataSet(2, 1));
     zem::fault_injection::HeapFailAfter(0);
     HZEMDATA handle = nullptr;
+    // No defined code: the last error stays what the caller set.
+    zem::platform::SetLastError(0xDEADBEEFu);
     EXPECT_FALSE(zem::OpenDataFileA(&handle, path.c_str()));
+    EXPECT_EQ(zem::platform::GetLastError(), 0xDEADBEEFu);
     EXPECT_EQ(handle, ZEM_INVALID_DATA_HANDLE);
 }
 
