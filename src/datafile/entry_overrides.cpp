@@ -50,8 +50,7 @@ struct KeyTable {
 // eight bytes (four units) at a time; in the word that holds the terminator,
 // the terminator and everything after it are masked off. The word is loaded
 // little-endian, so its lowest lane is its first unit on any machine.
-
-uint32_t HashKey(const uint8_t *field)
+[[gnu::always_inline]] inline uint32_t HashKey(const uint8_t *field)
 {
     // One multiply a word, and the mixing that spreads high bits downward only
     // once at the end: the hashing is most of a merge's instructions.
@@ -89,29 +88,9 @@ void FillKeyTable(KeyTable &table, const uint8_t *companion, uint32_t companionC
     }
 }
 
-// The first companion entry, in file order, whose key at keyOffset equals the
-// base entry's, plus one; 0 when none does. Equal keys hash alike and start
-// their probe at the same slot, and entries went in in file order, so the
-// first equal key a probe meets belongs to the earliest such entry.
-uint32_t FindKey(const KeyTable &table, const uint8_t *companion, const uint8_t *baseEntry, uint32_t keyOffset)
-{
-    uint32_t hash = HashKey(baseEntry + keyOffset);
-    uint32_t slot = hash & (kKeyTableSlots - 1);
-    while (table.slots[slot].entryPlusOne != 0) {
-        const KeySlot &candidate = table.slots[slot];
-        if (candidate.hash == hash &&
-            WideFieldsEqual(EntryOf(companion, candidate.entryPlusOne - 1) + keyOffset, baseEntry + keyOffset,
-                            kKeyUnits)) {
-            return candidate.entryPlusOne;
-        }
-        slot = (slot + 1) & (kKeyTableSlots - 1);
-    }
-    return 0;
-}
-
-}  // namespace
-
-bool WideFieldsEqual(const uint8_t *a, const uint8_t *b, uint32_t units)
+// The comparison behind WideFieldsEqual, compiled into the key lookup: called
+// out of line there, its call costs a merge a fifth more instructions.
+[[gnu::always_inline]] inline bool UnitsEqual(const uint8_t *a, const uint8_t *b, uint32_t units)
 {
     // Four units at a time while the words agree and hold no terminator; the
     // word where either ends or they differ is settled unit by unit.
@@ -135,6 +114,30 @@ bool WideFieldsEqual(const uint8_t *a, const uint8_t *b, uint32_t units)
     }
     return true;
 }
+
+// The first companion entry, in file order, whose key at keyOffset equals the
+// base entry's, plus one; 0 when none does. Equal keys hash alike and start
+// their probe at the same slot, and entries went in in file order, so the
+// first equal key a probe meets belongs to the earliest such entry.
+uint32_t FindKey(const KeyTable &table, const uint8_t *companion, const uint8_t *baseEntry, uint32_t keyOffset)
+{
+    uint32_t hash = HashKey(baseEntry + keyOffset);
+    uint32_t slot = hash & (kKeyTableSlots - 1);
+    while (table.slots[slot].entryPlusOne != 0) {
+        const KeySlot &candidate = table.slots[slot];
+        if (candidate.hash == hash &&
+            UnitsEqual(EntryOf(companion, candidate.entryPlusOne - 1) + keyOffset, baseEntry + keyOffset,
+                       kKeyUnits)) {
+            return candidate.entryPlusOne;
+        }
+        slot = (slot + 1) & (kKeyTableSlots - 1);
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool WideFieldsEqual(const uint8_t *a, const uint8_t *b, uint32_t units) { return UnitsEqual(a, b, units); }
 
 const format::Field *DataSetDifference(const uint8_t *a, const uint8_t *b)
 {
