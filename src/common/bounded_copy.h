@@ -176,7 +176,8 @@ inline bool BoundedAppend(void *destination, const void *source)
 //
 // Records are filled 256 entries at a time, so whole words move while they
 // hold no terminator: sixteen bytes at a time where SSE2 is there, eight
-// otherwise; the word that ends the string goes unit by unit. (Measured on
+// otherwise; the end of the string is one overlapping move on the SSE2 path,
+// unit by unit otherwise. (Measured on
 // level 3, 256 entries: unit by unit 135,000 instructions, eight bytes 110,000,
 // sixteen 32,000 once inlined.)
 template <bounded_detail::StringUnit Unit, std::size_t Capacity>

@@ -65,12 +65,6 @@ Status LoadOpenFile(platform::FileHandle file, const platform::FileFacts &facts,
     return Load(file, facts, image, unused);
 }
 
-Status LoadOpenFile(platform::FileHandle file, const platform::FileFacts &facts, OwnedImage &image,
-                    ImageVerdict &verdict)
-{
-    return Load(file, facts, image, verdict);
-}
-
 Status LoadDataFile(const char *path, OwnedImage &image, ImageVerdict &verdict)
 {
     platform::ScopedFile file(platform::OpenFileForReading(path));

@@ -17,12 +17,8 @@ uint32_t LoadedSizeFor(uint64_t fileSize);
 // new image, and keeps the image only when it is usable. On success `image`
 // owns it. Fails with the platform's code when the facts or the read failed,
 // with ERROR_INVALID_HANDLE when the file is no disk file or no valid data
-// file, and uncoded for an empty file or when memory runs out. Where the
-// validator judged the bytes, `verdict` (in the second form) receives its
-// verdict, which stays as it was otherwise.
+// file, and uncoded for an empty file or when memory runs out.
 Status LoadOpenFile(platform::FileHandle file, const platform::FileFacts &facts, OwnedImage &image);
-Status LoadOpenFile(platform::FileHandle file, const platform::FileFacts &facts, OwnedImage &image,
-                    ImageVerdict &verdict);
 
 // Opens the file at exactly `path` and loads it as LoadOpenFile does; the
 // file is closed before it returns.

@@ -34,12 +34,6 @@ OpenFailure FailureOf(Status status)
     return failure;
 }
 
-bool NamesNothing(const OpenFailure &failure)
-{
-    return failure.coded && (failure.code == static_cast<uint32_t>(ErrorCode::FileNotFound) ||
-                             failure.code == static_cast<uint32_t>(ErrorCode::PathNotFound));
-}
-
 }  // namespace
 
 NameResolution ResolveName(const char *name)
@@ -99,8 +93,7 @@ uint32_t HeaderNumber(const uint8_t *bytes, std::string_view field)
     if (found == nullptr || found->kind != format::Kind::Number) {
         return 0;
     }
-    const uint8_t *at = bytes + found->offset;
-    return found->size == 4 ? ReadLittleEndian32(at) : found->size == 2 ? ReadLittleEndian16(at) : at[0];
+    return LoadLittleEndian(bytes + found->offset, found->size);
 }
 
 CompanionInspection InspectCompanion(const char *basePath, const uint8_t *base)
@@ -118,7 +111,8 @@ CompanionInspection InspectCompanion(const char *basePath, const uint8_t *base)
     inspection.failure = FailureOf(LoadCompanionChain(basePath, inspection.companion, &verdict));
     inspection.verdict = verdict;
     if (inspection.failure.failed) {
-        inspection.outcome = NamesNothing(inspection.failure) ? CompanionOutcome::NotFound
+        inspection.outcome = inspection.failure.coded && NamesNothing(inspection.failure.code)
+                                 ? CompanionOutcome::NotFound
                              : verdict != ImageVerdict::Usable ? CompanionOutcome::Refused
                                                                 : CompanionOutcome::Unreadable;
         return inspection;

@@ -15,12 +15,6 @@
 namespace zem {
 namespace {
 
-bool NamesNothing(uint32_t code)
-{
-    return code == static_cast<uint32_t>(ErrorCode::FileNotFound) ||
-           code == static_cast<uint32_t>(ErrorCode::PathNotFound);
-}
-
 // Whether the existence test finds that nothing of this name exists. A name it
 // cannot examine (a folder on its way that may not be searched, a loop of
 // symbolic links) may well exist: only a test that answers "no such file" or
@@ -57,7 +51,12 @@ void Note(ResolutionTrace *trace, bool ResolutionTrace::*decision)
             if (facts.kind != platform::FileKind::NotDisk || platform::PathExists(name)) {
                 return Status::Ok();
             }
+            uint32_t code = platform::GetLastError();
             file.Reset(platform::FileHandle::kNone);
+            if (!NamesNothing(code)) {
+                platform::SetLastError(code);
+                return Status::PlatformFailed();
+            }
         } else {
             uint32_t code = platform::GetLastError();
             if (!NamesNothing(code) && !ExistsNowhere(name)) {

@@ -18,6 +18,15 @@ struct ResolutionTrace {
     bool doesNotFit = false;   // the full path would not fit its buffer
 };
 
+// Whether a failed open's or existence test's code says that nothing of the
+// name exists ("no such file", "no such folder"): only then may a name be
+// looked for elsewhere.
+inline bool NamesNothing(uint32_t code)
+{
+    return code == static_cast<uint32_t>(ErrorCode::FileNotFound) ||
+           code == static_cast<uint32_t>(ErrorCode::PathNotFound);
+}
+
 // The file that a name designates, opened, and its full path. A name that
 // exists as a path is used unchanged; any other is a file installed in the
 // "3" folder of the printer-driver directory. A path that does not fit the

@@ -55,7 +55,7 @@ public:
             return IsBadAsked(*this, address, byteCount);
         } else {
             uintptr_t first = reinterpret_cast<uintptr_t>(address);
-            return address == nullptr || first + byteCount < first;
+            return address == nullptr || (byteCount != 0 && first + (byteCount - 1) < first);
         }
     }
 
