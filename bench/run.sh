@@ -107,10 +107,10 @@ for target in "${targets[@]}"; do
             configure "$build"
             build_targets=(zem_bench zem_instructions zem_image_blocks) ;;
     win32) build="$root/build/bench-win32"
-           configure "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
+           configure "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/clang-mingw-i686.cmake"
            build_targets=(zem_dll_bench) ;;
     win64) build="$root/build/bench-win64"
-           configure "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake"
+           configure "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/clang-mingw-x86_64.cmake"
            build_targets=(zem_dll_bench) ;;
   esac
   cmake --build "$build" --target "${build_targets[@]}" -- -j"$jobs" > "$build.build.log" 2>&1 &
@@ -128,8 +128,6 @@ for target in "${targets[@]}"; do
   case "$target" in
     native)
       build="$root/build/bench"
-      configure "$build"
-      cmake --build "$build" --target zem_bench zem_instructions zem_image_blocks -- -j"$jobs" >/dev/null
       if $smoke; then
         native_smoke "$build"
       else
@@ -137,12 +135,6 @@ for target in "${targets[@]}"; do
       fi ;;
     win32|win64)
       build="$root/build/bench-$target"
-      if [ "$target" = win32 ]; then
-        configure "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/clang-mingw-i686.cmake"
-      else
-        configure "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/clang-mingw-x86_64.cmake"
-      fi
-      cmake --build "$build" --target zem_dll_bench -- -j"$jobs" >/dev/null
       output="$build/output.txt"
       if $smoke; then
         echo "== $target: every case once, under Wine"

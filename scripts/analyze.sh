@@ -58,11 +58,22 @@ done < <(i686-w64-mingw32-g++-posix -E -x c++ -v - </dev/null 2>&1 |
 # Each analysis runs on its own, the four side by side ($ZEM_JOBS jobs each,
 # all cores by default); their findings are reported in order afterwards.
 jobs=${ZEM_JOBS:-$(nproc)}
+# Fails when there is nothing to check or clang-tidy itself ended abnormally;
+# xargs's 123 only says that some file had findings, which the report reads.
 tidy() {  # NAME FOLDER ARGUMENTS...
-  local name=$1 folder=$2
+  local name=$1 folder=$2 list status=0
   shift 2
-  sources "$folder/compile_commands.json" |
-    xargs -P"$jobs" -n1 clang-tidy --quiet -p "$folder" "$@" > "$build/$name.log" 2>&1 || true
+  list=$(sources "$folder/compile_commands.json")
+  if [ -z "$list" ]; then
+    echo "analyze: $name: no source of src/ in $folder/compile_commands.json" > "$build/$name.log"
+    return 1
+  fi
+  printf '%s\n' "$list" |
+    xargs -P"$jobs" -n1 clang-tidy --quiet -p "$folder" "$@" > "$build/$name.log" 2>&1 || status=$?
+  if [ "$status" -ne 0 ] && [ "$status" -ne 123 ]; then
+    echo "analyze: $name: clang-tidy ended with status $status" >> "$build/$name.log"
+    return 1
+  fi
 }
 
 # GCC's analyzer runs while the library's objects compile.
@@ -87,9 +98,9 @@ gcc_native=$!
 analyzer gcc-analyzer-win32 "$build/gcc-win32" zem &
 gcc_win32=$!
 
-wait "$tidy_native"
+wait "$tidy_native" || { cat "$build/clang-tidy-native.log" >&2; exit 1; }
 report clang-tidy-native "$build/clang-tidy-native.log"
-wait "$tidy_win32"
+wait "$tidy_win32" || { cat "$build/clang-tidy-win32.log" >&2; exit 1; }
 report clang-tidy-win32 "$build/clang-tidy-win32.log"
 for name in gcc-analyzer-native gcc-analyzer-win32; do
   if [ $name = gcc-analyzer-native ]; then job=$gcc_native; else job=$gcc_win32; fi

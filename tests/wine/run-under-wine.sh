@@ -53,7 +53,9 @@ set +e
 wine "$@" 2> "$errors"
 status=$?
 cat "$errors" >&2
-if tr -d '\r' < "$errors" | grep -Eq "$crash_pattern"; then
+# grep reads all of it: with -q it would stop at the first match, and the
+# pipeline would then fail with tr's SIGPIPE instead of reporting the crash.
+if tr -d '\r' < "$errors" | grep -E "$crash_pattern" >/dev/null; then
   echo "run-under-wine.sh: $1 crashed (its status was $status)" >&2
   exit 125
 fi

@@ -30,6 +30,8 @@ void *FindSymbol(void *module, const char *name)
 {
     return reinterpret_cast<void *>(GetProcAddress(static_cast<HMODULE>(module), name));
 }
+
+void CloseLibrary(void *module) { FreeLibrary(static_cast<HMODULE>(module)); }
 #else
 void *OpenLibrary(const char *path, std::string &why)
 {
@@ -55,6 +57,8 @@ void *OpenLibrary(const char *path, std::string &why)
 }
 
 void *FindSymbol(void *module, const char *name) { return dlsym(module, name); }
+
+void CloseLibrary(void *module) { dlclose(module); }
 #endif
 
 template <typename Function> Function SymbolOf(void *module, const char *name)
@@ -81,6 +85,7 @@ std::optional<LoadedLibrary> LoadLibraryForHost(const char *path, std::string &w
     if (library.initializeA == nullptr || library.initializeW == nullptr || library.lastError == nullptr ||
         library.setLastError == nullptr) {
         why = "the library lacks its exports";
+        CloseLibrary(module);
         return std::nullopt;
     }
     return library;

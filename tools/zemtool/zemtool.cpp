@@ -510,19 +510,21 @@ int RunZemtool(const std::vector<std::string> &arguments, std::istream &in, std:
     // The results are collected and written at once, so that a failed write is
     // seen and reported, never passed over with status 0.
     std::ostringstream collected;
-    int status = kFailed;
+    // diff's 1 means "the files differ", so its trouble is 2, as for diff and cmp.
+    const int failed = !arguments.empty() && arguments[0] == "diff" ? 2 : kFailed;
+    int status = failed;
     // No exception leaves: a caller in-process gets a status for every input.
     try {
         status = Dispatch(arguments, Streams{in, collected, err, outIsTerminal});
     } catch (const std::bad_alloc &) {
         err << "zemtool: there is not enough memory\n";
-        return kFailed;
+        return failed;
     } catch (const std::exception &error) {
         err << "zemtool: an unexpected failure: " << error.what() << "\n";
-        return kFailed;
+        return failed;
     } catch (...) {
         err << "zemtool: an unexpected failure\n";
-        return kFailed;
+        return failed;
     }
     std::string text = collected.str();
     if (text.empty()) return status;
@@ -532,7 +534,7 @@ int RunZemtool(const std::vector<std::string> &arguments, std::istream &in, std:
     if (!out) {
         err << "zemtool: standard output cannot be written: " << (errno ? std::strerror(errno) : "write error")
             << "\n";
-        return status == kSucceeded ? kFailed : status;
+        return status == kSucceeded || status == kFailed ? failed : status;
     }
     return status;
 }
