@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "common/force_inline.h"
 #include "datafile/format.h"
 #include "datafile/validate_image.h"
 
@@ -20,7 +21,7 @@ namespace {
 
 // Both forms of the load, compiled into each so that the open's own form keeps
 // no verdict it does not use.
-[[gnu::always_inline]] inline Status Load(platform::FileHandle file, const platform::FileFacts &facts,
+ZEM_FORCE_INLINE Status Load(platform::FileHandle file, const platform::FileFacts &facts,
                                           OwnedImage &image, ImageVerdict &verdict)
 {
     if (facts.kind == platform::FileKind::Failed) {

@@ -6,7 +6,9 @@
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
+#ifndef NOMINMAX  // libstdc++'s mingw headers define it already
 #define NOMINMAX
+#endif
 #include <windows.h>
 #else
 #include <unistd.h>
