@@ -61,8 +61,11 @@ export_profiles() {  # FOLDER DESTINATION BINARY...
     llvm-profdata merge -sparse ${raws[$id]} -o "$folder/$name.profdata"
     llvm-cov export -format=lcov -instr-profile="$folder/$name.profdata" "$binary" \
       > "$destination/$name.lcov" 2>> "$out/llvm-cov.log"
-    llvm-cov export -format=text -skip-expansions -instr-profile="$folder/$name.profdata" "$binary" \
-      > "$destination/$name.branches.json" 2>> "$out/llvm-cov.log"
+    # The sources as the build names them (the tree mapped to "."), for show.
+    local mapped
+    mapped=$(sed -n 's|^SF:\(.*\)/\./src/.*|\1|p' "$destination/$name.lcov" | head -n 1)
+    llvm-cov show -show-branches=count -path-equivalence="${mapped:-.}/.,$root" \
+      -instr-profile="$folder/$name.profdata" "$binary" > "$destination/$name.branches.txt" 2>> "$out/llvm-cov.log"
   done
 }
 

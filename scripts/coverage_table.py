@@ -5,8 +5,8 @@
 
 DATA holds one folder per measurement (tests, fuzz-sse2, fuzz-words, fuzz-units,
 win32), each with the exports of clang's source-based coverage, one pair per
-instrumented binary (lines from the lcov export, *.lcov; branches from the JSON
-one, *.branches.json, where a template's instantiations are told apart), or
+instrumented binary (lines from the lcov export, *.lcov; branches from llvm-cov
+show's listing, *.branches.txt, which marks the conditions folded away), or
 gcov's JSON (*.json, one document a line). A line or
 branch counts as reached when any binary of the measurement reached it; a
 binary's lines are those its compile gave it, so each measurement counts the
@@ -37,8 +37,13 @@ NATIVE = ["tests", "fuzz-sse2", "fuzz-words", "fuzz-units"]
 AREAS = [("src/", "src/"), ("tools/zemtool/", "tools/zemtool")]
 
 
+BRANCH = re.compile(r"^ *(?:\| *)+Branch \((\d+):(\d+)\): \[(.*)\]$")
+
+
 def source_path(name):
-    """The path inside the tree of a source file as a compile names it."""
+    """The path inside the tree of a source file as a compile names it (the
+    builds map the tree to ".": ./build/coverage/native/./src/..., or
+    build/coverage/native/src/... after llvm-cov's path equivalence)."""
     if "/./" in name:
         name = name.rsplit("/./", 1)[1]
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__))) + "/"
@@ -46,6 +51,8 @@ def source_path(name):
         name = name[len(root):]
     while name.startswith("./"):
         name = name[2:]
+    if name.startswith("build/"):
+        name = name.split("/", 3)[-1]
     return name
 
 
@@ -81,16 +88,21 @@ class Measurement:
                 path = None
 
     def read_branches(self, text):
-        """Branches from llvm-cov's JSON export, one per condition and outcome,
-        the instantiations of a template taken together (by source place)."""
-        for export in json.loads(text)["data"]:
-            for entry in export["files"]:
-                path = source_path(entry["filename"])
-                for branch in entry.get("branches", []):
-                    line, column, end_line, end_column, taken, not_taken = branch[:6]
-                    place = (line, f"{column}-{end_line}.{end_column}")
-                    self.add_branch(path, place + ("true",), taken)
-                    self.add_branch(path, place + ("false",), not_taken)
+        """Branches from llvm-cov show's listing, one per condition and
+        outcome; a template's instantiations taken together (an outcome any of
+        them took is taken), conditions the compiler folded left out."""
+        path = None
+        for record in text.splitlines():
+            if record and not record.startswith(" ") and record.endswith(":"):
+                path = source_path(record[:-1])
+                continue
+            found = BRANCH.match(record)
+            if path is None or found is None or found.group(3).startswith("Folded"):
+                continue
+            outcomes = dict(part.split(": ") for part in found.group(3).split(", "))
+            place = (int(found.group(1)), found.group(2))
+            for outcome in ("True", "False"):
+                self.add_branch(path, place + (outcome,), 0 if outcomes[outcome] == "0" else 1)
 
     def read_gcov(self, text):
         for document in text.splitlines():
@@ -143,7 +155,7 @@ def load(folder):
             with open(full) as f:
                 measurement.read_lcov(f.read())
             found = True
-        elif name.endswith(".branches.json"):
+        elif name.endswith(".branches.txt"):
             with open(full) as f:
                 measurement.read_branches(f.read())
         elif name.endswith(".json"):

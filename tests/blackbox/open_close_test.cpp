@@ -51,6 +51,11 @@ TEST(OpenTest, RefusesNullArgumentsAndLeavesTheHandleAlone)
     EXPECT_FALSE(table.pfnOpen(&handle, nullptr));
     EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_PARAMETER);
     EXPECT_EQ(handle, kPoisonHandle);
+
+    // A handle pointer whose bytes would run past the end of the address space.
+    host::SetLastError(host::kPoisonError);
+    EXPECT_FALSE(table.pfnOpen(reinterpret_cast<HZEMDATA *>(~static_cast<uintptr_t>(1)), "anything.zem"));
+    EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_PARAMETER);
 }
 
 TEST(OpenTest, WideNameThatCannotBeConvertedLeavesTheHandleAlone)
