@@ -4,8 +4,8 @@
 # one corpus per target. Every shipped binary copies with SSE2 (libzem.so, the
 # 64-bit zem.dll, and the 32-bit zem.dll, built with -msse2), so that path gets
 # the full time; the eight-byte-word path (no shipped build: a compiler
-# without SSE2) and the unit-by-unit path (the tail of every copy, here forced
-# for whole fields) get a third of it each, and zemtool's targets, whose work
+# without SSE2) and the unit-by-unit path (the word build's last units of a
+# field, here forced for whole fields) get a third of it each, and zemtool's targets, whose work
 # the copies do not change, run on the first path only. Then it measures the
 # corpora's coverage (scripts/coverage.sh fuzz) and replays the seeds and
 # corpora through libzem.so and both zem.dll.

@@ -61,11 +61,13 @@ export_profiles() {  # FOLDER DESTINATION BINARY...
     llvm-profdata merge -sparse ${raws[$id]} -o "$folder/$name.profdata"
     llvm-cov export -format=lcov -instr-profile="$folder/$name.profdata" "$binary" \
       > "$destination/$name.lcov" 2>> "$out/llvm-cov.log"
-    # The sources as the build names them (the tree mapped to "."), for show.
-    local mapped
+    # The sources as the build names them, for show: the release builds map
+    # the tree to "." (./build/coverage/native/./src/...), the fuzz builds not.
+    local mapped equivalence=()
     mapped=$(sed -n 's|^SF:\(.*\)/\./src/.*|\1|p' "$destination/$name.lcov" | head -n 1)
-    llvm-cov show -show-branches=count -path-equivalence="${mapped:-.}/.,$root" \
-      -instr-profile="$folder/$name.profdata" "$binary" > "$destination/$name.branches.txt" 2>> "$out/llvm-cov.log"
+    [ -z "$mapped" ] || equivalence=(-path-equivalence="$mapped/.,$root")
+    llvm-cov show -show-branches=count "${equivalence[@]}" -instr-profile="$folder/$name.profdata" "$binary" \
+      > "$destination/$name.branches.txt" 2>> "$out/llvm-cov.log"
   done
 }
 

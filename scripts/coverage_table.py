@@ -31,7 +31,7 @@ MEASUREMENTS = [
     ("tests", "tests (native: libzem.so, the unit tests' core, zemtool)"),
     ("fuzz-sse2", "fuzz corpora, SSE2 copies (the x86-64 builds and the 32-bit zem.dll)"),
     ("fuzz-words", "fuzz corpora, eight-byte-word copies (no shipped build)"),
-    ("fuzz-units", "fuzz corpora, unit-by-unit copies (the copies' tails, forced)"),
+    ("fuzz-units", "fuzz corpora, unit-by-unit copies (forced for whole fields)"),
 ]
 NATIVE = ["tests", "fuzz-sse2", "fuzz-words", "fuzz-units"]
 AREAS = [("src/", "src/"), ("tools/zemtool/", "tools/zemtool")]
