@@ -16,6 +16,8 @@
 #            mingw-w64's GCC and gcov (clang has no profile runtime for mingw),
 #            in build/coverage/win32
 #   ZEM_JOBS=N  build jobs (all cores by default); ZEM_FUZZ_PATHS as fuzz/run.sh
+# The report takes every measurement in build/coverage/data: a part not run
+# this time shows its last one.
 # Fails when a build or a test fails, or when a line nothing reaches has no
 # reason.
 set -euo pipefail

@@ -265,7 +265,7 @@ def main():
         print("| tests, of the lines that can run natively (all but those compiled for the compiler's "
               "checks, no code, or the other platform's) | " + " | ".join(cells) + " |")
     fuzz = [measured[name] for name in NATIVE[1:] if measured.get(name)]
-    if fuzz:
+    if fuzz and tests is not None:  # without the tests, "the lines that run" would be the fuzzers' own
         union = Measurement()
         for m in fuzz:
             for path, lines in m.lines.items():
