@@ -161,6 +161,10 @@ Bytes Companion(void (*change)(zem::DataFileSpec &), std::size_t entries = 2)
 
 const CompanionCase kCompanionCases[] = {
     {"NotFound", [] { return std::optional<Bytes>(); }, ": not found", 0},
+    {"Empty", [] { return std::optional<Bytes>(Bytes{}); }, ": refused, damaged: the file is empty", 1},
+    // The bytes the library's loader refused give the values behind the verdict.
+    {"NoDataFile", [] { return std::optional<Bytes>(Bytes(20, 'x')); },
+     ": refused, damaged: not a data file: magic bytes 78 78 78 78, expected 5A 45 4D 46 (\"ZEMF\")", 1},
     {"Damaged",
      [] {
          Bytes b = Companion(nullptr);
