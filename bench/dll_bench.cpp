@@ -296,7 +296,7 @@ int main(int argc, char **argv)
     // the file's size.
     DWORD imageSize = 0;
     void *image = ReadIntoBlock(bench::PlainFile(256), &imageSize);
-    std::vector<uint8_t> buffer(bench::kEntrySizes[3] * 256), source(buffer.size(), 0x5A);
+    std::vector<uint8_t> buffer(facts::kEntryRecordSizes[3] * 256), source(buffer.size(), 0x5A);
 
     std::vector<Pair> pairs;
     for (int entries : {1, 256}) {
@@ -311,7 +311,7 @@ int main(int argc, char **argv)
                          Repeat([base, companion] { PlainReadBoth(base, companion); })});
     }
     for (unsigned level : {1u, 2u}) {
-        std::size_t size = bench::kInfoSizes[level];
+        std::size_t size = facts::kInfoRecordSizes[level];
         pairs.push_back({"info/" + std::to_string(level), "probe+memcpy/" + std::to_string(size), 1.2,
                          Repeat([&, level] { GetInfo(handle, level, buffer); Clobber(buffer.data()); }),
                          Repeat([&, size] {
@@ -333,7 +333,7 @@ int main(int argc, char **argv)
                          })});
     }
     for (unsigned level : {1u, 2u, 3u}) {
-        std::size_t size = bench::kEntrySizes[level] * 256;
+        std::size_t size = facts::kEntryRecordSizes[level] * 256;
         pairs.push_back({"enum/" + std::to_string(level), "memcpy/" + std::to_string(size), 2.0,
                          Repeat([&, level] { EnumEntries(handle, level, buffer); Clobber(buffer.data()); }),
                          Repeat([&, size] {

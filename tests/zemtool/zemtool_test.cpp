@@ -10,6 +10,7 @@
 
 #include "blackbox.h"
 #include "zem_version.h"
+#include "format_facts.h"
 #include "zemtool_run.h"
 
 namespace {
@@ -288,7 +289,7 @@ TEST(ZemtoolDumpBuildTest, AnEditChangesOnlyTheEditedField)
     }());
     ASSERT_EQ(Zemtool({"build", edited.path(), "-o", InScratch("edited.zem")}).status, 0);
     Bytes expected = original;
-    std::size_t at = 150 + 361 + 359;  // entry 1, extWord7
+    std::size_t at = facts::EntryOffset(1) + 359;  // entry 1, extWord7
     expected[at] = 0xEF;
     expected[at + 1] = 0xBE;
     EXPECT_EQ(ReadBytes(InScratch("edited.zem")), expected);
