@@ -43,8 +43,9 @@ inline bool IsLiveImageHandle(const uint8_t *image)
 
 // Runs the tests in order and names the first that fails, or Usable. Reads
 // only bytes it has first found accessible and within the loaded image; never
-// changes the image, never touches the last error.
-inline ImageVerdict ExamineImage(const uint8_t *image, platform::WriteProbe &probe)
+// changes the image, never touches the last error. A usable image's loaded
+// length is left in `loadedLength`.
+inline ImageVerdict ExamineImage(const uint8_t *image, platform::WriteProbe &probe, uint32_t &loadedLength)
 {
     using format::HeaderField;
     ImageVerdict handleVerdict = ExamineHandle(image, probe);
@@ -75,13 +76,15 @@ inline ImageVerdict ExamineImage(const uint8_t *image, platform::WriteProbe &pro
     if (totalSize != format::DataFileSize(entryCount)) {
         return ImageVerdict::TotalSizeMismatch;
     }
+    loadedLength = loaded;
     return ImageVerdict::Usable;
 }
 
 inline ImageVerdict ExamineImage(const uint8_t *image)
 {
     platform::WriteProbe probe;
-    return ExamineImage(image, probe);
+    uint32_t unused;
+    return ExamineImage(image, probe, unused);
 }
 
 }  // namespace zem

@@ -106,6 +106,49 @@ TEST_F(FifoTest, ALoopOfSymbolicLinksFailsAndTheDataFolderIsNotTried)
     if (opened.ok) host::NarrowTable().pfnClose(opened.handle);
 }
 
+// ---- Devices ------------------------------------------------------------------
+
+// A device is no disk file: its name opens nothing. A device name the system
+// takes anywhere (NUL, COM1, CONIN$, also with an extension) opens as the
+// device and is refused as no data file; one named through the \\.\ prefix
+// fails where the existence test, which the open then asks, leaves its own
+// code (ERROR_BAD_DEV_TYPE under Wine), as zem.h says. Neither is ever read.
+struct DeviceCase {
+    const char *name;
+    bool existenceTestsCode;  // ERROR_INVALID_HANDLE, or else the existence test's code may stand
+};
+
+const DeviceCase kDevices[] = {
+#if defined(_WIN32)
+    {"NUL", false},
+    {"nul.zem", false},
+    {"COM1", false},
+    {"CONIN$", false},
+    {"\\\\.\\NUL", true},
+    {"\\\\.\\PhysicalDrive0", true},
+#else
+    {"/dev/null", false},
+    {"/dev/zero", false},
+#endif
+};
+
+TEST(DeviceTest, ADeviceNameIsRefusedWithTheCodesTheHeaderNames)
+{
+    for (const DeviceCase &c : kDevices) {
+        SCOPED_TRACE(c.name);
+        for (const blackbox::OpenResult &opened : {OpenNarrow(c.name), OpenWide(blackbox::Widen(c.name))}) {
+            EXPECT_FALSE(opened.ok);
+            EXPECT_EQ(opened.handle, ZEM_INVALID_DATA_HANDLE);
+            if (c.existenceTestsCode) {
+                EXPECT_TRUE(opened.error == ZEM_ERROR_INVALID_HANDLE || opened.error == 66u) << opened.error;
+            } else {
+                EXPECT_EQ(opened.error, ZEM_ERROR_INVALID_HANDLE);
+            }
+            if (opened.ok) host::NarrowTable().pfnClose(opened.handle);
+        }
+    }
+}
+
 // ---- Look-alike characters in wide names ---------------------------------------
 
 // Characters that a best-fit conversion to code page 1252 turns into path
