@@ -54,15 +54,15 @@ template <typename Level, std::size_t N> const Level *OfferedLevel(const Level (
 Status QueryInfo(const uint8_t *image, uint32_t level, uint8_t *pInfo, uint32_t cbBuf, uint32_t *pcbNeeded)
 {
     platform::WriteProbe probe;
-    uint32_t loadedLength = 0;
-    if (ExamineImage(image, probe, loadedLength) != ImageVerdict::Usable) {
+    ImageExamination examined = ExamineImageAndLength(image, probe);
+    if (examined.verdict != ImageVerdict::Usable) {
         return Status::Fail(ErrorCode::InvalidHandle);
     }
     const InfoLevel *chosen = OfferedLevel(kInfoLevels, level);
     if (chosen == nullptr) {
         return Status::Fail(ErrorCode::InvalidLevel);
     }
-    ImageBlock block = BlockOf(image, loadedLength);
+    ImageBlock block = BlockOf(image, examined.loadedLength);
     if (!IsWritableWord(pcbNeeded, block, probe)) {
         return Status::Fail(ErrorCode::InvalidParameter);
     }
@@ -78,8 +78,8 @@ Status QueryEntries(const uint8_t *image, uint32_t level, uint8_t *pEntries, uin
                     uint32_t *pcReturned)
 {
     platform::WriteProbe probe;
-    uint32_t loadedLength = 0;
-    if (ExamineImage(image, probe, loadedLength) != ImageVerdict::Usable) {
+    ImageExamination examined = ExamineImageAndLength(image, probe);
+    if (examined.verdict != ImageVerdict::Usable) {
         return Status::Fail(ErrorCode::InvalidHandle);
     }
     const EntryLevel *chosen = OfferedLevel(kEntryLevels, level);
@@ -88,7 +88,7 @@ Status QueryEntries(const uint8_t *image, uint32_t level, uint8_t *pEntries, uin
     }
     // Both output words are checked before either is written, so a bad one
     // leaves the other as the caller had it.
-    ImageBlock block = BlockOf(image, loadedLength);
+    ImageBlock block = BlockOf(image, examined.loadedLength);
     if (pcReturned == nullptr || !IsWritableWord(pcReturned, block, probe) ||
         !IsWritableWord(pcbNeeded, block, probe)) {
         return Status::Fail(ErrorCode::InvalidParameter);
