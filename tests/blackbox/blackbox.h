@@ -83,12 +83,6 @@ struct Lookalike {
 // Raw entry bytes of a built file, for comparing merged images.
 std::vector<uint8_t> EntryBytes(const zem::EntrySpec &entry);
 
-// Where entry k starts in a file's bytes.
-constexpr std::size_t EntryOffset(std::size_t entry)
-{
-    return zem::format::kHeaderSize + zem::format::kEntrySize * entry;
-}
-
 #if !defined(_WIN32)
 // Gives ZEM_PRINTER_DRIVER_DIR another value for one scope (natively, where
 // it names the driver directory).

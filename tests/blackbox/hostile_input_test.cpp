@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "blackbox.h"
+#include "format_facts.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -292,7 +293,7 @@ TEST(Utf8CodePageTest, TheWideNameBecomesUtf8)
     }
     std::filesystem::remove(path);
     ASSERT_TRUE(asciiName.ok) << "last error " << asciiName.error;
-    EXPECT_EQ(blackbox::HandleBytes(asciiName.handle, 150 + 2 * 361), ValidFile(2, 10));
+    EXPECT_EQ(blackbox::HandleBytes(asciiName.handle, facts::FileSize(2)), ValidFile(2, 10));
     host::WideTable().pfnClose(asciiName.handle);
     ASSERT_TRUE(latin1.ok) << "last error " << latin1.error;
     EXPECT_EQ(blackbox::HandleBytes(latin1.handle, bytes.size()), bytes);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "blackbox.h"
+#include "format_facts.h"
 
 namespace {
 
@@ -24,8 +25,11 @@ struct SizeCase {
     ZEM_DWORD required;
 };
 
+using facts::kEntryRecordSizes;
+using facts::kInfoRecordSizes;
 const SizeCase kSizes[] = {
-    {false, 1, 118}, {false, 2, 70}, {true, 1, 252 * 10}, {true, 2, 154 * 10}, {true, 3, 259 * 10},
+    {false, 1, kInfoRecordSizes[1]},      {false, 2, kInfoRecordSizes[2]},      {true, 1, kEntryRecordSizes[1] * 10},
+    {true, 2, kEntryRecordSizes[2] * 10}, {true, 3, kEntryRecordSizes[3] * 10},
 };
 
 class QueryProtocolTest : public ::testing::Test {
@@ -227,7 +231,7 @@ TEST_F(QueryProtocolTest, ANullCountPointerIsRefusedAndNothingIsWritten)
 // it was. Offsets are from the handle; the image holds kFileSize bytes.
 class OutputIntoTheImageTest : public QueryProtocolTest {
 protected:
-    static constexpr std::ptrdiff_t kFileSize = 150 + 361 * kEntries;
+    static constexpr std::ptrdiff_t kFileSize = facts::FileSize(kEntries);
 
     std::vector<uint8_t> Block() const
     {
@@ -244,7 +248,7 @@ struct WordPlace {
 
 const WordPlace kWordPlaces[] = {
     {"AcrossTheBlocksStart", -10}, {"LiveTag", -8}, {"LoadedLength", -4}, {"Magic", 0},
-    {"EntryCount", 12},            {"InAnEntry", 1001}, {"AcrossTheEnd", 150 + 361 * 10 - 2},
+    {"EntryCount", 12},            {"InAnEntry", 1001}, {"AcrossTheEnd", facts::FileSize(10) - 2},
 };
 
 TEST_F(OutputIntoTheImageTest, ARequiredSizeWordInsideTheBlockIsRefusedBeforeAnyWrite)
@@ -271,7 +275,7 @@ TEST_F(OutputIntoTheImageTest, ARequiredSizeWordInsideTheBlockIsRefusedBeforeAny
             EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_LEVEL);
         }
     }
-    QueryResult after = Enum(handle_, 3, 259 * kEntries, 259 * kEntries);
+    QueryResult after = Enum(handle_, 3, kEntryRecordSizes[3] * kEntries, kEntryRecordSizes[3] * kEntries);
     EXPECT_TRUE(after.ok) << "error " << after.error;
 }
 
@@ -317,8 +321,39 @@ TEST_F(OutputIntoTheImageTest, ABufferOverlappingTheBlockFailsWhereAnUnwritableO
             ASSERT_EQ(Block(), before);
         }
     }
-    QueryResult after = GetInfo(handle_, 1, 118, 118);
+    QueryResult after = GetInfo(handle_, 1, kInfoRecordSizes[1], kInfoRecordSizes[1]);
     EXPECT_TRUE(after.ok) << "error " << after.error;
+}
+
+// Output words and buffers whose bytes would run past the end of the address
+// space: no system has memory there, and natively that is all the check sees.
+TEST_F(QueryProtocolTest, OutputsThatWrapAroundTheAddressSpaceAreRefusedUnwritten)
+{
+    auto *wrappingWord = reinterpret_cast<ZEM_DWORD *>(~static_cast<uintptr_t>(1));
+    auto *wrappingBuffer = reinterpret_cast<uint8_t *>(~static_cast<uintptr_t>(15));
+    ZEM_DWORD needed = kPoisonCount, returned = kPoisonCount;
+    host::SetLastError(host::kPoisonError);
+    EXPECT_FALSE(table_.pfnGetInfo(handle_, 1, nullptr, 0, wrappingWord));
+    EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_PARAMETER);
+    host::SetLastError(host::kPoisonError);
+    EXPECT_FALSE(table_.pfnEnumEntries(handle_, 1, nullptr, 0, &needed, wrappingWord));
+    EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_PARAMETER);
+    host::SetLastError(host::kPoisonError);
+    EXPECT_FALSE(table_.pfnEnumEntries(handle_, 1, nullptr, 0, wrappingWord, &returned));
+    EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(needed, kPoisonCount);
+    EXPECT_EQ(returned, kPoisonCount);
+
+    // The buffer is tested after the sizes are reported.
+    host::SetLastError(host::kPoisonError);
+    EXPECT_FALSE(table_.pfnGetInfo(handle_, 1, wrappingBuffer, 118, &needed));
+    EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(needed, 118u);
+    host::SetLastError(host::kPoisonError);
+    EXPECT_FALSE(table_.pfnEnumEntries(handle_, 2, wrappingBuffer, 154 * kEntries, &needed, &returned));
+    EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(needed, 154 * kEntries);
+    EXPECT_EQ(returned, kEntries);
 }
 
 TEST_F(QueryProtocolTest, HandlesThatAreNotOpenImagesAreRefusedBeforeAnythingElse)
