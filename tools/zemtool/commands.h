@@ -38,6 +38,7 @@ struct ShowOptions {
     bool json = false;
     bool allColumns = false;
     NarrowEncoding narrow = NarrowEncoding::Utf8;
+    std::string library;  // --library: the file to load instead of the one beside zemtool
 };
 
 struct CheckOptions {
@@ -50,6 +51,7 @@ struct DiffOptions {
     bool merged = false;
     bool json = false;
     NarrowEncoding narrow = NarrowEncoding::Utf8;
+    std::string library;  // --library, as for show
 };
 
 struct DumpOptions {
@@ -63,8 +65,9 @@ int CheckCommand(const std::vector<std::string> &paths, const CheckOptions &opti
 int DumpCommand(const std::vector<std::string> &paths, const DumpOptions &options, Streams io);
 int DiffCommand(const std::string &a, const std::string &b, const DiffOptions &options, Streams io);
 // `narrow`: the encoding --narrow-encoding chose, if it was given.
+// `verbose`: say which encoding the JSON was read in.
 int BuildCommand(const std::string &input, const std::string &output, std::optional<NarrowEncoding> narrow,
-                 Streams io);
+                 bool verbose, Streams io);
 int NewCommand(uint32_t entries, NarrowEncoding narrow, Streams io);
 
 // The byte view of dump --hex: every field with its offset, bytes, name and

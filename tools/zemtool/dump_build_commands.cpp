@@ -70,7 +70,7 @@ int DumpCommand(const std::vector<std::string> &paths, const DumpOptions &option
 }
 
 int BuildCommand(const std::string &input, const std::string &output, std::optional<NarrowEncoding> narrow,
-                 Streams io)
+                 bool verbose, Streams io)
 {
     if (input != kStandardStream && output != kStandardStream && SameFile(input, output)) {
         AboutFile(io.err, output) << "is the input file; build never writes over its own input\n";
@@ -88,8 +88,14 @@ int BuildCommand(const std::string &input, const std::string &output, std::optio
         AboutFile(io.err, input) << "cannot be read: " << why << "\n";
         return kUnreadable;
     }
+    std::optional<JsonText> decoded = JsonTextAsUtf8(*text, why);
+    if (!decoded) {
+        AboutFile(io.err, input) << why << "\n";
+        return kFailed;
+    }
+    if (verbose) AboutFile(io.err, input) << "read as " << decoded->encoding << "\n";
     Json json;
-    std::string source(text->begin(), text->end());
+    const std::string &source = decoded->text;
     try {
         json = ParseJson(source);
     } catch (const JsonTextError &error) {

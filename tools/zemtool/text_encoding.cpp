@@ -1,7 +1,9 @@
 // text_encoding.cpp -- UTF-8, UTF-16 and byte-as-character conversions.
 #include "text_encoding.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 
 namespace zemtool {
 namespace {
@@ -192,6 +194,35 @@ std::string QuotedForTerminal(const std::string &utf8) { return "\"" + Escaped(u
 std::string NameForDisplay(const std::string &name) { return Escaped(name, false); }
 
 std::optional<std::string> Utf16ToUtf8(const std::u16string &text) { return DecodeUtf16(text, std::nullopt); }
+
+std::optional<JsonText> JsonTextAsUtf8(const std::vector<uint8_t> &bytes, std::string &why)
+{
+    auto startsWith = [&](std::initializer_list<uint8_t> mark) {
+        return bytes.size() >= mark.size() && std::equal(mark.begin(), mark.end(), bytes.begin());
+    };
+    bool little = startsWith({0xFF, 0xFE}), big = startsWith({0xFE, 0xFF});
+    if (!little && !big) {
+        return JsonText{std::string(bytes.begin(), bytes.end()),
+                        startsWith({0xEF, 0xBB, 0xBF}) ? "UTF-8 with a byte order mark" : "UTF-8"};
+    }
+    const char *encoding = little ? "UTF-16 LE with a byte order mark" : "UTF-16 BE with a byte order mark";
+    if (bytes.size() % 2 != 0) {
+        why = std::string("is ") + encoding + ", yet holds an odd number of bytes (" + std::to_string(bytes.size()) +
+              "); UTF-16 takes two for each unit";
+        return std::nullopt;
+    }
+    std::u16string units;
+    for (std::size_t i = 2; i < bytes.size(); i += 2) {
+        units.push_back(little ? static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8)
+                               : static_cast<char16_t>(bytes[i] << 8 | bytes[i + 1]));
+    }
+    std::optional<std::string> text = Utf16ToUtf8(units);
+    if (!text) {
+        why = std::string("is ") + encoding + ", yet holds a lone surrogate, which is no text";
+        return std::nullopt;
+    }
+    return JsonText{*text, encoding};
+}
 
 std::string Utf16ForDisplay(const std::u16string &text) { return *DecodeUtf16(text, U'\uFFFD'); }
 
