@@ -187,6 +187,16 @@ TEST_F(ZemtoolNamesTest, NamesInTheCodePageOpenAsTyped)
     EXPECT_NE(dump.out.find("==> " + base + " <==\n"), std::string::npos);
 }
 
+// The help says how names, wildcards, consoles and encodings behave here.
+TEST(ZemtoolWindowsHelpTest, SaysHowNamesWildcardsConsolesAndEncodingsBehave)
+{
+    std::string help = Zemtool({"help"}).out;
+    for (const char *part : {"names are taken as typed", "(error 1113)", "* or ? is a pattern", "console as UTF-16",
+                             "UTF-16 with a byte order mark", "only the zem.dll beside zemtool.exe"}) {
+        EXPECT_NE(help.find(part), std::string::npos) << part;
+    }
+}
+
 // cmd.exe and PowerShell pass "*.zem" as typed; zemtool expands it, in name
 // order, matching long names only and no folders, and a pattern that matches
 // nothing is an error that names it.

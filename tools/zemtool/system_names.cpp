@@ -69,6 +69,17 @@ LibraryName NameForLibrary(const std::string &name)
 
 std::string SystemCodePageName() { return "code page " + std::to_string(GetACP()); }
 
+const char *SystemNotes()
+{
+    return "On Windows, names are taken as typed (the wide command line and file APIs); a name\n"
+           "the library cannot take exactly, in the system code page, is refused (error 1113),\n"
+           "never mapped to another file. An argument holding * or ? is a pattern, quoted or\n"
+           "not, expanded by zemtool in name order; one that matches no file is an error. Text\n"
+           "goes to a console as UTF-16 and to a file or a pipe as UTF-8. build reads JSON in\n"
+           "UTF-8 and in UTF-16 with a byte order mark (PowerShell 5's >). show and diff load\n"
+           "only the zem.dll beside zemtool.exe.\n";
+}
+
 std::optional<std::u16string> WideNameForHost(const std::string &name)
 {
     if (IsPlainAscii(name)) return std::nullopt;
@@ -115,6 +126,8 @@ LibraryName NameForLibrary(const std::string &name) { return {name, 0}; }
 std::string NameFromLibrary(const std::string &narrow) { return narrow; }
 
 std::string SystemCodePageName() { return "UTF-8"; }
+
+const char *SystemNotes() { return ""; }
 
 std::optional<std::u16string> WideNameForHost(const std::string &) { return std::nullopt; }
 #endif

@@ -48,6 +48,11 @@ bool IsPlainAscii(const std::string &name);
 // as it is (natively always).
 std::optional<std::u16string> WideNameForHost(const std::string &name);
 
+// What zemtool does on this system with names, wildcards, consoles and
+// encodings, as a paragraph of the general help; "" natively, where it does
+// what every POSIX program does.
+const char *SystemNotes();
+
 // The command line's arguments as UTF-8: on Windows the wide command line, so
 // that no argument passes through the code page's best-fit copy. nullopt with
 // `why` set for an argument no UTF-8 holds (an unpaired surrogate).

@@ -17,6 +17,7 @@
 #include "commands.h"
 #include "file_patterns.h"
 #include "json_format.h"
+#include "system_names.h"
 #include "zem_version.h"
 
 namespace zemtool {
@@ -224,6 +225,7 @@ std::string GeneralHelp()
         "Run 'zemtool help COMMAND' for a command's options. Exit status: 0 success, 1 a\n"
         "file refused or a command failed (for diff: the files differ), 2 a usage error,\n"
         "3 a file cannot be read. Errors about a file read \"zemtool: FILE: message\".\n";
+    if (*SystemNotes() != '\0') help += std::string("\n") + SystemNotes();
     return help;
 }
 
