@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "system_names.h"
 #include "zemtool_run.h"
 
 namespace {
@@ -185,6 +186,23 @@ TEST_F(ZemtoolNamesTest, NamesInTheCodePageOpenAsTyped)
     EXPECT_EQ(Zemtool({"diff", "--merged", base, base}).status, 0);
     ToolRun dump = Zemtool({"dump", base, companion});
     EXPECT_NE(dump.out.find("==> " + base + " <==\n"), std::string::npos);
+}
+
+// The wide command line becomes UTF-8 exactly; an argument no UTF-8 can hold
+// (a lone surrogate, which a Windows name may have) is refused, never changed.
+TEST(ZemtoolWideArgumentsTest, AreTakenExactlyOrRefused)
+{
+    wchar_t program[] = L"zemtool.exe", check[] = L"check", name[] = L"\u0100\uFF3C\U0001D11E.zem";
+    wchar_t *line[] = {program, check, name};
+    std::string why;
+    std::optional<std::vector<std::string>> arguments = zemtool::ArgumentsAsUtf8(3, line, why);
+    ASSERT_TRUE(arguments.has_value()) << why;
+    EXPECT_EQ(*arguments, (std::vector<std::string>{"check", "\u0100\uFF3C\U0001D11E.zem"}));
+    wchar_t lone[] = {L'a', static_cast<wchar_t>(0xDC00), L'.', L'z', 0};
+    wchar_t *broken[] = {program, check, lone};
+    EXPECT_FALSE(zemtool::ArgumentsAsUtf8(3, broken, why).has_value());
+    EXPECT_NE(why.find("argument 2 ("), std::string::npos) << why;
+    EXPECT_NE(why.find("holds a lone surrogate"), std::string::npos) << why;
 }
 
 // The help says how names, wildcards, consoles and encodings behave here.
