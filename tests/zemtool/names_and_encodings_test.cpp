@@ -76,26 +76,32 @@ TEST(ZemtoolJsonEncodingTest, Utf16WithAByteOrderMarkBuildsAsItsUtf8Twin)
     ASSERT_EQ(dump.status, 0) << dump.err;
     EXPECT_EQ(nlohmann::json::parse(dump.out)["setName"], "M\u00e9dias \u2713 \U0001D11E");
     // A UTF-8 mark is read as before.
-    ToolRun marked = Zemtool({"build", "-v", "-", "-o", "-"}, "\xEF\xBB\xBF" + ReadText(Fixture("encodings-utf8.json")));
+    ToolRun marked =
+        Zemtool({"build", "-v", "-", "-o", "-"}, "\xEF\xBB\xBF" + ReadText(Fixture("encodings-utf8.json")));
     EXPECT_EQ(marked.out, twin.out);
     EXPECT_EQ(marked.err, About("-") + "read as UTF-8 with a byte order mark\n");
 }
 
 TEST(ZemtoolJsonEncodingTest, BrokenUtf16IsRefusedWithItsReason)
 {
+    // Each placed where the text stops being text, in the UTF-8 form's bytes.
     const struct {
         std::string bytes;
+        const char *place;
         const char *reason;
     } kCases[] = {
-        {std::string("\xFF\xFE{\0}", 5), "is UTF-16 LE with a byte order mark, yet holds an odd number of bytes (5)"},
-        {std::string("\xFE\xFF\0{\xD8\0\0}", 8), "is UTF-16 BE with a byte order mark, yet holds a lone surrogate"},
-        {std::string("\xFF\xFE{\0\0\xDC}\0", 8), "is UTF-16 LE with a byte order mark, yet holds a lone surrogate"},
+        {std::string("\xFF\xFE{\0}", 5), "1:2",
+         "is UTF-16 LE with a byte order mark, yet holds an odd number of bytes (5)"},
+        {std::string("\xFE\xFF\0{\0\n\0\xE9\xD8\0\0}", 12), "2:3",
+         "is UTF-16 BE with a byte order mark, yet holds a lone surrogate"},
+        {std::string("\xFF\xFE{\0\0\xDC}\0", 8), "1:2",
+         "is UTF-16 LE with a byte order mark, yet holds a lone surrogate"},
     };
     for (const auto &c : kCases) {
         ToolRun run = Zemtool({"build", "-", "-o", "-"}, c.bytes);
         EXPECT_EQ(run.status, 1) << c.reason;
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err.rfind(About("-") + c.reason, 0), 0u) << run.err;
+        EXPECT_EQ(run.err.rfind("zemtool: -:" + std::string(c.place) + ": " + c.reason, 0), 0u) << run.err;
     }
 }
 

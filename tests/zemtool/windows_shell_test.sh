@@ -83,7 +83,8 @@ if command -v script > /dev/null; then
   shown=$(sed 's/\x1b\[[?0-9;]*[a-zA-Z]//g' console.log | tr -d '\r ')
   [ "$shown" = "ünï\\ø.zem:accepted,3entries" ] || fail "a console shows: $shown ($(od -c console.log | head -n 4))"
 fi
-[ "$(run check "ünï\\ø.zem" | od -An -tx1 | tr -d ' \n')" = "$(printf 'ünï\\ø.zem: accepted, 3 entries\n' | od -An -tx1 | tr -d ' \n')" ] ||
+hex() { od -An -tx1 | tr -d ' \n'; }
+[ "$(run check "ünï\\ø.zem" | hex)" = "$(printf 'ünï\\ø.zem: accepted, 3 entries\n' | hex)" ] ||
   fail "a pipe gets: $(run check "ünï\\ø.zem" | od -c)"
 run dump café.zem | grep -q '"setName": "Sample media set"' || fail "dump to a pipe"
 

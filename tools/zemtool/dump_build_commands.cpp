@@ -88,15 +88,13 @@ int BuildCommand(const std::string &input, const std::string &output, std::optio
         AboutFile(io.err, input) << "cannot be read: " << why << "\n";
         return kUnreadable;
     }
-    std::optional<JsonText> decoded = JsonTextAsUtf8(*text, why);
-    if (!decoded) {
-        AboutFile(io.err, input) << why << "\n";
-        return kFailed;
-    }
-    if (verbose) AboutFile(io.err, input) << "read as " << decoded->encoding << "\n";
+    JsonText decoded = JsonTextAsUtf8(*text);
+    if (verbose) AboutFile(io.err, input) << "read as " << decoded.encoding << "\n";
     Json json;
-    const std::string &source = decoded->text;
+    const std::string &source = decoded.text;
     try {
+        // Text that is no text fails where it stops being text.
+        if (!decoded.error.empty()) throw ErrorAt(source, source.size(), decoded.error);
         json = ParseJson(source);
     } catch (const JsonTextError &error) {
         io.err << "zemtool: " << NameForDisplay(input) << ":" << error.line << ":" << error.column << ": "

@@ -105,7 +105,9 @@ std::string ResolvedPath(const zem::NameResolution &resolution, const std::strin
 std::string ExplainOpenFailure(const std::string &name, uint32_t error)
 {
     LibraryName libraryName = NameForLibrary(name);
-    if (!libraryName.narrow) return "the library cannot take this name: " + NameTheLibraryRefuses(libraryName.refusal);
+    if (!libraryName.narrow) {
+        return "the library cannot take this name: " + NameTheLibraryRefuses(libraryName.refusal);
+    }
     zem::NameResolution resolution = zem::ResolveName(libraryName.narrow->c_str());
     std::string narrowPath = ResolvedPath(resolution, *libraryName.narrow);
     std::string path = NameFromLibrary(narrowPath);
@@ -121,7 +123,8 @@ std::string ExplainOpenFailure(const std::string &name, uint32_t error)
         return "the file is empty; 'zemtool check " + shownPath + "' says more";
     }
     if (resolution.doesNotFit) {
-        why << "the path " << shownPath << " is " << narrowPath.size() << " characters, longer than the library takes ("
+        why << "the path " << shownPath << " is " << narrowPath.size()
+            << " characters, longer than the library takes ("
             << zem::kInspectedPathSize - 1 << ")";
         return why.str();
     }
