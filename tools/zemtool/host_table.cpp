@@ -33,13 +33,11 @@ bool OpenAsHost(const HostTable &host, const std::string &name, HZEMDATA *data)
 
 std::string NameTheLibraryRefuses(uint32_t code)
 {
-    // ERROR_NO_UNICODE_TRANSLATION, ERROR_INSUFFICIENT_BUFFER
-    constexpr uint32_t kNoTranslation = 1113, kTooLong = 122;
     std::string words = "the library's wide open refuses it";
-    if (code == kNoTranslation) {
+    if (code == ZEM_ERROR_NO_UNICODE_TRANSLATION) {
         words = "the library's wide open turns a name into the system code page (" + SystemCodePageName() +
                 ") exactly or not at all, and that code page lacks a character of this one";
-    } else if (code == kTooLong) {
+    } else if (code == ZEM_ERROR_INSUFFICIENT_BUFFER) {
         words = "in the system code page (" + SystemCodePageName() +
                 ") it is longer than the 259 bytes the library takes";
     }
