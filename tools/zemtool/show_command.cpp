@@ -110,6 +110,7 @@ std::string ExplainOpenFailure(const std::string &name, uint32_t error)
     std::error_code fsError;
     // Paths in the words are shown as every name is.
     const std::string shownPath = NameForDisplay(path), shown = NameForDisplay(path.empty() ? name : path);
+    if (name.empty()) return "the name is empty; name a file";
     // The failures the library gives no code for come first: the last error
     // then holds whatever an earlier call left.
     if (!path.empty() && std::filesystem::is_regular_file(path, fsError) &&

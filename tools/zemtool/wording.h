@@ -13,16 +13,27 @@
 namespace zemtool {
 
 // The start of every message about a file: "zemtool: FILE: ", the name shown as
-// NameForDisplay shows it, in text and JSON alike.
+// NameForDisplay shows it, in text and JSON alike ("" for an empty name).
 inline std::ostream &AboutFile(std::ostream &err, const std::string &path)
 {
-    return err << "zemtool: " << NameForDisplay(path) << ": ";
+    return err << "zemtool: " << (path.empty() ? "\"\"" : NameForDisplay(path)) << ": ";
 }
 
 // "1 entry", "3 entries".
 inline std::string Counted(uint64_t count, const char *one, const char *many)
 {
     return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// A number with its thousands grouped: "16,777,216".
+inline std::string GroupedDigits(uint64_t number)
+{
+    std::string digits = std::to_string(number), grouped;
+    for (std::size_t i = 0; i < digits.size(); i++) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
 }
 
 // What becomes of a string that fills its whole field: it has no terminator,
