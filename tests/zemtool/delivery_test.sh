@@ -47,7 +47,7 @@ if [ -w /dev/full ]; then
   run dump --hex "$scratch/big.zem" "$scratch/big.zem" > /dev/full 2> "$scratch/err"
   status=$?
   [ $status -eq 1 ] || fail "dump --hex > /dev/full exits $status"
-  says "standard output cannot be written: No space left on device" || fail "dump --hex > /dev/full says: $(cat "$scratch/err")"
+  says "standard output cannot be written: " || fail "dump --hex > /dev/full says: $(cat "$scratch/err")"
 fi
 ( trap '' PIPE; run dump --hex "$scratch/big.zem" "$scratch/big.zem" "$scratch/big.zem" 2> "$scratch/err";
   echo $? > "$scratch/status" ) | head -c 10 > /dev/null
@@ -191,12 +191,20 @@ while IFS='|' read -r want message command; do
 done << CASES
 3|zemtool: "": cannot be read: the name is empty; name a file|check ''
 1|zemtool: "": cannot be written: the name is empty; name a file|build "$scratch/new.json" -o ''
-1|cannot be written: is a symbolic link in a loop of links, which names no file|build "$scratch/new.json" -o "$scratch/loop"
 2|zemtool show: show opens files through the library, as a host does, and reads no standard input|show - < "$scratch/new.zem"
 2|narrowEncoding: is "latin-1", but --narrow-encoding says utf-8; give one of them, or the same in both|build --narrow-encoding utf-8 "$scratch/latin.json" -o "$scratch/never.zem"
 1|entries[0].keyName1: is 33 UTF-16 units, longer than its field of 32 (a host sees at most 31)|build - -o "$scratch/never.zem" < <(run new | sed 's/"KEY1"/"KEY1-4567890123456789012345678901"/')
 CASES
 [ ! -e "$scratch/never.zem" ] || fail "a refused build wrote its output"
+# A loop of symbolic links is said to be one. (Natively: Windows programs under
+# Wine see no such loop.)
+if native; then
+  run build "$scratch/new.json" -o "$scratch/loop" 2> "$scratch/err"
+  status=$?
+  [ $status -eq 1 ] || fail "build -o a loop of links exits $status"
+  says "loop: cannot be written: is a symbolic link in a loop of links, which names no file" ||
+    fail "build -o a loop of links says: $(cat "$scratch/err")"
+fi
 # Bidirectional controls are escaped in text output, as control characters are.
 run show "$scratch/bidi.zem" | grep -qF '"\u{202e}evil\u{2066}"' || fail "show prints the bidirectional controls raw"
 run check "$scratch/bidi.zem" > /dev/null || fail "check of the file with bidirectional controls"

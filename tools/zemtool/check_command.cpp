@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "commands.h"
+#include "standard_output.h"
 #include "file_io.h"
 #include "file_verdict.h"
 #include "full_strings.h"
@@ -103,9 +104,9 @@ int CheckCommand(const std::vector<std::string> &paths, const CheckOptions &opti
         }
         if (options.quiet) continue;
         if (options.json) {
-            io.out << record.dump(-1, ' ', false, Json::error_handler_t::replace) << "\n";
+            Deliver(io.out, record.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n");
         } else {
-            io.out << text.str();
+            Deliver(io.out, text.str());
         }
     }
     if (anyUnreadable) return kUnreadable;

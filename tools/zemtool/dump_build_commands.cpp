@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "commands.h"
+#include "standard_output.h"
 #include "file_io.h"
 #include "file_verdict.h"
 #include "json_format.h"
@@ -87,7 +88,7 @@ int DumpCommand(const std::vector<std::string> &paths, const DumpOptions &option
         if (options.textConversion) {
             std::ostringstream one;
             DumpForTextConversion(read ? std::optional(std::move(read->bytes)) : std::nullopt, why, options, one);
-            io.out << one.str();
+            Deliver(io.out, one.str());
             continue;
         }
         if (!read) {
@@ -104,9 +105,9 @@ int DumpCommand(const std::vector<std::string> &paths, const DumpOptions &option
         // head and tail head theirs; JSON documents follow one another as
         // they are, each naming its file, so that a JSON reader takes them all.
         if (paths.size() > 1 && options.hex) {
-            io.out << (first ? "" : "\n") << "==> " << NameForDisplay(path) << " <==\n";
+            Deliver(io.out, std::string(first ? "" : "\n") + "==> " + NameForDisplay(path) + " <==\n");
         }
-        io.out << one.str();
+        Deliver(io.out, one.str());
         first = false;
     }
     return status;
@@ -185,7 +186,7 @@ int BuildCommand(const std::string &input, const BuildOptions &options, Streams 
                                  << "; written as --force asks\n";
     }
     if (output == kStandardStream) {
-        io.out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        Deliver(io.out, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
         return kSucceeded;
     }
     if (!WriteOutputFile(output, bytes, why)) {
@@ -219,7 +220,7 @@ int NewCommand(uint32_t entries, NarrowEncoding narrow, Streams io)
         }
         document[it.key()] = it.value();
     }
-    io.out << document.dump(2) << "\n";
+    Deliver(io.out, document.dump(2) + "\n");
     return kSucceeded;
 }
 

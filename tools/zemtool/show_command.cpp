@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "commands.h"
+#include "standard_output.h"
 #include "file_io.h"
 #include "file_verdict.h"
 #include "host_table.h"
@@ -241,8 +242,7 @@ int ShowCommand(const std::vector<std::string> &names, const ShowOptions &option
             status = kFailed;
             continue;
         }
-        if (i > 0 && !options.json) io.out << "\n";
-        io.out << one.str();
+        Deliver(io.out, (i > 0 && !options.json ? "\n" : "") + one.str());
     }
     return status;
 }

@@ -89,6 +89,12 @@ std::streamsize StandardOutputBuffer::xsputn(const char *bytes, std::streamsize 
 
 int StandardOutputBuffer::sync() { return Drain() ? 0 : -1; }
 
+void Deliver(std::ostream &out, std::string_view piece)
+{
+    out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    if (!out) throw OutputFailed{};
+}
+
 std::string OutputFailure(const std::ostream &out)
 {
     const auto *standard = dynamic_cast<const StandardOutputBuffer *>(out.rdbuf());

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 
 namespace zemtool {
 
@@ -39,6 +40,17 @@ private:
     char block_[kBlock];
     std::string failure_;
 };
+
+// Thrown by Deliver when the output can take no more; RunZemtool reports it.
+struct OutputFailed {};
+
+// Every command writes each finished piece of its output (a file's, a line's)
+// through here: the piece goes to `out`, and a stream that has failed, now or
+// before, stops the command at once, so that nothing goes on, or ends with 0,
+// after output was lost. (Our own exception, thrown and caught in our own
+// code: the C++ runtime's stream exceptions are left off, since on Windows
+// they cannot always pass through frames built by another compiler.)
+void Deliver(std::ostream &out, std::string_view piece);
 
 // Why writing to `out` failed, in words: the reason standard output gave, or a
 // general one for any other stream.

@@ -532,30 +532,27 @@ int RunZemtool(const std::vector<std::string> &arguments, std::istream &in, std:
 {
     // diff's 1 means "the files differ", so its trouble is 2, as for diff and cmp.
     const int failed = !arguments.empty() && arguments[0] == "diff" ? 2 : kFailed;
-    // The results go out as they are made; a write that fails throws at once,
-    // so that no command goes on, or ends with 0, after output was lost.
-    std::ios_base::iostate caught = out.exceptions();
-    out.exceptions(std::ios_base::badbit | std::ios_base::failbit);
     int status = failed;
     // No exception leaves: a caller in-process gets a status for every input.
     try {
+        // The results go out as they are made, each piece checked (Deliver);
+        // the last check, after the flush, catches what is left.
         status = Dispatch(arguments, Streams{in, out, err, outIsTerminal});
         out.flush();
-    } catch (const std::ios_base::failure &) {
-        out.exceptions(caught);
+        if (!out) throw OutputFailed{};
+    } catch (const OutputFailed &) {
         err << "zemtool: standard output cannot be written: " << OutputFailure(out) << "\n";
         return status == kSucceeded || status == kFailed ? failed : status;
     } catch (const std::bad_alloc &) {
         err << "zemtool: there is not enough memory\n";
-        status = failed;
+        return failed;
     } catch (const std::exception &error) {
         err << "zemtool: an unexpected failure: " << error.what() << "\n";
-        status = failed;
+        return failed;
     } catch (...) {
         err << "zemtool: an unexpected failure\n";
-        status = failed;
+        return failed;
     }
-    out.exceptions(caught);
     return status;
 }
 
