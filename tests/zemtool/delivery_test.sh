@@ -40,6 +40,19 @@ if native && (ulimit -v 200000 && run --version) > /dev/null 2>&1; then
   [ "$status" -eq 0 ] || fail "dump --hex of 300 files under 200 MB exits $status (its memory is not flat)"
 fi
 
+# The 32-bit program holds no more than a file's output at once: the byte
+# views of 250 files, some 280 MB, arrive whole. (Under Wine; natively the
+# address-space limit above says more.)
+if ! native; then
+  files=()
+  for i in $(seq 1 250); do files+=("$scratch/big.zem"); done
+  one=$(run dump --hex "$scratch/big.zem" | wc -c)
+  heading=$(printf '==> %s <==\n' "$scratch/big.zem" | wc -c)
+  got=$( (run dump --hex "${files[@]}"; echo $? > "$scratch/status") | wc -c)
+  [ "$(cat "$scratch/status")" -eq 0 ] || fail "dump --hex of 250 files exits $(cat "$scratch/status")"
+  [ "$got" -eq $((250 * (one + heading) + 249)) ] || fail "dump --hex of 250 files wrote $got bytes"
+fi
+
 # A failed write is status 1 with a message, at any point of the output: a
 # full disk, and a pipe whose reader has gone (with SIGPIPE ignored, as some
 # callers start programs; on Windows a pipe says so by a failed write alone).
