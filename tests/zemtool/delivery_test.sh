@@ -136,7 +136,7 @@ magic-zemx|s/"ZEMF"/"ZEMX"/|magic bytes 5A 45 4D 58, expected 5A 45 4D 46 ("ZEMF
 magic-lower|s/"ZEMF"/"zemf"/|magic bytes 7A 65 6D 66, expected 5A 45 4D 46 ("ZEMF")
 version-1|s/"version": 16777216/"version": 1/|version bytes 01 00 00 00, expected 00 00 00 01
 count-3|s/"version": 16777216,/&"entryCount": 3,/|totalSize 511 says 1 entry, entryCount says 3 (totalSize 1233); the file's 511 bytes agree with totalSize
-size-872|s/"version": 16777216,/&"totalSize": 150,/|totalSize 150 says 0 entries, entryCount says 1 (totalSize 511); the file's 511 bytes agree with entryCount
+size-150|s/"version": 16777216,/&"totalSize": 150,/|totalSize 150 says 0 entries, entryCount says 1 (totalSize 511); the file's 511 bytes agree with entryCount
 CASES
 # The template says what its version means, and builds as it stands.
 grep -q '"//version": "16777216 is 0x01000000, stored as the bytes 00 00 00 01' "$scratch/new.json" ||
@@ -181,7 +181,8 @@ for byte in 80 81; do
   run new | sed "s/\"extText1\": \"\"/\"extText1\": {\"bytes\": \"${byte}000000000000000000000000000000\"}/" |
     run build - -o "$scratch/text$byte.zem" || fail "build of extText1 $byte"
 done
-run show --json --level 3 "$scratch/text80.zem" | tr -d ' \n' | grep -q '"extText1":{"bytes":"80"}' || fail "show --json loses extText1's byte: $(run show --json --level 3 "$scratch/text80.zem")"
+run show --json --level 3 "$scratch/text80.zem" | tr -d ' \n' | grep -q '"extText1":{"bytes":"80"}' ||
+  fail "show --json loses extText1's byte: $(run show --json --level 3 "$scratch/text80.zem")"
 for how in "diff --json" "diff --merged --json"; do
   # shellcheck disable=SC2086
   got=$(run $how "$scratch/text80.zem" "$scratch/text81.zem" | tr -d ' \n')

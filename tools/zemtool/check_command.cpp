@@ -4,11 +4,11 @@
 #include <sstream>
 
 #include "commands.h"
-#include "standard_output.h"
 #include "file_io.h"
 #include "file_verdict.h"
 #include "full_strings.h"
 #include "json_format.h"
+#include "standard_output.h"
 
 namespace zemtool {
 namespace {

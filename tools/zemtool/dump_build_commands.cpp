@@ -5,12 +5,12 @@
 #include <sstream>
 
 #include "commands.h"
-#include "standard_output.h"
 #include "file_io.h"
 #include "file_verdict.h"
 #include "json_format.h"
 #include "json_parse.h"
 #include "json_positions.h"
+#include "standard_output.h"
 
 namespace zemtool {
 namespace {
@@ -20,7 +20,7 @@ namespace {
 std::string DumpJson(const zem::DataFileSpec &spec, NarrowEncoding narrow, const std::optional<std::string> &name)
 {
     Json document = Json::object();
-    if (name) document["file"] = NameForDisplay(*name);
+    if (name) document[kFileMember] = NameForDisplay(*name);
     Json fields = DataFileToJson(spec, narrow);
     for (auto it = fields.begin(); it != fields.end(); ++it) document[it.key()] = it.value();
     return document.dump(2) + "\n";
@@ -151,13 +151,16 @@ int BuildCommand(const std::string &input, const BuildOptions &options, Streams 
     }
     // The encoding the JSON names and the one the command line names must
     // agree: neither is silently put above the other.
-    if (narrow && json.is_object() && json.contains(kNarrowEncodingMember) && json[kNarrowEncodingMember].is_string()) {
-        std::optional<NarrowEncoding> named = NarrowEncodingNamed(json[kNarrowEncodingMember].get<std::string>());
+    const Json *member =
+        json.is_object() && json.contains(kNarrowEncodingMember) ? &json[kNarrowEncodingMember] : nullptr;
+    if (narrow && member != nullptr && member->is_string()) {
+        std::optional<NarrowEncoding> named = NarrowEncodingNamed(member->get<std::string>());
         if (named && *named != *narrow) {
             TextPosition where = PositionOf(source, kNarrowEncodingMember);
             io.err << "zemtool: " << NameForDisplay(input) << ":" << where.line << ":" << where.column << ": "
-                   << kNarrowEncodingMember << ": is \"" << NarrowEncodingName(*named) << "\", but --narrow-encoding says "
-                   << NarrowEncodingName(*narrow) << "; give one of them, or the same in both\n";
+                   << kNarrowEncodingMember << ": is \"" << NarrowEncodingName(*named)
+                   << "\", but --narrow-encoding says " << NarrowEncodingName(*narrow)
+                   << "; give one of them, or the same in both\n";
             return kUsageError;
         }
     }

@@ -6,11 +6,11 @@
 #include <sstream>
 
 #include "commands.h"
-#include "standard_output.h"
 #include "file_io.h"
 #include "file_verdict.h"
 #include "host_table.h"
 #include "record_fields.h"
+#include "standard_output.h"
 
 #include "datafile/format.h"
 #include "interface/inspection.h"
