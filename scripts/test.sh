@@ -24,9 +24,11 @@ usage: test.sh [TARGET...]
     win32         the 32-bit zem.dll and zemtool.exe, every test under Wine, the
                   package and its hosts (mingw-w64 and Microsoft mode)
     win64         the same for 64-bit Windows
-    fuzz          a smoke run of each fuzz target on each path of the field copies
-                  (\$ZEM_FUZZ_SECONDS per path, 60 by default), their coverage of
-                  src/, and \$ZEM_REPLAY_SAMPLE (300) of the inputs replayed through
+    fuzz          a smoke run of each fuzz target on the SSE2 path of the field
+                  copies, which every shipped binary takes (\$ZEM_FUZZ_SECONDS, 60
+                  by default), and of the library's on the other two for a third
+                  of that; the corpora's coverage (scripts/coverage.sh fuzz), and
+                  \$ZEM_REPLAY_SAMPLE (300) of the inputs replayed through
                   libzem.so and both zem.dll, compared
     bench         every benchmark case once, natively and for both DLLs under Wine
     analyze       clang-tidy and GCC's -fanalyzer over src/; fails on any finding

@@ -15,14 +15,15 @@
 #include <vector>
 
 #include "blackbox.h"
+#include "format_facts.h"
 
 namespace {
 
 constexpr uint8_t kCallerByte = 0x5C;  // what the buffer holds before the call
 constexpr uint8_t kStaleByte = 0xEE;   // what the file holds after a terminator
 
-constexpr std::size_t kHeaderSize = 150;
-constexpr std::size_t kEntrySize = 361;
+using facts::kEntrySize;
+using facts::kHeaderSize;
 constexpr std::size_t kEntryCount = 2;
 
 // The byte a numeric field holds at `offset` of the header (entry -1) or of entry `entry`.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "blackbox.h"
+#include "format_facts.h"
 
 namespace {
 
@@ -24,8 +25,11 @@ struct SizeCase {
     ZEM_DWORD required;
 };
 
+using facts::kEntryRecordSizes;
+using facts::kInfoRecordSizes;
 const SizeCase kSizes[] = {
-    {false, 1, 118}, {false, 2, 70}, {true, 1, 252 * 10}, {true, 2, 154 * 10}, {true, 3, 259 * 10},
+    {false, 1, kInfoRecordSizes[1]},      {false, 2, kInfoRecordSizes[2]},      {true, 1, kEntryRecordSizes[1] * 10},
+    {true, 2, kEntryRecordSizes[2] * 10}, {true, 3, kEntryRecordSizes[3] * 10},
 };
 
 class QueryProtocolTest : public ::testing::Test {
@@ -215,6 +219,37 @@ TEST_F(QueryProtocolTest, ANullCountPointerIsRefusedAndNothingIsWritten)
     EXPECT_EQ(r.error, ZEM_ERROR_INVALID_PARAMETER);
     EXPECT_EQ(r.needed, kPoisonCount);
     EXPECT_TRUE(Untouched(r.buffer));
+}
+
+// Output words and buffers whose bytes would run past the end of the address
+// space: no system has memory there, and natively that is all the check sees.
+TEST_F(QueryProtocolTest, OutputsThatWrapAroundTheAddressSpaceAreRefusedUnwritten)
+{
+    auto *wrappingWord = reinterpret_cast<ZEM_DWORD *>(~static_cast<uintptr_t>(1));
+    auto *wrappingBuffer = reinterpret_cast<uint8_t *>(~static_cast<uintptr_t>(15));
+    ZEM_DWORD needed = kPoisonCount, returned = kPoisonCount;
+    host::SetLastError(host::kPoisonError);
+    EXPECT_FALSE(table_.pfnGetInfo(handle_, 1, nullptr, 0, wrappingWord));
+    EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_PARAMETER);
+    host::SetLastError(host::kPoisonError);
+    EXPECT_FALSE(table_.pfnEnumEntries(handle_, 1, nullptr, 0, &needed, wrappingWord));
+    EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_PARAMETER);
+    host::SetLastError(host::kPoisonError);
+    EXPECT_FALSE(table_.pfnEnumEntries(handle_, 1, nullptr, 0, wrappingWord, &returned));
+    EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(needed, kPoisonCount);
+    EXPECT_EQ(returned, kPoisonCount);
+
+    // The buffer is tested after the sizes are reported.
+    host::SetLastError(host::kPoisonError);
+    EXPECT_FALSE(table_.pfnGetInfo(handle_, 1, wrappingBuffer, 118, &needed));
+    EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(needed, 118u);
+    host::SetLastError(host::kPoisonError);
+    EXPECT_FALSE(table_.pfnEnumEntries(handle_, 2, wrappingBuffer, 154 * kEntries, &needed, &returned));
+    EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(needed, 154 * kEntries);
+    EXPECT_EQ(returned, kEntries);
 }
 
 TEST_F(QueryProtocolTest, HandlesThatAreNotOpenImagesAreRefusedBeforeAnythingElse)

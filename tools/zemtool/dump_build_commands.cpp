@@ -1,7 +1,6 @@
 // dump_build_commands.cpp -- zemtool dump, build and new: a file's own contents
 // as JSON or as a byte view, JSON back into a file byte for byte, and the JSON
 // of a new file to fill in.
-#include <cstring>
 #include <sstream>
 
 #include "commands.h"
@@ -30,10 +29,8 @@ std::string DumpJson(const zem::DataFileSpec &spec, NarrowEncoding narrow, const
 int DumpOne(const std::string &path, const std::vector<uint8_t> &bytes, const DumpOptions &options, Streams io)
 {
     FileVerdict verdict = JudgeBytes(bytes);
-    bool noDataFile = !verdict.accepted() && verdict.failures[0].reason.rfind("not a data file", 0) == 0;
-    bool noMagic = noDataFile || verdict.verdict == zem::ImageVerdict::BadMagic;
-    if (noMagic && !options.force) {
-        AboutFile(io.err, path) << (noDataFile ? "" : "not a data file: ") << verdict.failures[0].reason
+    if (verdict.magicMissing() && !options.force) {
+        AboutFile(io.err, path) << (verdict.magicNoted ? "" : "not a data file: ") << verdict.failures[0].reason
                << "; nothing dumped (--force dumps it all the same)\n";
         return kFailed;
     }
@@ -67,9 +64,9 @@ void DumpForTextConversion(const std::optional<std::vector<uint8_t>> &bytes, con
     }
     FileVerdict verdict = JudgeBytes(*bytes);
     if (!verdict.accepted()) {
-        std::string reason = verdict.failures[0].reason;
-        if (reason.rfind("not a data file: ", 0) == 0) reason.erase(0, std::strlen("not a data file: "));
-        out << "zemtool: not a data file the library accepts: " << reason << "\n";
+        // A missing magic's note says "not a data file" itself.
+        out << "zemtool: " << (verdict.magicNoted ? "" : "not a data file the library accepts: ")
+            << verdict.failures[0].reason << "\n";
     }
     std::optional<zem::DataFileSpec> spec = options.hex ? std::nullopt : zem::ParseDataFile(*bytes);
     if (spec) out << DumpJson(*spec, options.narrow, std::nullopt);
@@ -96,7 +93,7 @@ int DumpCommand(const std::vector<std::string> &paths, const DumpOptions &option
             status = kUnreadable;
             continue;
         }
-        if (read->longer) AboutFile(io.err, path) << "warning: " << kLongerNote << "\n";
+        if (read->longer) AboutFile(io.err, path) << "warning: " << LongerNote() << "\n";
         std::ostringstream one;
         int result = DumpOne(path, read->bytes, options, Streams{io.in, one, io.err, io.outIsTerminal});
         if (result != kSucceeded && status == kSucceeded) status = result;
@@ -136,7 +133,7 @@ int BuildCommand(const std::string &input, const BuildOptions &options, Streams 
         return kUnreadable;
     }
     if (text->size() > kMaxJsonInput) {
-        AboutFile(io.err, input) << "is more than " << GroupedDigits(kMaxJsonInput)
+        AboutFile(io.err, input) << "is more than " << Grouped(kMaxJsonInput)
                                  << " bytes, far more than the JSON of any data file; nothing built\n";
         return kFailed;
     }

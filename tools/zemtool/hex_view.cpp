@@ -161,7 +161,7 @@ void PrintHexView(const std::vector<uint8_t> &bytes, NarrowEncoding narrow, std:
     out << "header at " << Offset(0) << "\n";
     PrintRecord(printer, zem::HeaderSpec(), bytes, 0, "", narrow);
 
-    uint32_t totalSize = bytes.size() >= zem::format::kFixedHeaderSize ? HeaderNumber(bytes.data(), "totalSize") : 0;
+    uint32_t totalSize = bytes.size() >= zem::format::kFixedHeaderSize ? zem::HeaderNumber(bytes.data(), "totalSize") : 0;
     std::size_t offset = zem::format::kHeaderSize;
     for (uint32_t entry = 0; offset < bytes.size() && entry < zem::format::kMaxEntryCount; entry++) {
         if (totalSize == offset && offset < bytes.size()) break;

@@ -25,10 +25,10 @@ inline std::string Counted(uint64_t count, const char *one, const char *many)
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// A number with its thousands grouped: "16,777,216".
-inline std::string GroupedDigits(uint64_t number)
+// A count with its thousands grouped, as the documentation writes them: "92,566".
+inline std::string Grouped(uint64_t count)
 {
-    std::string digits = std::to_string(number), grouped;
+    std::string digits = std::to_string(count), grouped;
     for (std::size_t i = 0; i < digits.size(); i++) {
         if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
         grouped += digits[i];
