@@ -57,6 +57,15 @@ void PrintReplacements(const std::vector<Replacement> &replacements, std::ostrea
     }
 }
 
+// Why the library cannot open a file by this path (the whole of it would not
+// fit its path buffer, which it never cuts), or empty when it can.
+std::string PathTooLongForTheLibrary(const std::string &path)
+{
+    if (path == kStandardStream || !zem::ResolveName(path.c_str()).doesNotFit) return "";
+    return "the library cannot open this path: it is " + std::to_string(path.size()) +
+           " characters, longer than the library takes (" + std::to_string(zem::kInspectedPathSize - 1) + ")";
+}
+
 }  // namespace
 
 int CheckCommand(const std::vector<std::string> &paths, const CheckOptions &options, Streams io)
@@ -74,6 +83,14 @@ int CheckCommand(const std::vector<std::string> &paths, const CheckOptions &opti
             if (!options.quiet) AboutFile(io.err, path) << "cannot be read: " << why << "\n";
             record["verdict"] = "unreadable";
             record["reasons"] = {"cannot be read: " + why};
+            record["companion"] = nullptr;
+        } else if (std::string tooLong = PathTooLongForTheLibrary(path); !tooLong.empty()) {
+            // The bytes may be fine, but no host can open them by this path;
+            // nor is there a companion path to name.
+            anyRefused = true;
+            text << shown << ": refused: " << tooLong << "\n";
+            record["verdict"] = "refused";
+            record["reasons"] = {tooLong};
             record["companion"] = nullptr;
         } else {
             FileVerdict verdict = JudgeBytes(*bytes);
