@@ -8,6 +8,7 @@
 #include "file_verdict.h"
 #include "full_strings.h"
 #include "json_format.h"
+#include "standard_output.h"
 
 namespace zemtool {
 namespace {
@@ -131,9 +132,9 @@ int CheckCommand(const std::vector<std::string> &paths, const CheckOptions &opti
         }
         if (options.quiet) continue;
         if (options.json) {
-            io.out << record.dump(-1, ' ', false, Json::error_handler_t::replace) << "\n";
+            Deliver(io.out, record.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n");
         } else {
-            io.out << text.str();
+            Deliver(io.out, text.str());
         }
     }
     if (anyUnreadable) return kUnreadable;
