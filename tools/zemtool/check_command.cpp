@@ -10,6 +10,7 @@
 #include "full_strings.h"
 #include "host_table.h"
 #include "json_format.h"
+#include "standard_output.h"
 #include "system_names.h"
 
 namespace zemtool {
@@ -75,6 +76,15 @@ void PrintReplacements(const std::vector<Replacement> &replacements, std::ostrea
     }
 }
 
+// Why the library cannot open a file by this path (the whole of it would not
+// fit its path buffer, which it never cuts), or empty when it can.
+std::string PathTooLongForTheLibrary(const std::string &path)
+{
+    if (path == kStandardStream || !zem::ResolveName(path.c_str()).doesNotFit) return "";
+    return "the library cannot open this path: it is " + std::to_string(path.size()) +
+           " characters, longer than the library takes (" + std::to_string(zem::kInspectedPathSize - 1) + ")";
+}
+
 }  // namespace
 
 int CheckCommand(const std::vector<std::string> &paths, const CheckOptions &options, Streams io)
@@ -92,6 +102,14 @@ int CheckCommand(const std::vector<std::string> &paths, const CheckOptions &opti
             if (!options.quiet) AboutFile(io.err, path) << "cannot be read: " << why << "\n";
             record["verdict"] = "unreadable";
             record["reasons"] = {"cannot be read: " + why};
+            record["companion"] = nullptr;
+        } else if (std::string tooLong = PathTooLongForTheLibrary(path); !tooLong.empty()) {
+            // The bytes may be fine, but no host can open them by this path;
+            // nor is there a companion path to name.
+            anyRefused = true;
+            text << shown << ": refused: " << tooLong << "\n";
+            record["verdict"] = "refused";
+            record["reasons"] = {tooLong};
             record["companion"] = nullptr;
         } else if (LibraryName libraryName = path == kStandardStream ? LibraryName{path, 0} : NameForLibrary(path);
                    !libraryName.narrow) {
@@ -151,9 +169,9 @@ int CheckCommand(const std::vector<std::string> &paths, const CheckOptions &opti
         }
         if (options.quiet) continue;
         if (options.json) {
-            io.out << record.dump(-1, ' ', false, Json::error_handler_t::replace) << "\n";
+            Deliver(io.out, record.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n");
         } else {
-            io.out << text.str();
+            Deliver(io.out, text.str());
         }
     }
     if (anyUnreadable) return kUnreadable;

@@ -117,6 +117,16 @@ bool WriteStandardStream(StandardStream stream, const char *bytes, std::size_t c
     return WriteBytes(stream, bytes, count);
 }
 
+bool IsConsole(StandardStream stream)
+{
+#if defined(_WIN32)
+    return ConsoleOf(stream) != nullptr;
+#else
+    (void)stream;
+    return false;
+#endif
+}
+
 void RouteConsoleStreams()
 {
 #if defined(_WIN32)

@@ -18,6 +18,9 @@ enum class StandardStream { Output, Error };
 // (errno then says why where the C runtime wrote).
 bool WriteStandardStream(StandardStream stream, const char *bytes, std::size_t count);
 
+// Whether the stream leads to a Windows console (never, natively).
+bool IsConsole(StandardStream stream);
+
 // Sends std::cout and std::cerr through WriteStandardStream where they lead to
 // a Windows console; elsewhere they stay as they are.
 void RouteConsoleStreams();

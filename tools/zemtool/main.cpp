@@ -20,6 +20,7 @@
 #include "console_output.h"
 #include "fatal_faults.h"
 #include "library_host.h"
+#include "standard_output.h"
 #include "system_names.h"
 #include "zemtool.h"
 
@@ -41,7 +42,10 @@ bool OutputIsTerminal()
 int Run(const std::vector<std::string> &arguments)
 {
     try {
-        return zemtool::RunZemtool(arguments, std::cin, std::cout, std::cerr, OutputIsTerminal());
+        // Every result goes through one checked sink, in blocks as it is made.
+        zemtool::StandardOutputBuffer standardOutput;
+        std::ostream out(&standardOutput);
+        return zemtool::RunZemtool(arguments, std::cin, out, std::cerr, OutputIsTerminal());
     } catch (const std::bad_alloc &) {
         std::cerr << "zemtool: there is not enough memory\n";
     } catch (const std::exception &error) {

@@ -10,6 +10,7 @@
 #include "file_verdict.h"
 #include "host_table.h"
 #include "record_fields.h"
+#include "standard_output.h"
 #include "system_names.h"
 
 #include "datafile/format.h"
@@ -116,6 +117,7 @@ std::string ExplainOpenFailure(const std::string &name, uint32_t error)
     std::error_code fsError;
     // Paths in the words are shown as every name is.
     const std::string shownPath = NameForDisplay(path), shown = NameForDisplay(path.empty() ? name : path);
+    if (name.empty()) return "the name is empty; name a file";
     // The failures the library gives no code for come first: the last error
     // then holds whatever an earlier call left.
     if (!path.empty() && std::filesystem::is_regular_file(PathOfName(path), fsError) &&
@@ -241,8 +243,7 @@ int ShowCommand(const std::vector<std::string> &names, const ShowOptions &option
             status = kFailed;
             continue;
         }
-        if (i > 0 && !options.json) io.out << "\n";
-        io.out << one.str();
+        Deliver(io.out, (i > 0 && !options.json ? "\n" : "") + one.str());
     }
     return status;
 }
