@@ -191,7 +191,8 @@ TEST_F(ZemtoolNamesTest, NamesInTheCodePageOpenAsTyped)
     EXPECT_EQ(document["entries"].size(), 4u);
     EXPECT_EQ(Zemtool({"diff", "--merged", base, base}).status, 0);
     ToolRun dump = Zemtool({"dump", base, companion});
-    EXPECT_NE(dump.out.find("==> " + base + " <==\n"), std::string::npos);
+    // Each document names its file as typed.
+    EXPECT_NE(dump.out.find("\"file\": " + nlohmann::json(base).dump() + ","), std::string::npos) << dump.out;
 }
 
 // The wide command line becomes UTF-8 exactly; an argument no UTF-8 can hold
@@ -238,7 +239,7 @@ TEST_F(ZemtoolNamesTest, WildcardsAreExpandedByZemtool)
                                                         ": accepted, 2 entries\n");
     EXPECT_EQ(Count(Zemtool({"check", In("*.*")}).out, ": accepted"), 5u) << "*.* is every file";
     // Patterns and names together; "diff" takes a pattern that names one file.
-    EXPECT_EQ(Count(Zemtool({"dump", In("b.*"), In("A.ZEM")}).out, "==> "), 3u);
+    EXPECT_EQ(Count(Zemtool({"dump", In("b.*"), In("A.ZEM")}).out, "\"file\": "), 3u);
     EXPECT_EQ(Zemtool({"diff", In("a.*"), In("A.ZEM")}).status, 0);
     ToolRun two = Zemtool({"build", In("*.zem"), "-o", In("never.zem")});
     EXPECT_EQ(two.status, 2);
