@@ -25,6 +25,8 @@
 #endif
 
 #include "datafile/format.h"
+#include "system_names.h"
+#include "temporary_file_cleanup.h"
 
 namespace zemtool {
 
@@ -32,6 +34,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char *kEmptyName = "the name is empty; name a file";
 constexpr const char *kNotRegular = "is not a regular file (a pipe, a device or a socket); only files are read";
 
 // Opens `path` for reading when it is a regular file. A FIFO is opened without
@@ -40,12 +43,12 @@ constexpr const char *kNotRegular = "is not a regular file (a pipe, a device or 
 std::FILE *OpenRegularFile(const std::string &path, std::string &why)
 {
     std::error_code error;
-    if (fs::is_directory(path, error)) {
+    if (fs::is_directory(PathOfName(path), error)) {
         why = "is a directory";
         return nullptr;
     }
 #if defined(_WIN32)
-    std::FILE *file = std::fopen(path.c_str(), "rb");
+    std::FILE *file = OpenFileByName(path, "rb");
     if (file == nullptr) {
         why = std::strerror(errno);
         return nullptr;
@@ -82,6 +85,10 @@ std::FILE *OpenRegularFile(const std::string &path, std::string &why)
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string &path, std::string &why, std::size_t limit)
 {
+    if (path.empty()) {
+        why = kEmptyName;
+        return std::nullopt;
+    }
     std::FILE *file = OpenRegularFile(path, why);
     if (file == nullptr) return std::nullopt;
     std::vector<uint8_t> bytes;
@@ -142,7 +149,7 @@ std::optional<DataFileBytes> ReadDataFileInput(const std::string &path, std::ist
 bool SameFile(const std::string &a, const std::string &b)
 {
     std::error_code error;
-    return fs::equivalent(a, b, error) && !error;
+    return fs::equivalent(PathOfName(a), PathOfName(b), error) && !error;
 }
 
 namespace {
@@ -155,13 +162,14 @@ std::string LastWindowsError() { return std::system_category().message(static_ca
 // Writes the temporary file and flushes it to the disk, with the bits `keep`
 // names when it replaces a file.
 bool WriteTemporary(const std::string &temporary, const std::vector<uint8_t> &bytes,
-                    const std::optional<fs::perms> &keep, std::string &why)
+                    const std::optional<fs::perms> &keep, TemporaryFileCleanup &cleanup, std::string &why)
 {
-    std::FILE *file = std::fopen(temporary.c_str(), "wb");
+    std::FILE *file = OpenFileByName(temporary, "wb");
     if (file == nullptr) {
         why = SystemMessage(errno);
         return false;
     }
+    cleanup.Created();
     bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
     if (!written) why = SystemMessage(errno);
     if (written && !FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))))) {
@@ -173,7 +181,7 @@ bool WriteTemporary(const std::string &temporary, const std::vector<uint8_t> &by
         why = SystemMessage(errno);
     }
     std::error_code error;
-    if (written && keep) fs::permissions(temporary, *keep, error);
+    if (written && keep) fs::permissions(PathOfName(temporary), *keep, error);
     return written;
 }
 
@@ -181,7 +189,7 @@ bool WriteTemporary(const std::string &temporary, const std::vector<uint8_t> &by
 // disk file or a name that opens nothing, which are replaced.
 std::optional<bool> WriteThroughNonFile(const fs::path &target, const std::vector<uint8_t> &bytes, std::string &why)
 {
-    HANDLE handle = CreateFileA(target.string().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    HANDLE handle = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
     if (GetFileType(handle) == FILE_TYPE_DISK) {
@@ -204,7 +212,8 @@ std::optional<bool> WriteThroughNonFile(const fs::path &target, const std::vecto
 // before it returns.
 bool Replace(const std::string &temporary, const fs::path &target, std::string &why)
 {
-    if (MoveFileExA(temporary.c_str(), target.string().c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (MoveFileExW(PathOfName(temporary).c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return true;
     }
     why = LastWindowsError();
@@ -250,13 +259,14 @@ std::optional<bool> WriteThroughNonFile(const fs::path &target, const std::vecto
 }
 
 bool WriteTemporary(const std::string &temporary, const std::vector<uint8_t> &bytes,
-                    const std::optional<fs::perms> &keep, std::string &why)
+                    const std::optional<fs::perms> &keep, TemporaryFileCleanup &cleanup, std::string &why)
 {
     int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor < 0) {
         why = SystemMessage(errno);
         return false;
     }
+    cleanup.Created();
     int failure = 0;
     // The replaced file's bits, so that a private file stays private.
     if (keep && fchmod(descriptor, static_cast<mode_t>(*keep & fs::perms::mask)) != 0) failure = errno;
@@ -290,14 +300,20 @@ bool Replace(const std::string &temporary, const fs::path &target, std::string &
 
 bool WriteOutputFile(const std::string &path, const std::vector<uint8_t> &bytes, std::string &why)
 {
+    if (path.empty()) {
+        why = kEmptyName;
+        return false;
+    }
     std::error_code error;
     // A link is written through: the file it names is replaced and the link
     // stays a link.
-    fs::path target = path;
-    if (fs::is_symlink(fs::symlink_status(path, error))) {
-        target = fs::canonical(path, error);
+    fs::path target = PathOfName(path);
+    if (fs::is_symlink(fs::symlink_status(target, error))) {
+        target = fs::canonical(target, error);
         if (error) {
-            why = "is a symbolic link to a file that does not exist; build writes through links, never over them";
+            why = error == std::errc::too_many_symbolic_link_levels
+                      ? "is a symbolic link in a loop of links, which names no file"
+                      : "is a symbolic link to a file that does not exist; build writes through links, never over them";
             return false;
         }
     }
@@ -310,7 +326,7 @@ bool WriteOutputFile(const std::string &path, const std::vector<uint8_t> &bytes,
         return false;
     }
     if (!folder.empty() && !fs::is_directory(folder, error)) {
-        why = "the folder " + folder.string() + (fs::exists(folder, error) ? " is not a folder" : " does not exist");
+        why = "the folder " + NameOfPath(folder) + (fs::exists(folder, error) ? " is not a folder" : " does not exist");
         return false;
     }
     std::optional<fs::perms> keep;
@@ -318,16 +334,22 @@ bool WriteOutputFile(const std::string &path, const std::vector<uint8_t> &bytes,
     if (!error && fs::is_regular_file(existing)) keep = existing.permissions();
     // A name beside the target, so the rename stays within one file system.
     std::random_device random;
-    std::string temporary = target.string() + ".tmp-" + std::to_string(random() % 1000000000u);
-    if (!WriteTemporary(temporary, bytes, keep, why)) {
-        if (errno == EACCES && !fs::exists(temporary, error)) {
-            why += ": the folder " + (folder.empty() ? std::string(".") : folder.string()) + " takes no new files";
+    std::string temporary = NameOfPath(target) + ".tmp-" + std::to_string(random() % 1000000000u);
+    // Interrupted, the program ends without it; the old file stays.
+    TemporaryFileCleanup cleanup(temporary);
+    if (!WriteTemporary(temporary, bytes, keep, cleanup, why)) {
+        if (errno == EACCES && !fs::exists(PathOfName(temporary), error)) {
+            why += ": the folder " + (folder.empty() ? std::string(".") : NameOfPath(folder)) + " takes no new files";
             return false;
         }
+    } else if (cleanup.Hold()) {
+        why = "interrupted";
     } else if (Replace(temporary, target, why)) {
+        cleanup.Disarm();
         return true;
     }
-    fs::remove(temporary, error);
+    fs::remove(PathOfName(temporary), error);
+    cleanup.Disarm();
     return false;
 }
 
