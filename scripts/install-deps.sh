@@ -15,7 +15,7 @@ packages=(
   clang libclang-rt-dev
   clang-tools lld llvm gdb
   libbenchmark-dev valgrind python3
-  util-linux clang-tidy clang-format-14
+  util-linux clang-tidy clang-format-16
 )
 
 sudo_cmd=()
