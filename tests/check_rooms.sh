@@ -19,17 +19,19 @@ src/common             include
 src/platform           include src/common
 src/platform/win32     include src/common src/platform
 src/platform/posix     include src/common src/platform
+src/platform/web       include src/common src/platform
 src/datafile           include src/common src/platform
 src/query              include src/common src/platform src/datafile
 src/interface          include src/common src/platform src/datafile src/query
 tools/builder          include src/common src/datafile
 tools/library_host     include
 tools/zemtool          include src/common src/datafile src/query src/interface tools/builder tools/library_host
-tests/support          include src/common src/datafile
+tests/support          include src/common src/datafile tools/builder
 tests/unit             include src/common src/platform src/platform/posix src/datafile src/query src/interface tools/builder tests/support
 tests                  include src/common src/datafile src/query tools/builder tools/library_host tools/zemtool tests/support
 fuzz                   include src/common src/datafile src/query src/interface tools/builder tools/zemtool tests/support
 bench                  include src/common src/datafile src/query src/interface tools/builder tools/library_host tests/support
+web                    include src/common src/platform src/platform/web src/datafile src/query src/interface tools/builder tools/library_host tools/zemtool
 '
 core_rooms=" src/common src/datafile src/query src/interface "
 
@@ -53,7 +55,8 @@ allowed_from() {  # the rooms a room may include
 # any other name is a header of a folder on its target's include path (tools/,
 # tests/), which must be the only file of that name in the tree, or a header that
 # both platform folders have.
-tree_files=$(cd "$root" && find src tools tests fuzz bench -type f -not -path '*/build/*' | LC_ALL=C sort)
+tree_files=$(cd "$root" && find src tools tests fuzz bench web -type f -not -path '*/build/*' \
+               -not -path '*/node_modules/*' | LC_ALL=C sort)
 resolve() {  # FILE NAME: the included file, relative to the root
   local file=$1 name=$2 dir candidates
   dir=$(dirname "$file")
@@ -68,7 +71,7 @@ resolve() {  # FILE NAME: the included file, relative to the root
                    'substr("/" $0, length($0) + 2 - length(tail)) == tail' <<<"$tree_files")
     if [ "$(wc -w <<<"$candidates")" -eq 1 ]; then
       echo "$candidates"
-    elif [ "$candidates" = "src/platform/posix/$name"$'\n'"src/platform/win32/$name" ]; then
+    elif [ -z "$(grep -v "^src/platform/[a-z0-9]*/$name\$" <<<"$candidates")" ]; then
       # A header of each platform folder, reached through the chosen one's
       # include path: it belongs to the platform layer as a whole.
       echo "src/platform/$name"
@@ -113,8 +116,9 @@ while read -r file; do
       done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*<\([^>]*\)>.*/\1/p' "$root/$file")
       ;;
   esac
-done < <(cd "$root" && find include examples src tools tests fuzz bench \
-           \( -name '*.h' -o -name '*.c' -o -name '*.cpp' -o -name '*.h.in' \) -not -path '*/build/*' |
+done < <(cd "$root" && find include examples src tools tests fuzz bench web \
+           \( -name '*.h' -o -name '*.c' -o -name '*.cpp' -o -name '*.h.in' \) -not -path '*/build/*' \
+           -not -path '*/node_modules/*' |
          LC_ALL=C sort)
 
 echo "check_rooms: $count quoted includes read"

@@ -259,9 +259,6 @@ await check("the byte map's cells sit at the format's offsets, and name their fi
   for (const c of cells) {
     equal([c.row, c.column], [c.offset - (c.offset % 16), c.offset % 16], c.name + " at " + c.offset + ": row, column");
   }
-  await r.$eval(".map-content", (m) => m.scrollIntoView());
-  await (await r.$(".map-content")).screenshot({ path: join(output, "byte-map.png") });
-  await r.screenshot({ path: join(output, "report.png") });
 });
 
 await check("hovering a byte names its field; the arrow keys move from field to field", async () => {
@@ -276,6 +273,8 @@ await check("hovering a byte names its field; the arrow keys move from field to 
     await cell.asElement().hover();
     equal(await r.$eval(".field-info", (i) => i.dataset.field), name, "field at byte " + offset);
   }
+  // The map with the last field named, for people to look at.
+  await (await r.$(".map-content")).screenshot({ path: join(output, "byte-map.png") });
   await r.$eval(".map", (m) => m.focus());
   await page.keyboard.press("Home");
   equal(await r.$eval(".field-info", (i) => i.dataset.field), "magic", "Home");
