@@ -18,6 +18,7 @@
   };
 
   const files = new Map();  // name -> Uint8Array, in the order they came
+  const fullSizes = new Map();  // name -> the file's whole size
   // Where the time of the last showing went, by step (body's data-timings).
   const timings = {};
   function timed(step, work) {
@@ -149,8 +150,12 @@
   async function addFiles(list) {
     const chosen = Array.from(list);
     if (chosen.length === 0) return;
+    // Of a file longer than any data file, only what the library reads (and a
+    // byte more, which says that it goes on) is read at all.
+    const kept = core._zem_page_bytes_kept();
     const read = await Promise.all(chosen.map(async (file) => [storedName(file.name),
-      new Uint8Array(await file.arrayBuffer())]));
+      new Uint8Array(await file.slice(0, kept).arrayBuffer()), file.size]));
+    for (const [name, , size] of read) fullSizes.set(name, size);
     const started = performance.now();
     showingStarted = started;
     showing++;
@@ -417,7 +422,7 @@
   const HEX_PAIRS = Array.from({ length: 256 }, (_, b) => hex(b, 2) + " ");
 
   function renderByteMap(container, map, name) {
-    const bytes = files.get(name);
+    const bytes = files.get(name).subarray(0, map.size);
     const fields = mapFields(map);
     const failing = new Map();  // field index (-1: past the end) -> failures
     for (const failure of map.failures) {
@@ -574,8 +579,10 @@
     });
     info.append(element("dd", "", "Point at a byte, or focus the map and use the arrow keys."));
     layout.append(grid, info);
-    container.append(element("p", "", map.size + " bytes; " + (map.accepted ? "the library accepts them."
-      : "the library refuses them: " + map.failures[0].reason)), legend, layout);
+    const whole = fullSizes.get(name);
+    const longer = whole > map.size ? " (of " + whole + "; the library reads no more)" : "";
+    container.append(element("p", "", map.size + " bytes" + longer + "; " + (map.accepted
+      ? "the library accepts them." : "the library refuses them: " + map.failures[0].reason)), legend, layout);
   }
 
   // ---- export ---------------------------------------------------------------

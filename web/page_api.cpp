@@ -1,6 +1,7 @@
 // page_api.cpp -- the C interface the page's script calls: it hands the core
 // the user's files as bytes and asks zemtool's own parts about them, so every
 // verdict, merge, record, diff and dump the page shows is the C++'s.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <emscripten/emscripten.h>
 
 #include "byte_map.h"
+#include "datafile/format.h"
 #include "platform/web/file_store.h"
 #include "zemtool.h"
 
@@ -58,6 +60,11 @@ EMSCRIPTEN_KEEPALIVE void zem_page_forget()
     WrittenNames().clear();
 }
 
+// The most bytes of a file the page needs to keep: what the library reads of
+// any file (92,566 bytes) and one more, by which zemtool tells that a file goes
+// on past them.
+EMSCRIPTEN_KEEPALIVE uint32_t zem_page_bytes_kept() { return zem::format::kMaxDataFileSize + 1; }
+
 // Keeps a file's bytes under its name; 0 when the name or the bytes cannot be kept.
 EMSCRIPTEN_KEEPALIVE int zem_page_store(const char *name, const uint8_t *bytes, uint32_t size)
 {
@@ -86,6 +93,8 @@ EMSCRIPTEN_KEEPALIVE int zem_page_byte_map(const char *name)
     std::size_t size = 0;
     const uint8_t *bytes = zem::platform::web::StoredFile(name, &size);
     if (bytes == nullptr) return 0;
+    // The map shows what the library reads.
+    size = std::min<std::size_t>(size, zem::format::kMaxDataFileSize);
     LastResults() = {zem_page::ByteMapJson(std::vector<uint8_t>(bytes, bytes + size)), ""};
     return 1;
 }

@@ -380,6 +380,11 @@ await check("hostile files neither hang nor break the page", async () => {
     const stopped = await page.$$eval("article.report .problem", (all) => all.map((p) => p.textContent)
       .filter((t) => t.includes("the core stopped")));
     equal(stopped, [], "files that stopped the core");
+    for (const name of names.slice(i, i + 16)) {
+      const expected = JSON.parse(zemtool(plain, ["check", "--json", name]).out);
+      const shown = await verdictOf(page, name);
+      equal([shown.verdict, shown.reasons], [expected.verdict, expected.reasons], name);
+    }
   }
   results.push("     (" + names.length + " hostile files shown)");
 });
