@@ -283,6 +283,13 @@ await check("hovering a byte names its field; the arrow keys move from field to 
   await page.keyboard.press("ArrowDown");
   // From version (byte 4), a line down is byte 20, inside reserved.
   equal(await r.$eval(".field-info", (i) => i.dataset.field), "reserved", "ArrowDown");
+  // The level buttons and the export take the keyboard as well.
+  await (await r.$('.level-tabs button[data-level="3"]')).focus();
+  await page.keyboard.press("Enter");
+  await r.waitForSelector('.level-content[data-level="3"]');
+  await (await r.$('.level-tabs button[data-level="2"]')).focus();
+  await page.keyboard.press("Space");
+  await r.waitForSelector('.level-content[data-level="2"]');
 });
 
 await check("the example's two versions compared as zemtool diff --json compares them", async () => {
