@@ -165,13 +165,13 @@
       files.delete(name);
       files.set(name, bytes);
     }
-    let stored = true;
+    const notKept = [];
     try {
       guarded("storing the files", () => {
         core._zem_page_forget();
         for (const [name, bytes] of files) {
           if (!storeInCore(name, bytes)) {
-            stored = false;
+            notKept.push(name);
             files.delete(name);
           }
         }
@@ -192,7 +192,8 @@
     if (!laterScheduled) workLater();
     document.body.dataset.shownInMs = milliseconds.toFixed(1);
     status.textContent = files.size + (files.size === 1 ? " file" : " files") + " shown in " +
-      milliseconds.toFixed(0) + " ms" + (stored ? "." : "; some could not be kept (too many or too large).");
+      milliseconds.toFixed(0) + " ms." + (notKept.length ? " Not kept, as the page holds no more files at once " +
+      "(forget some first): " + notKept.join(", ") + "." : "");
   }
 
   // ---- reports --------------------------------------------------------------
@@ -682,6 +683,21 @@
     addFiles(event.dataTransfer.files).catch((e) => { status.textContent = String(e); });
   });
   $("#diff-run").addEventListener("click", runCompare);
+  $("#clear").addEventListener("click", () => {
+    files.clear();
+    fullSizes.clear();
+    showing++;
+    later.length = 0;
+    try {
+      guarded("forgetting the files", () => core._zem_page_forget());
+    } catch (error) {
+      status.textContent = error.message;
+    }
+    $("#reports").replaceChildren();
+    $("#diff-result").replaceChildren();
+    renderCompareChoices();
+    status.textContent = "No files.";
+  });
 
   startCore().then(() => {
     status.textContent = "Ready: choose or drop data files.";

@@ -381,6 +381,7 @@ await check("hostile files neither hang nor break the page", async () => {
     return name;
   });
   for (let i = 0; i < names.length; i += 16) {
+    await page.click("#clear");
     await choose(page, names.slice(i, i + 16).map((n) => join(plain, n)));
     const shown = await page.$$eval("article.report", (all) => all.length);
     assert(shown >= Math.min(16, names.length - i), "every file got a report");

@@ -11,7 +11,7 @@ here="$root/tests/web"
 out="$root/build/web-test"
 
 "$root/scripts/build.sh" web -- zem_page
-"$root/scripts/build.sh" web-host -DZEM_BUILD_TESTS=ON -- zem zemtool make_page_fixtures
+"$root/scripts/build.sh" web-host -DZEM_BUILD_TESTS=ON -- zem zemtool make_page_fixtures make_page_seeds
 
 # puppeteer-core as the lock file pins it, installed again only when the lock
 # file changed (npm ci; no install scripts run).
@@ -22,6 +22,7 @@ fi
 rm -rf "$out"
 mkdir -p "$out"
 "$root/build/web-host/bin/make_page_fixtures" "$out/fixtures"
-# The fuzz seeds and what the fuzzers found, where the fuzz target has run.
+"$root/build/web-host/bin/make_page_seeds" "$out/seeds"
+# The fuzz seeds, and what the fuzzers found where the fuzz target has run.
 node "$here/page_test.mjs" "$root/build/web/zem-page.html" "$root/build/web-host/bin/zemtool" "$out/fixtures" \
-  "$out" "$root/build/fuzz/seeds" "$root/build/fuzz/corpus" | tee "$out/test.log"
+  "$out" "$out/seeds" "$root/build/fuzz/corpus" | tee "$out/test.log"
