@@ -3,7 +3,7 @@
 // zemtool's targets the examples (examples/*.json) built, and their dumps and
 // those of the files.
 //     make_seeds FOLDER      writes FOLDER/open_query, FOLDER/merge, FOLDER/wide_open,
-//                            FOLDER/zemtool_build, FOLDER/zemtool_bytes
+//                            FOLDER/calls, FOLDER/zemtool_build, FOLDER/zemtool_bytes
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -156,7 +156,7 @@ int main(int argc, char **argv)
         return 2;
     }
     fs::path root = argv[1];
-    for (const char *target : {"open_query", "merge", "wide_open", "zemtool_build", "zemtool_bytes"}) {
+    for (const char *target : {"open_query", "merge", "wide_open", "calls", "zemtool_build", "zemtool_bytes"}) {
         fs::create_directories(root / target);
     }
     int n = 0;
@@ -167,6 +167,22 @@ int main(int argc, char **argv)
     for (const std::string &name : std::vector<std::string>{"ad.zem", "ed.zem", "missing.zem", "3/ad.zem", "xad.zemad.zem",
                                     std::string(300, 'a') + "ad.zem"}) {
         Write(root / "wide_open" / ("seed" + std::to_string(n++)), Utf16(name));
+    }
+    // calls: four bytes of name kind, system failures, argument cases and an
+    // amount, then a file: each name kind, each failure and each argument
+    // case on its own, on a valid pair's base, and every file plainly.
+    n = 0;
+    auto call = [&](uint8_t kind, uint8_t failures, uint8_t cases, uint8_t amount, const Bytes &file) {
+        Bytes input{kind, failures, cases, amount};
+        input.insert(input.end(), file.begin(), file.end());
+        Write(root / "calls" / ("seed" + std::to_string(n++)), input);
+    };
+    const Bytes valid = File(3);
+    for (uint8_t kind = 0; kind < 13; kind++) call(kind, 0, 0, 40, valid);
+    for (uint8_t failures : {1, 2, 3, 4, 8, 16, 24, 64, 128, 192}) call(1, failures, 0, 30, valid);
+    for (uint8_t cases = 1; cases != 0; cases = static_cast<uint8_t>(cases << 1)) call(0, 0, cases, 9, valid);
+    for (const Bytes &file : Files()) {
+        if (file.size() <= zem::format::DataFileSize(16)) call(0, 0, 0, 0, file);
     }
     ZemtoolSeeds(root);
     return 0;

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and runs them on seeds made by the fixture
-# builder, once for each path the field copies can take (SSE2, as the x86-64
-# builds copy; eight-byte words, as the 32-bit zem.dll copies; unit by unit), the
-# three targets on the three paths all at once, on one corpus per target. Then
-# it measures the corpora's coverage of src/ (clang source-based coverage) and
-# replays the seeds and corpora through libzem.so and both zem.dll.
+# Builds the fuzz targets with clang and runs them on seeds that the fixture
+# builder makes, once for each path the field copies can take, all at once, on
+# one corpus per target. Every shipped binary copies with SSE2 (libzem.so, the
+# 64-bit zem.dll, and the 32-bit zem.dll, built with -msse2), so that path gets
+# the full time; the eight-byte-word path (no shipped build: a compiler
+# without SSE2) and the unit-by-unit path (the word build's last units of a
+# field, here forced for whole fields) get a third of it each, and zemtool's targets, whose work
+# the copies do not change, run on the first path only. Then it measures the
+# corpora's coverage (scripts/coverage.sh fuzz) and replays the seeds and
+# corpora through libzem.so and both zem.dll.
 # Fails when any target finds a crash, a leak, undefined behaviour or a broken
 # contract (the input that found it is kept under build/fuzz/artifacts/), or
 # when the targets' answers differ.
-#   fuzz/run.sh [SECONDS]     seconds for each path (60 by default)
-#   ZEM_FUZZ_PATHS="sse2 words units"   the paths to fuzz
+#   fuzz/run.sh [SECONDS]     seconds on the SSE2 path (60 by default)
+#   ZEM_FUZZ_PATHS="sse2 words units"   the paths to fuzz, the first one for SECONDS
 #   ZEM_REPLAY_SAMPLE=N                 replay only N inputs (0, the default: all)
 #   ZEM_REPLAY=0                        no replay (the test command runs it itself)
 #   ZEM_JOBS=N                          build jobs for each of the builds (all cores)
@@ -18,9 +22,19 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 build="$root/build/fuzz"
 read -r -a paths <<< "${ZEM_FUZZ_PATHS:-sse2 words units}"
-# zemtool_build and zemtool_bytes fuzz zemtool itself (build, dump, check).
-targets=(open_query merge wide_open zemtool_build zemtool_bytes)
-fuzzers=(fuzz_open_query fuzz_merge fuzz_wide_open fuzz_zemtool_build fuzz_zemtool_bytes)
+# The library's targets on every path; zemtool_build and zemtool_bytes fuzz
+# zemtool itself (build, dump, check), on the first path.
+library_targets=(open_query merge wide_open calls)
+zemtool_targets=(zemtool_build zemtool_bytes)
+targets=("${library_targets[@]}" "${zemtool_targets[@]}")
+fuzzers=("${targets[@]/#/fuzz_}")
+# The targets and seconds of each path.
+path_targets() {  # PATH
+  if [ "$1" = "${paths[0]}" ]; then echo "${targets[@]}"; else echo "${library_targets[@]}"; fi
+}
+path_seconds() {  # PATH
+  if [ "$1" = "${paths[0]}" ]; then echo "$seconds"; else echo $(( seconds / 3 > 10 ? seconds / 3 : 10 )); fi
+}
 
 # Two builds per copy path: one to fuzz, one with coverage instrumentation.
 configure() {  # FOLDER CMAKE-ARGUMENTS...
@@ -59,9 +73,9 @@ mkdir -p "$build/artifacts"
 status=0
 pids=()
 for path in "${paths[@]}"; do
-  for target in "${targets[@]}"; do
+  for target in $(path_targets "$path"); do
     mkdir -p "$build/corpus/$target"
-    "$build/$path/bin/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 \
+    "$build/$path/bin/fuzz_$target" -max_total_time="$(path_seconds "$path")" -print_final_stats=1 -timeout=10 \
       -rss_limit_mb=2048 -artifact_prefix="$build/artifacts/$path-$target-" \
       "$build/corpus/$target" "$build/seeds/$target" > "$build/$path-$target.log" 2>&1 &
     pids+=($!)
@@ -69,7 +83,7 @@ for path in "${paths[@]}"; do
 done
 i=0
 for path in "${paths[@]}"; do
-  for target in "${targets[@]}"; do
+  for target in $(path_targets "$path"); do
     log="$build/$path-$target.log"
     job=${pids[$i]}
     i=$((i + 1))
@@ -83,7 +97,7 @@ for path in "${paths[@]}"; do
         status=1
         continue
       fi
-      echo "fuzz $target ($path copies): ${seconds} s, $runs executions, no finding"
+      echo "fuzz $target ($path copies): $(path_seconds "$path") s, $runs executions, no finding"
     else
       echo "fuzz $target ($path copies): FINDING, see $log and $build/artifacts/" >&2
       tail -n 30 "$log" >&2
@@ -93,40 +107,12 @@ for path in "${paths[@]}"; do
 done
 [ $status -eq 0 ] || exit $status
 
-# Coverage of src/ by the seeds and the corpora, each path's build on its own
-# (the paths compile different code from the same lines, which one profile
-# cannot hold); each target runs once over them.
-rm -rf "$build/profiles"
-coverage() {  # PATH
-  local path=$1 target objects=()
-  mkdir -p "$build/profiles/$path"
-  for target in "${targets[@]}"; do
-    LLVM_PROFILE_FILE="$build/profiles/$path/$target.profraw" "$build/coverage-$path/bin/fuzz_$target" \
-      -runs=0 "$build/corpus/$target" "$build/seeds/$target" > "$build/coverage-$path-$target.log" 2>&1
-    objects+=(-object "$build/coverage-$path/bin/fuzz_$target")
-  done
-  local profile="$build/profiles/$path.profdata"
-  llvm-profdata merge -sparse "$build/profiles/$path"/*.profraw -o "$profile"
-  # (llvm-cov warns of functions with mismatched data: each target's own
-  # LLVMFuzzerTestOneInput, one name with three bodies; none is in src/.)
-  llvm-cov report "${objects[@]:1}" -instr-profile="$profile" "$root/src" \
-    > "$build/coverage-$path.txt" 2> "$build/coverage-$path.log"
-  llvm-cov show "${objects[@]:1}" -instr-profile="$profile" -show-branches=count "$root/src" \
-    > "$build/coverage-$path-lines.txt" 2>> "$build/coverage-$path.log"
-}
-# The paths side by side, reported in their order.
-pids=()
-for path in "${paths[@]}"; do
-  coverage "$path" &
-  pids+=($!)
-done
-for i in "${!paths[@]}"; do
-  path=${paths[$i]}
-  wait "${pids[$i]}" || { echo "fuzz: the coverage of the $path build failed, see $build/coverage-$path*.log" >&2; exit 1; }
-  awk -v path="$path" -v report="build/fuzz/coverage-$path.txt" '$1 == "TOTAL" {
-      printf "coverage of src/ by the corpora (%s copies): %s of lines, %s of branches (%s)\n",
-             path, $10, $13, report }' "$build/coverage-$path.txt"
-done
+# Coverage by the seeds and the corpora, each path's build on its own (the
+# paths compile different code from the same lines, which one profile cannot
+# hold): the rows of the table scripts/coverage.sh writes.
+ZEM_FUZZ_PATHS="${paths[*]}" "$root/scripts/coverage.sh" fuzz > "$build/coverage.log" 2>&1 ||
+  { tail -n 40 "$build/coverage.log" >&2; echo "fuzz: the corpora's coverage failed, see $build/coverage.log" >&2; exit 1; }
+grep '^| fuzz corpora' "$build/coverage.log" | sed 's/^/coverage: /'
 
 [ "${ZEM_REPLAY:-1}" != 0 ] || exit 0
 "$root/tests/replay/replay.sh" --sample "${ZEM_REPLAY_SAMPLE:-0}" \

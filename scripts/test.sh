@@ -27,9 +27,11 @@ usage: test.sh [TARGET...]
     web           the page (zem-page.html, the core as WebAssembly) in headless
                   chromium, driven as a user drives it, against the native zemtool;
                   the byte map's screenshot and the benchmark figure in build/web-test
-    fuzz          a smoke run of each fuzz target on each path of the field copies
-                  (\$ZEM_FUZZ_SECONDS per path, 60 by default), their coverage of
-                  src/, and \$ZEM_REPLAY_SAMPLE (300) of the inputs replayed through
+    fuzz          a smoke run of each fuzz target on the SSE2 path of the field
+                  copies, which every shipped binary takes (\$ZEM_FUZZ_SECONDS, 60
+                  by default), and of the library's on the other two for a third
+                  of that; the corpora's coverage (scripts/coverage.sh fuzz), and
+                  \$ZEM_REPLAY_SAMPLE (300) of the inputs replayed through
                   libzem.so and both zem.dll, compared
     bench         every benchmark case once, natively and for both DLLs under Wine
     analyze       clang-tidy and GCC's -fanalyzer over src/; fails on any finding

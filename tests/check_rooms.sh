@@ -29,7 +29,7 @@ tools/zemtool          include src/common src/datafile src/query src/interface t
 tests/support          include src/common src/datafile tools/builder
 tests/unit             include src/common src/platform src/platform/posix src/platform/web src/datafile src/query src/interface tools/builder tests/support
 tests                  include src/common src/datafile src/query tools/builder tools/library_host tools/zemtool tests/support
-fuzz                   include src/common src/datafile src/query src/interface tools/builder tools/zemtool tests/support
+fuzz                   include src/common src/datafile src/query src/platform/posix src/interface tools/builder tools/zemtool tests/support
 bench                  include src/common src/datafile src/query src/interface tools/builder tools/library_host tests/support
 web                    include src/common src/platform src/platform/web src/datafile src/query src/interface tools/builder tools/library_host tools/zemtool
 '

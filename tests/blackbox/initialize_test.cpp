@@ -36,6 +36,14 @@ TEST_P(InitializeTest, RefusesANullTable)
     EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_PARAMETER);
 }
 
+// A table whose size word would run past the end of the address space: no
+// system has memory there, natively the one table besides null refused unread.
+TEST_P(InitializeTest, RefusesATableThatWrapsAroundTheAddressSpace)
+{
+    EXPECT_FALSE(Initialize(reinterpret_cast<void *>(~static_cast<uintptr_t>(1))));
+    EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_PARAMETER);
+}
+
 TEST_P(InitializeTest, RefusesATableOneByteTooSmallAndLeavesItAlone)
 {
     uint8_t memory[64];

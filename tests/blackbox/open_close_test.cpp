@@ -1,4 +1,5 @@
 // open_close_test.cpp -- finding, reading and releasing data files through the table.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,8 @@
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "forked_child.h"
 #endif
 
 namespace {
@@ -48,6 +51,11 @@ TEST(OpenTest, RefusesNullArgumentsAndLeavesTheHandleAlone)
     EXPECT_FALSE(table.pfnOpen(&handle, nullptr));
     EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_PARAMETER);
     EXPECT_EQ(handle, kPoisonHandle);
+
+    // A handle pointer whose bytes would run past the end of the address space.
+    host::SetLastError(host::kPoisonError);
+    EXPECT_FALSE(table.pfnOpen(reinterpret_cast<HZEMDATA *>(~static_cast<uintptr_t>(1)), "anything.zem"));
+    EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_PARAMETER);
 }
 
 TEST(OpenTest, WideNameThatCannotBeConvertedLeavesTheHandleAlone)
@@ -405,6 +413,7 @@ bool OpenUnprivileged(const std::string &name, blackbox::OpenResult &result)
     }
     int channel[2];
     if (pipe(channel) != 0) return false;
+    std::fflush(nullptr);  // the child's exit must not write the parent's output again
     pid_t child = fork();
     if (child == 0) {
         close(channel[0]);
@@ -415,7 +424,7 @@ bool OpenUnprivileged(const std::string &name, blackbox::OpenResult &result)
         message[0] = dropped ? 1 : 0;
         std::memcpy(message + 1, &opened, sizeof opened);
         ssize_t written = write(channel[1], message, sizeof message);
-        _exit(written == static_cast<ssize_t>(sizeof message) ? 0 : 1);
+        support::EndForkedChild(written == static_cast<ssize_t>(sizeof message) ? 0 : 1);
     }
     close(channel[1]);
     char message[1 + sizeof result] = {};

@@ -217,6 +217,37 @@ TEST_F(QueryProtocolTest, ANullCountPointerIsRefusedAndNothingIsWritten)
     EXPECT_TRUE(Untouched(r.buffer));
 }
 
+// Output words and buffers whose bytes would run past the end of the address
+// space: no system has memory there, and natively that is all the check sees.
+TEST_F(QueryProtocolTest, OutputsThatWrapAroundTheAddressSpaceAreRefusedUnwritten)
+{
+    auto *wrappingWord = reinterpret_cast<ZEM_DWORD *>(~static_cast<uintptr_t>(1));
+    auto *wrappingBuffer = reinterpret_cast<uint8_t *>(~static_cast<uintptr_t>(15));
+    ZEM_DWORD needed = kPoisonCount, returned = kPoisonCount;
+    host::SetLastError(host::kPoisonError);
+    EXPECT_FALSE(table_.pfnGetInfo(handle_, 1, nullptr, 0, wrappingWord));
+    EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_PARAMETER);
+    host::SetLastError(host::kPoisonError);
+    EXPECT_FALSE(table_.pfnEnumEntries(handle_, 1, nullptr, 0, &needed, wrappingWord));
+    EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_PARAMETER);
+    host::SetLastError(host::kPoisonError);
+    EXPECT_FALSE(table_.pfnEnumEntries(handle_, 1, nullptr, 0, wrappingWord, &returned));
+    EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(needed, kPoisonCount);
+    EXPECT_EQ(returned, kPoisonCount);
+
+    // The buffer is tested after the sizes are reported.
+    host::SetLastError(host::kPoisonError);
+    EXPECT_FALSE(table_.pfnGetInfo(handle_, 1, wrappingBuffer, 118, &needed));
+    EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(needed, 118u);
+    host::SetLastError(host::kPoisonError);
+    EXPECT_FALSE(table_.pfnEnumEntries(handle_, 2, wrappingBuffer, 154 * kEntries, &needed, &returned));
+    EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(needed, 154 * kEntries);
+    EXPECT_EQ(returned, kEntries);
+}
+
 TEST_F(QueryProtocolTest, HandlesThatAreNotOpenImagesAreRefusedBeforeAnythingElse)
 {
     blackbox::OpenResult closed = blackbox::OpenNarrow(file_->path());

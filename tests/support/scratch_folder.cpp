@@ -44,9 +44,13 @@ std::string TemporaryFolder::Join(const std::string &name) const { return (fs::p
 
 const std::string &ProcessFolder(const std::string &prefix)
 {
+    // Only the process that made it removes it: a forked child that ends
+    // through exit (a coverage build's, see forked_child.h) leaves it alone.
+    static const int owner = ZEM_PROCESS_ID();
     static const std::string *folder = [&prefix] {
         auto *made = new std::string(UniquePath(prefix));
         std::atexit([] {
+            if (ZEM_PROCESS_ID() != owner) return;
             std::error_code ignored;
             fs::remove_all(*folder, ignored);
         });

@@ -22,8 +22,9 @@ private:
     std::string path_;
 };
 
-// One folder for the whole process, made on first use and removed at exit. Its
-// name outlives static destruction, so exit handlers may still use it.
+// One folder for the whole process, made on first use and removed at its exit
+// (never a forked child's). Its name outlives static destruction, so exit
+// handlers may still use it.
 const std::string &ProcessFolder(const std::string &prefix);
 
 }  // namespace support

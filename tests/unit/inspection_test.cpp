@@ -11,6 +11,7 @@
 #include "file_writer.h"
 #include "interface/inspection.h"
 #include "interface/operations.h"
+#include "platform/posix/fault_injection.h"
 #include "scratch_folder.h"
 
 namespace {
@@ -103,6 +104,48 @@ TEST_F(InspectionTest, BytesAreJudgedAsTheOpenJudgesAFile)
     EXPECT_EQ(zem::InspectBytes(damaged).verdict, zem::ImageVerdict::BadMagic);
     EXPECT_FALSE(zem::InspectBytes(damaged).image);
     EXPECT_TRUE(zem::InspectBytes({}).empty);
+}
+
+TEST_F(InspectionTest, NoMemoryForTheImageIsSaidAndNoImageIsKept)
+{
+    std::vector<uint8_t> valid = zem::BuildDataFile(Set(1, {MakeEntry(1, u"A", u"a")}));
+    zem::fault_injection::HeapFailAfter(0);
+    zem::BytesInspection judged = zem::InspectBytes(valid);
+    zem::fault_injection::HeapFailAfter(-1);
+    EXPECT_TRUE(judged.outOfMemory);
+    EXPECT_FALSE(judged.image);
+}
+
+TEST_F(InspectionTest, AHeaderNumberIsReadByItsNameAndOtherNamesGiveZero)
+{
+    std::vector<uint8_t> bytes = zem::BuildDataFile(Set(1, {MakeEntry(1, u"A", u"a"), MakeEntry(2, u"B", u"b")}));
+    EXPECT_EQ(zem::HeaderNumber(bytes.data(), "entryCount"), 2u);
+    EXPECT_EQ(zem::HeaderNumber(bytes.data(), "totalSize"), bytes.size());
+    EXPECT_EQ(zem::HeaderNumber(bytes.data(), "magic"), 0u);  // a field, but no number
+    EXPECT_EQ(zem::HeaderNumber(bytes.data(), "noSuchField"), 0u);
+}
+
+TEST_F(InspectionTest, ANameWithNowhereToBeLookedUpOpensNothing)
+{
+    unsetenv("ZEM_PRINTER_DRIVER_DIR");
+    zem::NameResolution resolution{};
+    zem::OwnedImage image = zem::OpenInspectedImage("missingad.zem", resolution);
+    EXPECT_FALSE(image);
+    EXPECT_TRUE(resolution.failure.failed);
+    EXPECT_TRUE(resolution.failure.coded);
+    EXPECT_EQ(resolution.failure.code, ZEM_ERROR_ENVVAR_NOT_FOUND);
+}
+
+TEST_F(InspectionTest, ACompanionThatCannotBeOpenedIsUnreadableWithTheOpensCode)
+{
+    std::vector<uint8_t> base = zem::BuildDataFile(Set(1, {MakeEntry(1, u"A", u"a")}));
+    std::string basePath = Write("folderad.zem", base);
+    std::filesystem::create_directory(folder_.Join("foldered.zem"));
+    zem::BytesInspection judged = zem::InspectBytes(base);
+    zem::CompanionInspection inspection = zem::InspectCompanion(basePath.c_str(), judged.image.get());
+    EXPECT_EQ(inspection.outcome, CompanionOutcome::Unreadable);
+    EXPECT_TRUE(inspection.failure.coded);
+    EXPECT_EQ(inspection.failure.code, 5u);  // ERROR_ACCESS_DENIED, as for any folder
 }
 
 // One row per fate of a companion, with what the plan must say.

@@ -51,4 +51,23 @@ TEST_P(WideToNarrowTest, EncodesTheCodePointInItsLength)
 INSTANTIATE_TEST_SUITE_P(Boundaries, WideToNarrowTest, ::testing::ValuesIn(kBoundaries),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A surrogate that is not half of a pair has no UTF-8 form: the conversion
+// fails with ERROR_NO_UNICODE_TRANSLATION, whatever stands beside it.
+TEST(WideToNarrowRefusalTest, AnUnpairedSurrogateIsRefused)
+{
+    const std::u16string unpaired[] = {
+        u"a\xD800z",        // a high surrogate before a letter
+        u"a\xDBFF\xD800",  // before another high one
+        u"a\xD800",        // at the end
+        u"a\xDC00z",        // a low surrogate with none before it
+    };
+    for (const std::u16string &wide : unpaired) {
+        SCOPED_TRACE(testing::Message() << "units " << wide.size());
+        zem::platform::PathBuffer narrow;
+        zem::platform::SetLastError(0);
+        EXPECT_EQ(zem::platform::WideToNarrow(wide.c_str(), narrow), 0);
+        EXPECT_EQ(zem::platform::GetLastError(), 1113u);
+    }
+}
+
 }  // namespace
