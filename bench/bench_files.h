@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "format_facts.h"
+
 namespace bench {
 
 std::string PlainFile(int entries);            // 1 or 256
@@ -16,10 +18,6 @@ std::string CompanionFile(int sharedKeys);     // its companion
 // (256 entries) is neither of its two images, so a merged image is built.
 std::string BuiltMergeBaseFile();
 std::string BuiltMergeCompanionFile();
-
-// Record sizes of the query levels, indexed by level.
-constexpr unsigned kInfoSizes[] = {0, 118, 70};
-constexpr unsigned kEntrySizes[] = {0, 252, 154, 259};
 
 }  // namespace bench
 

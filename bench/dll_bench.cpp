@@ -22,6 +22,7 @@
 #include "crash_report.h"
 #include "library_host.h"
 #include "plain_queries.h"
+#include "speed_targets.h"
 #include "zem.h"
 
 namespace {
@@ -132,6 +133,29 @@ double Seconds(const Loop &loop, int iterations)
     loop(iterations);
     QueryPerformanceCounter(&end);
     return static_cast<double>(end.QuadPart - start.QuadPart) / frequency;
+}
+
+// The Windows column of bench/speed_targets.txt for an operation held to a
+// baseline.
+double Target(const char *operation, const char *baseline)
+{
+    const char *text = ZEM_SPEED_TARGETS;
+    while (*text != '\0') {
+        const char *end = std::strchr(text, '\n');
+        std::string line(text, end ? end : text + std::strlen(text));
+        text = end ? end + 1 : text + line.size();
+        char op[32], base[32], native[16], windows[16];
+        if (line.empty() || line[0] == '#' ||
+            std::sscanf(line.c_str(), "%31s %31s %15s %15s", op, base, native, windows) != 4) {
+            continue;
+        }
+        if (std::strcmp(op, operation) == 0 && std::strcmp(base, baseline) == 0 && std::strcmp(windows, "-") != 0) {
+            return std::atof(windows);
+        }
+    }
+    std::fprintf(stderr, "bench: bench/speed_targets.txt holds no Windows target of %s over %s\n", operation,
+                 baseline);
+    std::exit(2);
 }
 
 struct Pair {
@@ -296,23 +320,25 @@ int main(int argc, char **argv)
     // the file's size.
     DWORD imageSize = 0;
     void *image = ReadIntoBlock(bench::PlainFile(256), &imageSize);
-    std::vector<uint8_t> buffer(bench::kEntrySizes[3] * 256), source(buffer.size(), 0x5A);
+    std::vector<uint8_t> buffer(facts::kEntryRecordSizes[3] * 256), source(buffer.size(), 0x5A);
 
     std::vector<Pair> pairs;
     for (int entries : {1, 256}) {
         std::string path = bench::PlainFile(entries);
-        pairs.push_back({"open/" + std::to_string(entries), "read/" + std::to_string(entries), 1.15,
+        pairs.push_back({"open/" + std::to_string(entries), "read/" + std::to_string(entries), Target("open", "plain-read"),
                          Repeat([path] { OpenAndClose(path); }), Repeat([path] { PlainRead(path); })});
     }
     for (int shared : {0, 128, 256}) {
         std::string base = bench::BaseFile(shared), companion = bench::CompanionFile(shared);
-        pairs.push_back({"merge/" + std::to_string(shared), "readboth/" + std::to_string(shared), 1.3,
+        pairs.push_back({"merge/" + std::to_string(shared), "readboth/" + std::to_string(shared),
+                         Target("merge", "plain-read-both"),
                          Repeat([base] { OpenAndClose(base); }),
                          Repeat([base, companion] { PlainReadBoth(base, companion); })});
     }
     for (unsigned level : {1u, 2u}) {
-        std::size_t size = bench::kInfoSizes[level];
-        pairs.push_back({"info/" + std::to_string(level), "probe+memcpy/" + std::to_string(size), 1.2,
+        std::size_t size = facts::kInfoRecordSizes[level];
+        pairs.push_back({"info/" + std::to_string(level), "probe+memcpy/" + std::to_string(size),
+                         Target("info", "probe+memcpy"),
                          Repeat([&, level] { GetInfo(handle, level, buffer); Clobber(buffer.data()); }),
                          Repeat([&, size] {
                              if (IsBadWritePtr(image, imageSize)) Fail("IsBadWritePtr");
@@ -322,7 +348,8 @@ int main(int argc, char **argv)
     }
     // The same query written plainly, into the same buffer.
     for (unsigned level : {1u, 2u}) {
-        pairs.push_back({"info/" + std::to_string(level), "plain info/" + std::to_string(level), 1.0,
+        pairs.push_back({"info/" + std::to_string(level), "plain info/" + std::to_string(level),
+                         Target("info", "plain-info"),
                          Repeat([&, level] { GetInfo(handle, level, buffer); Clobber(buffer.data()); }),
                          Repeat([&, level] {
                              ZEM_DWORD needed;
@@ -333,8 +360,8 @@ int main(int argc, char **argv)
                          })});
     }
     for (unsigned level : {1u, 2u, 3u}) {
-        std::size_t size = bench::kEntrySizes[level] * 256;
-        pairs.push_back({"enum/" + std::to_string(level), "memcpy/" + std::to_string(size), 2.0,
+        std::size_t size = facts::kEntryRecordSizes[level] * 256;
+        pairs.push_back({"enum/" + std::to_string(level), "memcpy/" + std::to_string(size), Target("enum", "memcpy"),
                          Repeat([&, level] { EnumEntries(handle, level, buffer); Clobber(buffer.data()); }),
                          Repeat([&, size] {
                              std::memcpy(buffer.data(), source.data(), size);

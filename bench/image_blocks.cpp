@@ -138,7 +138,7 @@ int main()
     report("merge 128 + 128 into 256 entries", Count(smaller, [&] { bench::OpenAndClose(base); }), 2);
 
     void *handle = bench::OpenPlain256();
-    std::vector<uint8_t> buffer(bench::kEntrySizes[3] * 256);
+    std::vector<uint8_t> buffer(facts::kEntryRecordSizes[3] * 256);
     Census queries = Count(0, [&] {
         for (unsigned level = 1; level <= 2; level++) bench::GetInfo(handle, level, buffer);
         for (unsigned level = 1; level <= 3; level++) bench::EnumEntries(handle, level, buffer);

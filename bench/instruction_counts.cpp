@@ -44,15 +44,15 @@ int main(int argc, char **argv)
         operation = [base, companion] { bench::PlainReadBoth(base, companion); };
     } else if (name == "info1" || name == "info2") {
         unsigned level = static_cast<unsigned>(shared("info"));
-        buffer.resize(bench::kInfoSizes[level]);
+        buffer.resize(facts::kInfoRecordSizes[level]);
         operation = [&, level] { bench::GetInfo(handle, level, buffer); };
     } else if (name == "plaininfo1" || name == "plaininfo2") {
         unsigned level = static_cast<unsigned>(shared("plaininfo"));
-        buffer.resize(bench::kInfoSizes[level]);
+        buffer.resize(facts::kInfoRecordSizes[level]);
         operation = [&, level] { bench::PlainInfo(handle, level, buffer); };
     } else if (name == "enum1" || name == "enum2" || name == "enum3") {
         unsigned level = static_cast<unsigned>(shared("enum"));
-        buffer.resize(bench::kEntrySizes[level] * 256);
+        buffer.resize(facts::kEntryRecordSizes[level] * 256);
         operation = [&, level] { bench::EnumEntries(handle, level, buffer); };
     } else if (name.rfind("memcpy", 0) == 0) {
         std::size_t size = static_cast<std::size_t>(shared("memcpy"));

@@ -2,6 +2,8 @@
  * the code is plain C but for thread_local. */
 #include "plain_queries.h"
 
+#include "format_facts.h"
+
 #include <cstring>
 #include <cstdint>
 
@@ -34,18 +36,18 @@ ZEM_BOOL PlainGetDataSetInfo(HZEMDATA hData, ZEM_DWORD level, uint8_t *pInfo, ZE
 {
     const uint8_t *image = (const uint8_t *)hData;
     uint32_t totalSize, entryCount, required, i;
-    if (PLAIN_BAD_WRITE(image, 16)) return PLAIN_FAIL(6);
-    totalSize = Load32(image + 8);
+    if (PLAIN_BAD_WRITE(image, facts::kFixedHeaderSize)) return PLAIN_FAIL(6);
+    totalSize = Load32(image + facts::kTotalSizeOffset);
     if (PLAIN_BAD_WRITE(image, totalSize)) return PLAIN_FAIL(6);
-    entryCount = Load32(image + 12);
-    if (std::memcmp(image, "ZEMF", 4) != 0 || entryCount == 0 || entryCount > 256 ||
-        Load32(image + 4) != 0x01000000u || totalSize != 150 + 361 * entryCount) {
+    entryCount = Load32(image + facts::kEntryCountOffset);
+    if (std::memcmp(image, "ZEMF", 4) != 0 || entryCount == 0 || entryCount > facts::kMaxEntries ||
+        Load32(image + facts::kVersionOffset) != 0x01000000u || totalSize != facts::FileSize(entryCount)) {
         return PLAIN_FAIL(6);
     }
     if (level == 1) {
-        required = 118;
+        required = facts::kInfoRecordSizes[1];
     } else if (level == 2) {
-        required = 70;
+        required = facts::kInfoRecordSizes[2];
     } else {
         return PLAIN_FAIL(124);
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench_operations.h"
+#include "format_facts.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ void BM_GetInfo(benchmark::State &state)
 {
     void *handle = bench::OpenPlain256();
     unsigned level = static_cast<unsigned>(state.range(0));
-    std::vector<uint8_t> buffer(bench::kInfoSizes[level]);
+    std::vector<uint8_t> buffer(facts::kInfoRecordSizes[level]);
     for (auto _ : state) {
         bench::GetInfo(handle, level, buffer);
         benchmark::DoNotOptimize(buffer.data());
@@ -54,7 +55,7 @@ void BM_PlainInfo(benchmark::State &state)
 {
     void *handle = bench::OpenPlain256();
     unsigned level = static_cast<unsigned>(state.range(0));
-    std::vector<uint8_t> buffer(bench::kInfoSizes[level]);
+    std::vector<uint8_t> buffer(facts::kInfoRecordSizes[level]);
     for (auto _ : state) {
         bench::PlainInfo(handle, level, buffer);
         benchmark::DoNotOptimize(buffer.data());
@@ -66,7 +67,7 @@ void BM_Enum(benchmark::State &state)
 {
     void *handle = bench::OpenPlain256();
     unsigned level = static_cast<unsigned>(state.range(0));
-    std::vector<uint8_t> buffer(bench::kEntrySizes[level] * 256);
+    std::vector<uint8_t> buffer(facts::kEntryRecordSizes[level] * 256);
     for (auto _ : state) {
         bench::EnumEntries(handle, level, buffer);
         benchmark::DoNotOptimize(buffer.data());
@@ -93,7 +94,13 @@ BENCHMARK(BM_PlainReadBoth)->Arg(0)->Arg(128)->Arg(256);
 BENCHMARK(BM_GetInfo)->Arg(1)->Arg(2);
 BENCHMARK(BM_PlainInfo)->Arg(1)->Arg(2);
 BENCHMARK(BM_Enum)->Arg(1)->Arg(2)->Arg(3);
-BENCHMARK(BM_Memcpy)->Arg(118)->Arg(70)->Arg(252 * 256)->Arg(154 * 256)->Arg(259 * 256);
+// The records' sizes: the information levels', and each entry level's for 256 entries.
+BENCHMARK(BM_Memcpy)
+    ->Arg(facts::kInfoRecordSizes[1])
+    ->Arg(facts::kInfoRecordSizes[2])
+    ->Arg(facts::kEntryRecordSizes[1] * 256)
+    ->Arg(facts::kEntryRecordSizes[2] * 256)
+    ->Arg(facts::kEntryRecordSizes[3] * 256);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 
 #include "file_writer.h"
 #include "filled_table.h"
+#include "format_facts.h"
 #include "scratch_folder.h"
 
 #include <cstdio>
@@ -16,7 +17,6 @@ namespace fuzz {
 namespace {
 
 constexpr uint8_t kCanary = 0xCD;
-constexpr ZEM_DWORD kRecordSizes[] = {0, 252, 154, 259};
 
 void Require(bool condition, const char *what)
 {
@@ -43,9 +43,9 @@ void QueryWithBuffer(HZEMDATA handle, bool enumeration, ZEM_DWORD level, ZEM_DWO
     }
     if (enumeration) {
         Require(count >= 1 && count <= 256, "entry count within 1..256");
-        Require(needed == kRecordSizes[level] * count, "required size is record size x count");
+        Require(needed == facts::kEntryRecordSizes[level] * count, "required size is record size x count");
     } else {
-        Require(needed == (level == 1 ? 118u : 70u), "information size");
+        Require(needed == facts::kInfoRecordSizes[level], "information size");
     }
     Require(!ok || size >= needed, "no success with a short buffer");
     for (std::size_t i = ok ? needed : 0; i < buffer.size(); i++) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data_file_builder.h"
+#include "format_facts.h"
 #include "zemtool.h"
 
 namespace fs = std::filesystem;
@@ -42,16 +43,16 @@ std::vector<Bytes> Files()
     b[0] = 'z';
     files.push_back(b);
     b = File(2);
-    zem::PutU32(b, 4, 1);
+    zem::PutU32(b, facts::kVersionOffset, 1);
     files.push_back(b);
     b = File(2);
-    zem::PutU32(b, 12, 0);
+    zem::PutU32(b, facts::kEntryCountOffset, 0);
     files.push_back(b);
     b = File(2);
-    zem::PutU32(b, 12, 257);
+    zem::PutU32(b, facts::kEntryCountOffset, facts::kMaxEntries + 1);
     files.push_back(b);
     b = File(2);
-    zem::PutU32(b, 8, 150 + 2 * 361 + 1);
+    zem::PutU32(b, facts::kTotalSizeOffset, facts::FileSize(2) + 1);
     files.push_back(b);
     b = File(2);
     b.pop_back();

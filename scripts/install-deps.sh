@@ -13,7 +13,7 @@ packages=(
   clang libclang-rt-dev
   clang-tools lld llvm gdb
   libbenchmark-dev valgrind python3
-  util-linux clang-tidy
+  util-linux clang-tidy clang-format-14
   emscripten chromium nodejs
 )
 # npm for the page's browser test, from Debian only where no npm is there: a

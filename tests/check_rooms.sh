@@ -1,38 +1,31 @@
 #!/usr/bin/env bash
 # Each folder of the tree is a room with the rooms it may include, written once
-# in the table below (docs/ARCHITECTURE.md explains it). This check reads every
-# quoted include of every source file, finds the file it names as the compiler
-# would, and fails when that file's room is neither the includer's own room nor
-# one its row allows, or when the name leads to no file or to several. The core
-# rooms (common, datafile, query, interface) also include no system header: of
-# angle-bracket includes they take the C++ standard headers and the compiler's
-# intrinsics only, so that the platform layer stays the one door to the system.
+# in the table of docs/ARCHITECTURE.md ("The rooms"), which this check reads: the
+# first column names a row's rooms, the last the rooms they may include besides
+# themselves. It reads every quoted include of every source file, finds the file
+# it names as the compiler would, and fails when that file's room is neither the
+# includer's own room nor one its row allows, or when the name leads to no file
+# or to several. The core rooms (common, datafile, query, interface) also
+# include no system header: of angle-bracket includes they take the C++
+# standard headers and the compiler's intrinsics only, so that the platform
+# layer stays the one door to the system.
 #   check_rooms.sh SOURCE-ROOT
 set -euo pipefail
 root=$(cd "$1" && pwd)
 
-# room                 rooms it may include besides itself
-rules='
-include
-examples               include
-src/common             include
-src/platform           include src/common
-src/platform/win32     include src/common src/platform
-src/platform/posix     include src/common src/platform
-src/platform/web       include src/common src/platform
-src/datafile           include src/common src/platform
-src/query              include src/common src/platform src/datafile
-src/interface          include src/common src/platform src/datafile src/query
-tools/builder          include src/common src/datafile
-tools/library_host     include
-tools/zemtool          include src/common src/datafile src/query src/interface tools/builder tools/library_host
-tests/support          include src/common src/datafile tools/builder
-tests/unit             include src/common src/platform src/platform/posix src/platform/web src/datafile src/query src/interface tools/builder tests/support
-tests                  include src/common src/datafile src/query tools/builder tools/library_host tools/zemtool tests/support
-fuzz                   include src/common src/datafile src/query src/platform/posix src/interface tools/builder tools/zemtool tests/support
-bench                  include src/common src/datafile src/query src/interface tools/builder tools/library_host tests/support
-web                    include src/common src/platform src/platform/web src/datafile src/query src/interface tools/builder tools/library_host tools/zemtool
-'
+# "room  rooms it may include", one line per room, from the table's rows: the
+# names in backquotes of its first and last cells.
+rules=$(awk '
+  /^## / { inside = ($0 == "## The rooms") ; next }
+  inside && /^\| `/ {
+    cells = split($0, cell, "|")
+    allowed = ""
+    count = split(cell[cells - 1], part, "`")
+    for (i = 2; i <= count; i += 2) allowed = allowed " " part[i]
+    count = split(cell[2], part, "`")
+    for (i = 2; i <= count; i += 2) print part[i] allowed
+  }' "$root/docs/ARCHITECTURE.md")
+[ -n "$rules" ] || { echo "FAIL: no table of rooms in docs/ARCHITECTURE.md" >&2; exit 1; }
 core_rooms=" src/common src/datafile src/query src/interface "
 
 rooms=$(sed -n 's/^\([^ ]\{1,\}\).*/\1/p' <<<"$rules")
@@ -64,6 +57,9 @@ resolve() {  # FILE NAME: the included file, relative to the root
     realpath --relative-to="$root" "$root/$dir/$name"
   elif [ -f "$root/src/$name" ]; then
     echo "src/$name"
+  elif [ -f "$root/$dir/$name.in" ]; then
+    # A header the build makes from a template beside the includer.
+    echo "$dir/$name.in"
   elif [ -f "$root/include/$name" ] || [ -f "$root/include/$name.in" ]; then
     echo "include/$name"
   else

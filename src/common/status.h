@@ -16,15 +16,16 @@
 
 namespace zem {
 
-// Windows system error codes. The library's own contract uses the first five
-// (public in zem.h); the POSIX stand-ins report the rest for failed system
-// calls, so a native host sees the numbers a Windows host would.
+// Windows system error codes. The library's own contract uses those public in
+// zem.h; the POSIX stand-ins report the rest for failed system calls, so a
+// native host sees the numbers a Windows host would.
 enum class ErrorCode : uint32_t {
     InvalidHandle = ZEM_ERROR_INVALID_HANDLE,
     InvalidParameter = ZEM_ERROR_INVALID_PARAMETER,
     InsufficientBuffer = ZEM_ERROR_INSUFFICIENT_BUFFER,
     InvalidLevel = ZEM_ERROR_INVALID_LEVEL,
     EnvironmentVariableNotFound = ZEM_ERROR_ENVVAR_NOT_FOUND,
+    NoUnicodeTranslation = ZEM_ERROR_NO_UNICODE_TRANSLATION,
     FileNotFound = 2,
     PathNotFound = 3,
     AccessDenied = 5,
@@ -32,8 +33,16 @@ enum class ErrorCode : uint32_t {
     ReadFault = 30,
     FileNameTooLong = 206,
     CantResolveFilename = 1921,
-    NoUnicodeTranslation = 1113,
 };
+
+// Whether a failed open's or existence test's code says that nothing of the
+// name exists ("no such file", "no such folder"): only then may a name be
+// looked for elsewhere.
+constexpr bool NamesNothing(uint32_t code)
+{
+    return code == static_cast<uint32_t>(ErrorCode::FileNotFound) ||
+           code == static_cast<uint32_t>(ErrorCode::PathNotFound);
+}
 
 class [[nodiscard]] Status {
 public:

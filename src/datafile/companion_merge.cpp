@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/byte_order.h"
+#include "datafile/image_fields.h"
 
 namespace zem {
 namespace {
@@ -11,8 +12,6 @@ namespace {
 using format::HeaderField;
 
 constexpr uint32_t kEntryCountOffset = HeaderField("entryCount").offset;
-
-uint32_t EntryCountOf(const uint8_t *image) { return ReadLittleEndian32(image + kEntryCountOffset); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "common/byte_order.h"
 #include "common/zero_units.h"
+#include "datafile/image_fields.h"
 
 namespace zem {
 namespace {
@@ -20,19 +21,13 @@ constexpr format::Field kSetName = HeaderField("setName");
 constexpr uint32_t kKeyUnits = kKeyName1.units();
 static_assert(kKeyName2.units() == kKeyUnits);
 
-uint32_t EntryCountOf(const uint8_t *image) { return ReadLittleEndian32(image + HeaderField("entryCount").offset); }
-
-const uint8_t *EntryOf(const uint8_t *image, uint32_t index)
-{
-    return image + format::kHeaderSize + static_cast<std::size_t>(format::kEntrySize) * index;
-}
-
 // The override test asked of every pair would take up to 256 x 256 pairs of
 // comparisons. Instead the companion's keys are hashed once into two small
 // open-addressing tables on the stack, and each base key is looked up there;
 // equal hashes are confirmed by comparing the fields, so the result is exactly
-// the pairwise one. (With every key shared, hashing and looking up are 96 % of
-// a merge's 74,600 instructions, so each key is hashed four units a step.)
+// the pairwise one. (With every key shared, hashing and looking up are nearly
+// all of a merge's instructions, so each key is hashed four units a step; the
+// figures are in docs/PERFORMANCE.md.)
 constexpr uint32_t kKeyTableSlots = 512;  // a power of two, twice the most companion entries
 static_assert(kKeyTableSlots >= 2 * format::kMaxEntryCount && (kKeyTableSlots & (kKeyTableSlots - 1)) == 0);
 
@@ -89,7 +84,7 @@ void FillKeyTable(KeyTable &table, const uint8_t *companion, uint32_t companionC
 }
 
 // The comparison behind WideFieldsEqual, compiled into the key lookup: called
-// out of line there, its call costs a merge a fifth more instructions.
+// out of line there, its call is a large share of a merge's instructions.
 [[gnu::always_inline]] inline bool UnitsEqual(const uint8_t *a, const uint8_t *b, uint32_t units)
 {
     // Four units at a time while the words agree and hold no terminator; the

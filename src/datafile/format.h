@@ -167,12 +167,9 @@ constexpr bool TilesExactly(std::span<const Field> fields, uint32_t size)
 static_assert(TilesExactly(kHeaderFields, kHeaderSize));
 static_assert(TilesExactly(kEntryFields, kEntrySize));
 
-// Landmarks the library reads by name.
-inline constexpr uint32_t kSetInfoOffset = HeaderField("setCode1").offset;  // 0x20
-inline constexpr uint32_t kSetInfoSize = kHeaderSize - kSetInfoOffset;       // 118 bytes
 // What a validator reads before it trusts totalSize: magic to entryCount.
 inline constexpr uint32_t kFixedHeaderSize = HeaderField("entryCount").end();  // 16 bytes
-static_assert(kSetInfoOffset == 32 && kFixedHeaderSize == 16);
+static_assert(kFixedHeaderSize == 16);
 
 }  // namespace zem::format
 

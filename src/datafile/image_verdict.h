@@ -4,17 +4,42 @@
 #ifndef ZEM_IMAGE_VERDICT_H
 #define ZEM_IMAGE_VERDICT_H
 
+#include "common/constant_text.h"
+#include "datafile/format.h"
+
+namespace zem::verdict_text {
+
+// The texts that name a number of the format, made from its constants.
+inline constexpr auto kFixedHeaderSize = DecimalText<format::kFixedHeaderSize>();
+inline constexpr auto kMaxEntryCount = DecimalText<format::kMaxEntryCount>();
+inline constexpr auto kHeaderSize = DecimalText<format::kHeaderSize>();
+inline constexpr auto kEntrySize = DecimalText<format::kEntrySize>();
+inline constexpr auto kVersion = HexText<format::kVersion>();
+inline constexpr auto kVersionBytes = LittleEndianBytesText<format::kVersion>();
+inline constexpr auto kMagic = TerminatedText(format::kMagic);
+
+inline constexpr auto kHeaderTruncated =
+    JoinText("shorter than the ", kFixedHeaderSize.chars, " bytes of the fixed header");
+inline constexpr auto kBadMagic = JoinText("the magic is not \"", kMagic.chars, "\"");
+inline constexpr auto kTooManyEntries = JoinText("the entry count is above ", kMaxEntryCount.chars);
+inline constexpr auto kBadVersion =
+    JoinText("the version is not ", kVersion.chars, " (bytes ", kVersionBytes.chars, ")");
+inline constexpr auto kTotalSizeMismatch =
+    JoinText("totalSize is not ", kHeaderSize.chars, " + ", kEntrySize.chars, " x the entry count");
+
+}  // namespace zem::verdict_text
+
 #define ZEM_IMAGE_VERDICTS(X)                                                       \
     X(Usable, "a usable data image")                                                \
     X(NotAccessible, "the handle does not point at accessible memory")              \
     X(NotLive, "the handle is not an open image of this library")                   \
-    X(HeaderTruncated, "shorter than the 16 bytes of the fixed header")             \
+    X(HeaderTruncated, verdict_text::kHeaderTruncated.chars)                        \
     X(TotalSizeOutside, "totalSize reaches past the bytes loaded")                  \
-    X(BadMagic, "the magic is not \"ZEMF\"")                                        \
+    X(BadMagic, verdict_text::kBadMagic.chars)                                      \
     X(NoEntries, "the entry count is 0")                                            \
-    X(TooManyEntries, "the entry count is above 256")                               \
-    X(BadVersion, "the version is not 0x01000000 (bytes 00 00 00 01)")              \
-    X(TotalSizeMismatch, "totalSize is not 150 + 361 x the entry count")
+    X(TooManyEntries, verdict_text::kTooManyEntries.chars)                          \
+    X(BadVersion, verdict_text::kBadVersion.chars)                                  \
+    X(TotalSizeMismatch, verdict_text::kTotalSizeMismatch.chars)
 
 namespace zem {
 

@@ -9,8 +9,8 @@
 
 namespace zem {
 
-// No data file is longer than 92,566 bytes: only they are loaded, whatever the
-// file's full size.
+// No data file is longer than the largest one the format allows: only that
+// many bytes are loaded, whatever the file's full size.
 uint32_t LoadedSizeFor(uint64_t fileSize)
 {
     return fileSize < format::kMaxDataFileSize ? static_cast<uint32_t>(fileSize) : format::kMaxDataFileSize;
@@ -19,9 +19,9 @@ uint32_t LoadedSizeFor(uint64_t fileSize)
 namespace {
 
 // Both forms of the load, compiled into each so that the open's own form keeps
-// no verdict it does not use.
+// no trace it does not use.
 [[gnu::always_inline]] inline Status Load(platform::FileHandle file, const platform::FileFacts &facts,
-                                          OwnedImage &image, ImageVerdict &verdict)
+                                          OwnedImage &image, LoadTrace *trace)
 {
     if (facts.kind == platform::FileKind::Failed) {
         return Status::PlatformFailed();
@@ -32,6 +32,9 @@ namespace {
         return Status::Fail(ErrorCode::InvalidHandle);
     }
     if (facts.size == 0) {
+        if (trace != nullptr) {
+            trace->empty = true;
+        }
         return Status::Uncoded();
     }
     uint32_t size = LoadedSizeFor(facts.size);
@@ -49,8 +52,12 @@ namespace {
     // they were not written.
     std::memset(loaded.get() + bytesRead, 0, size - bytesRead);
     loaded.SetLoadedLength(bytesRead);
-    verdict = ExamineImage(loaded.get());
+    ImageVerdict verdict = ExamineImage(loaded.get());
     if (verdict != ImageVerdict::Usable) {
+        if (trace != nullptr) {
+            trace->verdict = verdict;
+            trace->refused = std::move(loaded);
+        }
         return Status::Fail(ErrorCode::InvalidHandle);
     }
     image = std::move(loaded);
@@ -61,17 +68,16 @@ namespace {
 
 Status LoadOpenFile(platform::FileHandle file, const platform::FileFacts &facts, OwnedImage &image)
 {
-    ImageVerdict unused;
-    return Load(file, facts, image, unused);
+    return Load(file, facts, image, nullptr);
 }
 
-Status LoadDataFile(const char *path, OwnedImage &image, ImageVerdict &verdict)
+Status LoadDataFile(const char *path, OwnedImage &image, LoadTrace *trace)
 {
     platform::ScopedFile file(platform::OpenFileForReading(path));
     if (!file.isOpen()) {
         return Status::PlatformFailed();
     }
-    return Load(file.get(), platform::QueryOpenFile(file.get()), image, verdict);
+    return Load(file.get(), platform::QueryOpenFile(file.get()), image, trace);
 }
 
 }  // namespace zem

@@ -20,9 +20,17 @@ uint32_t LoadedSizeFor(uint64_t fileSize);
 // file, and uncoded for an empty file or when memory runs out.
 Status LoadOpenFile(platform::FileHandle file, const platform::FileFacts &facts, OwnedImage &image);
 
+// What a load decided, for whoever shows it; the open itself keeps none of it.
+struct LoadTrace {
+    bool empty = false;                           // the file holds no byte: nothing was validated
+    ImageVerdict verdict = ImageVerdict::Usable;  // the validator's verdict on the bytes read
+    OwnedImage refused;                           // the bytes read, when the validator refused them
+};
+
 // Opens the file at exactly `path` and loads it as LoadOpenFile does; the
-// file is closed before it returns.
-Status LoadDataFile(const char *path, OwnedImage &image, ImageVerdict &verdict);
+// file is closed before it returns. `trace`, when given, receives what the
+// load decided.
+Status LoadDataFile(const char *path, OwnedImage &image, LoadTrace *trace = nullptr);
 
 }  // namespace zem
 

@@ -5,8 +5,6 @@
 #include <cstring>
 #include <utility>
 
-#include "common/bounded_copy.h"
-#include "common/byte_order.h"
 #include "common/status.h"
 #include "datafile/companion_name.h"
 #include "datafile/load_data_file.h"
@@ -54,9 +52,7 @@ NameResolution ResolveName(const char *name)
         resolution.failure.code = 0;
         resolution.path[0] = '\0';
     }
-    if (trace.dataFolder &&
-        (!platform::GetDriverDirectory(resolution.folder) ||
-         !BoundedAppend<char, platform::kMaxPath>(resolution.folder, platform::DataSubfolder()))) {
+    if (trace.dataFolder && MakeDataFolderPath("", resolution.folder) != DataFolderPath::Made) {
         resolution.folder[0] = '\0';
     }
     return resolution;
@@ -87,34 +83,29 @@ BytesInspection InspectBytes(std::span<const uint8_t> bytes)
 
 std::span<const uint8_t> ImageBytes(const uint8_t *image) { return {image, ImageLoadedLength(image)}; }
 
-uint32_t HeaderNumber(const uint8_t *bytes, std::string_view field)
-{
-    const format::Field *found = format::FindField(format::kHeaderFields, field);
-    if (found == nullptr || found->kind != format::Kind::Number) {
-        return 0;
-    }
-    return LoadLittleEndian(bytes + found->offset, found->size);
-}
-
 CompanionInspection InspectCompanion(const char *basePath, const uint8_t *base)
 {
     CompanionInspection inspection;
     if (!IsBaseFilePath(basePath)) {
         return inspection;
     }
-    if (!MakeCompanionName(basePath, inspection.path)) {
+    CompanionTrace first;
+    platform::SetLastError(0);
+    OpenFailure failure = FailureOf(LoadCompanionChain(basePath, inspection.companion, &first));
+    std::memcpy(inspection.path, first.path, sizeof inspection.path);
+    if (inspection.path[0] == '\0') {
         inspection.outcome = CompanionOutcome::CannotBeNamed;
         return inspection;
     }
-    platform::SetLastError(0);
-    ImageVerdict verdict = ImageVerdict::Usable;
-    inspection.failure = FailureOf(LoadCompanionChain(basePath, inspection.companion, &verdict));
-    inspection.verdict = verdict;
+    inspection.failure = failure;
+    inspection.empty = first.load.empty;
+    inspection.verdict = first.load.verdict;
+    inspection.refused = std::move(first.load.refused);
     if (inspection.failure.failed) {
         inspection.outcome = inspection.failure.coded && NamesNothing(inspection.failure.code)
                                  ? CompanionOutcome::NotFound
-                             : verdict != ImageVerdict::Usable ? CompanionOutcome::Refused
-                                                                : CompanionOutcome::Unreadable;
+                             : inspection.refused ? CompanionOutcome::Refused
+                                                  : CompanionOutcome::Unreadable;
         return inspection;
     }
     PlanMerge(inspection.companion.get(), base, inspection.plan, OverrideDetail::FirstMatch);

@@ -13,8 +13,10 @@
 #include <span>
 #include <string_view>
 
+#include "common/status.h"  // the codes an OpenFailure carries
 #include "datafile/companion_merge.h"
 #include "datafile/data_image.h"
+#include "datafile/image_fields.h"
 #include "datafile/image_verdict.h"
 
 namespace zem {
@@ -57,26 +59,25 @@ BytesInspection InspectBytes(std::span<const uint8_t> bytes);
 // The bytes an image holds (the file's, or the merged image's).
 std::span<const uint8_t> ImageBytes(const uint8_t *image);
 
-// The number a header number field holds in `bytes`, which reach at least to
-// the field's end; 0 for a name that is no header number field.
-uint32_t HeaderNumber(const uint8_t *bytes, std::string_view field);
-
 // What the open does with the companion of a base file read from basePath.
 enum class CompanionOutcome : uint8_t {
     NotABaseFile,    // the path holds no "ad.zem": nothing is looked for
     CannotBeNamed,   // the companion's path would not fit
     NotFound,        // no file at the companion's path
-    Unreadable,      // the file there cannot be opened or read: `failure` says why
-    Refused,         // the file there is no usable data file: `verdict` says why
+    Unreadable,      // the file there cannot be opened or read (or is empty): `failure` says why
+    Refused,         // the file there is no usable data file: `verdict` says why, `refused` holds its bytes
     NotMerged,       // both load, and `plan` says why they do not merge
     Merges,          // `plan` says how
 };
 
 struct CompanionInspection {
     CompanionOutcome outcome = CompanionOutcome::NotABaseFile;
+    // The path the chain's loader named it by.
     char path[kInspectedPathSize] = {};
     OpenFailure failure;
+    bool empty = false;  // the file there holds no byte
     ImageVerdict verdict = ImageVerdict::Usable;
+    OwnedImage refused;  // the bytes the loader read and the validator refused
     // The companion as the merge takes it, its own companions already merged
     // in, and the plan of laying it over the base (counted in full, and for
     // each replaced base entry the first companion entry that overrides it).

@@ -3,6 +3,7 @@
 // declared in open_steps.h, where the inspection interface finds them too.
 #include "interface/open_steps.h"
 
+#include <cstring>
 #include <utility>
 
 #include "common/bounded_copy.h"
@@ -69,14 +70,10 @@ void Note(ResolutionTrace *trace, bool ResolutionTrace::*decision)
         return Status::Uncoded();
     }
     Note(trace, &ResolutionTrace::dataFolder);
-    if (!platform::GetDriverDirectory(fullPath)) {
-        fullPath[0] = '\0';
-        return Status::PlatformFailed();
-    }
-    if (!BoundedAppend<char, platform::kMaxPath>(fullPath, platform::DataSubfolder()) ||
-        !BoundedAppend<char, platform::kMaxPath>(fullPath, name)) {
-        Note(trace, &ResolutionTrace::doesNotFit);
-        return Status::Uncoded();
+    switch (MakeDataFolderPath(name, fullPath)) {
+    case DataFolderPath::Made: break;
+    case DataFolderPath::NoDriverDirectory: return Status::PlatformFailed();
+    case DataFolderPath::DoesNotFit: Note(trace, &ResolutionTrace::doesNotFit); return Status::Uncoded();
     }
     file.Reset(platform::OpenFileForReading(fullPath));
     if (!file.isOpen()) {
@@ -129,6 +126,19 @@ Status Open(HZEMDATA *phData, const char *pszName)
 
 }  // namespace
 
+DataFolderPath MakeDataFolderPath(const char *name, platform::PathBuffer &path)
+{
+    if (!platform::GetDriverDirectory(path)) {
+        path[0] = '\0';
+        return DataFolderPath::NoDriverDirectory;
+    }
+    if (!BoundedAppend<char, platform::kMaxPath>(path, platform::DataSubfolder()) ||
+        !BoundedAppend<char, platform::kMaxPath>(path, name)) {
+        return DataFolderPath::DoesNotFit;
+    }
+    return DataFolderPath::Made;
+}
+
 Status OpenNamedFile(const char *name, platform::PathBuffer &fullPath, platform::ScopedFile &file,
                      platform::FileFacts &facts, ResolutionTrace *trace)
 {
@@ -146,17 +156,19 @@ Status OpenImage(const char *name, platform::PathBuffer &fullPath, OwnedImage &i
 // over the file before it, exactly as a companion is first merged with its own
 // companion. A file that cannot be loaded breaks the chain there: the file
 // before it keeps its own image.
-Status LoadCompanionChain(const char *basePath, OwnedImage &companion, ImageVerdict *verdict)
+Status LoadCompanionChain(const char *basePath, OwnedImage &companion, CompanionTrace *first)
 {
     Status status = Status::Uncoded();
     OwnedImage beyond;  // the merged chain after the current level
     for (uint32_t level = CompanionChainLength(basePath); level > 0; level--) {
         platform::PathBuffer path;
         OwnedImage loaded;
-        ImageVerdict unused;
-        status = MakeCompanionName(basePath, path, level)
-                     ? LoadDataFile(path, loaded, level == 1 && verdict != nullptr ? *verdict : unused)
-                     : Status::Uncoded();
+        CompanionTrace *shown = level == 1 ? first : nullptr;
+        bool named = MakeCompanionName(basePath, path, level);
+        if (named && shown != nullptr) {
+            std::memcpy(shown->path, path, sizeof path);
+        }
+        status = named ? LoadDataFile(path, loaded, shown != nullptr ? &shown->load : nullptr) : Status::Uncoded();
         if (!status.ok()) {
             beyond = OwnedImage();
             continue;

@@ -8,6 +8,7 @@
 #include "common/status.h"
 #include "datafile/data_image.h"
 #include "datafile/image_verdict.h"
+#include "datafile/load_data_file.h"
 #include "platform/platform.h"
 
 namespace zem {
@@ -18,14 +19,17 @@ struct ResolutionTrace {
     bool doesNotFit = false;   // the full path would not fit its buffer
 };
 
-// Whether a failed open's or existence test's code says that nothing of the
-// name exists ("no such file", "no such folder"): only then may a name be
-// looked for elsewhere.
-inline bool NamesNothing(uint32_t code)
-{
-    return code == static_cast<uint32_t>(ErrorCode::FileNotFound) ||
-           code == static_cast<uint32_t>(ErrorCode::PathNotFound);
-}
+// How the path of a file in the driver directory's "3" folder came out.
+enum class DataFolderPath : uint8_t {
+    Made,
+    NoDriverDirectory,  // the platform failed and left its code in the last error
+    DoesNotFit,         // the path would not fit its buffer
+};
+
+// The "3" folder of the printer-driver directory, its separator included,
+// followed by `name` ("" for the folder itself). Anything but Made leaves
+// `path` holding no path the caller may use.
+DataFolderPath MakeDataFolderPath(const char *name, platform::PathBuffer &path);
 
 // The file that a name designates, opened, and its full path. A name that
 // exists as a path is used unchanged; any other is a file installed in the
@@ -34,11 +38,17 @@ inline bool NamesNothing(uint32_t code)
 Status OpenNamedFile(const char *name, platform::PathBuffer &fullPath, platform::ScopedFile &file,
                      platform::FileFacts &facts, ResolutionTrace *trace = nullptr);
 
+// What the chain's loader decided of the first companion, for whoever shows it.
+struct CompanionTrace {
+    platform::PathBuffer path = {};  // its path; empty when it cannot be named
+    LoadTrace load;                  // what its load decided
+};
+
 // The companion a base file at basePath receives: the first file down its
 // chain, loaded and validated, with the rest of the chain merged into it as
 // far as each step merges. The status is that of loading the first companion;
-// *verdict (when given) is the validator's verdict on it.
-Status LoadCompanionChain(const char *basePath, OwnedImage &companion, ImageVerdict *verdict = nullptr);
+// `first` (when given) receives its path and what its load decided.
+Status LoadCompanionChain(const char *basePath, OwnedImage &companion, CompanionTrace *first = nullptr);
 
 // Lays the companion chain of basePath over `image` when it merges; otherwise
 // `image` stays as it was.

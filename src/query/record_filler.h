@@ -103,8 +103,8 @@ template <const auto &Layout, std::size_t... I>
 // information levels, one entry for the entry levels). Writes only the
 // record's fields: bytes of a string field after its terminator keep what the
 // caller had there.
-// Unrolled for the level's fixed sizes rather than a loop over a step table:
-// inlined, level 3 came down from 110,000 to 84,000 instructions per 256 entries.
+// Unrolled for the level's fixed sizes rather than a loop over a step table,
+// which costs a filled record far more instructions (docs/PERFORMANCE.md).
 // Always inlined, with its steps, into the loop over the entries, which clang
 // would otherwise make call it once per record.
 template <const auto &Layout> [[gnu::always_inline]] inline void FillRecord(uint8_t *record, const uint8_t *source)

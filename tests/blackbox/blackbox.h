@@ -83,12 +83,6 @@ struct Lookalike {
 // Raw entry bytes of a built file, for comparing merged images.
 std::vector<uint8_t> EntryBytes(const zem::EntrySpec &entry);
 
-// Where entry k starts in a file's bytes.
-constexpr std::size_t EntryOffset(std::size_t entry)
-{
-    return zem::format::kHeaderSize + zem::format::kEntrySize * entry;
-}
-
 #if defined(_WIN32)
 // Two pages of memory, the first read-write and the second not accessible at
 // all, so that a range running past the first page is not writable.

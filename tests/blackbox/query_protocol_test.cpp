@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "blackbox.h"
+#include "format_facts.h"
 
 namespace {
 
@@ -24,8 +25,11 @@ struct SizeCase {
     ZEM_DWORD required;
 };
 
+using facts::kEntryRecordSizes;
+using facts::kInfoRecordSizes;
 const SizeCase kSizes[] = {
-    {false, 1, 118}, {false, 2, 70}, {true, 1, 252 * 10}, {true, 2, 154 * 10}, {true, 3, 259 * 10},
+    {false, 1, kInfoRecordSizes[1]},      {false, 2, kInfoRecordSizes[2]},      {true, 1, kEntryRecordSizes[1] * 10},
+    {true, 2, kEntryRecordSizes[2] * 10}, {true, 3, kEntryRecordSizes[3] * 10},
 };
 
 class QueryProtocolTest : public ::testing::Test {

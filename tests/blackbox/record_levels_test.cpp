@@ -6,9 +6,13 @@
 #include <iterator>
 
 #include "blackbox.h"
+#include "format_facts.h"
 #include "query/record_layouts.h"
 
 namespace {
+
+using facts::kEntryRecordSizes;
+using facts::kInfoRecordSizes;
 
 constexpr uint8_t kPattern = 0x5C;
 
@@ -132,8 +136,8 @@ TEST_F(RecordLevelsTest, SetInformationLevelsHoldTheHeaderFields)
     std::vector<uint8_t> expected1, expected2;
     Append(expected1, ExpectedRecord(zem::records::kSetInfo1, HeaderBytes(spec_)));
     Append(expected2, ExpectedRecord(zem::records::kSetInfo2, HeaderBytes(spec_)));
-    ExpectSameRecords(Info(1, 118), expected1, 118);
-    ExpectSameRecords(Info(2, 70), expected2, 70);
+    ExpectSameRecords(Info(1, kInfoRecordSizes[1]), expected1, kInfoRecordSizes[1]);
+    ExpectSameRecords(Info(2, kInfoRecordSizes[2]), expected2, kInfoRecordSizes[2]);
 }
 
 TEST_F(RecordLevelsTest, LevelTwoReportsTheFourthValue)
@@ -142,7 +146,7 @@ TEST_F(RecordLevelsTest, LevelTwoReportsTheFourthValue)
     spec.header.SetNumber("setValue1", 7).SetNumber("setValue2", 8).SetNumber("setValue3", 8);
     spec.header.SetNumber("setValue4", 9);
     Open(spec);
-    std::vector<uint8_t> record = Info(2, 70);
+    std::vector<uint8_t> record = Info(2, kInfoRecordSizes[2]);
     uint32_t value;
     std::memcpy(&value, record.data() + offsetof(ZEM_SET_INFO_2, setValue4), 4);
     EXPECT_EQ(value, 9u);
@@ -152,7 +156,7 @@ TEST_F(RecordLevelsTest, ASetNameFillingItsFieldIsCutToThirtyOneUnits)
 {
     zem::DataFileSpec spec = zem::MakeDataSet(1, 1, std::u16string(32, u'N'), 1);
     Open(spec);
-    std::vector<uint8_t> record = Info(1, 118);
+    std::vector<uint8_t> record = Info(1, kInfoRecordSizes[1]);
     ZEM_SET_INFO_1 info;
     std::memcpy(&info, record.data(), sizeof info);
     ZEM_WCHAR last = info.setName[30], terminator = info.setName[31];
@@ -169,9 +173,10 @@ TEST_F(RecordLevelsTest, EveryEntryLevelHoldsTheEntryFields)
         Append(expected2, ExpectedRecord(zem::records::kEntry2, entry.bytes()));
         Append(expected3, ExpectedRecord(zem::records::kEntry3, entry.bytes()));
     }
-    ExpectSameRecords(Entries(1, 252), expected1, 252);
-    ExpectSameRecords(Entries(2, 154), expected2, 154);
-    ExpectSameRecords(Entries(3, 259), expected3, 259);
+    for (uint32_t level : {1u, 2u, 3u}) {
+        const std::vector<uint8_t> &expected = level == 1 ? expected1 : level == 2 ? expected2 : expected3;
+        ExpectSameRecords(Entries(level, kEntryRecordSizes[level]), expected, kEntryRecordSizes[level]);
+    }
 }
 
 TEST_F(RecordLevelsTest, OddOffsetsOfTheSecondLevelThreeRecord)
@@ -231,7 +236,7 @@ TEST(EntryTextTest, TextsFillingTheirSixteenUnitsComeOutAsFifteenAndATerminator)
     for (std::size_t k = 0; k < kCount; k++) {
         SCOPED_TRACE(testing::Message() << "record " << k);
         const uint8_t *record = buffer.data() + k * sizeof(ZEM_ENTRY_1);
-        const uint8_t *entry = file.data() + blackbox::EntryOffset(k);
+        const uint8_t *entry = file.data() + facts::EntryOffset(k);
         auto bytes = [](const uint8_t *at, std::size_t from, std::size_t to) {
             return std::vector<uint8_t>(at + from, at + to);
         };

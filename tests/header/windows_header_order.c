@@ -9,10 +9,13 @@
 #include <windows.h>
 #endif
 
+/* clang-format would take the function for the extern's continuation. */
+/* clang-format off */
 #ifdef __cplusplus
 extern "C"
 #endif
 int ZEM_CHECK_NAME(void)
+/* clang-format on */
 {
     SetLastError(ZEM_ERROR_INVALID_LEVEL);
     return ZEM_LastError() == GetLastError();

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "data_file_builder.h"
+#include "format_facts.h"
 
 namespace damaged_files {
 
+using namespace facts;
 using Bytes = std::vector<uint8_t>;
 
 struct DamageCase {
@@ -31,33 +33,33 @@ inline void SetByte(Bytes &b, std::size_t offset, uint8_t value) { b.at(offset) 
 
 inline const DamageCase kCases[] = {
     {"OneEntry", 1, [](Bytes &) {}, true},
-    {"MostEntries256", 256, [](Bytes &) {}, true},
+    {"MostEntries256", kMaxEntries, [](Bytes &) {}, true},
     {"ExtraBytesAfterTotalSize", 2, [](Bytes &b) { b.insert(b.end(), 100, 0xEE); }, true},
     {"MagicInLowerCase", 1, [](Bytes &b) { b[0] = 'z'; b[1] = 'e'; b[2] = 'm'; b[3] = 'f'; }, false},
     {"MagicOtherBytes", 1, [](Bytes &b) { SetByte(b, 3, 'X'); }, false},
-    {"VersionInWrongByteOrder", 1, [](Bytes &b) { zem::PutU32(b, 4, 1); }, false},
-    {"VersionZero", 1, [](Bytes &b) { zem::PutU32(b, 4, 0); }, false},
+    {"VersionInWrongByteOrder", 1, [](Bytes &b) { zem::PutU32(b, kVersionOffset, 1); }, false},
+    {"VersionZero", 1, [](Bytes &b) { zem::PutU32(b, kVersionOffset, 0); }, false},
     {"CountZeroHeaderOnly", 1,
      [](Bytes &b) {
-         b.resize(150);
-         zem::PutU32(b, 8, 150);
-         zem::PutU32(b, 12, 0);
+         b.resize(kHeaderSize);
+         zem::PutU32(b, kTotalSizeOffset, kHeaderSize);
+         zem::PutU32(b, kEntryCountOffset, 0);
      },
      false},
-    {"Count257WithMatchingTotalSize", 257, [](Bytes &) {}, false},
-    {"Count257WhateverTotalSize", 2, [](Bytes &b) { zem::PutU32(b, 12, 257); }, false},
-    {"CountAllOnes", 2, [](Bytes &b) { zem::PutU32(b, 12, 0xFFFFFFFFu); }, false},
-    {"TotalSizeOneLarger", 2, [](Bytes &b) { zem::PutU32(b, 8, 150 + 2 * 361 + 1); }, false},
-    {"TotalSizeOneSmaller", 2, [](Bytes &b) { zem::PutU32(b, 8, 150 + 2 * 361 - 1); }, false},
+    {"Count257WithMatchingTotalSize", kMaxEntries + 1, [](Bytes &) {}, false},
+    {"Count257WhateverTotalSize", 2, [](Bytes &b) { zem::PutU32(b, kEntryCountOffset, kMaxEntries + 1); }, false},
+    {"CountAllOnes", 2, [](Bytes &b) { zem::PutU32(b, kEntryCountOffset, 0xFFFFFFFFu); }, false},
+    {"TotalSizeOneLarger", 2, [](Bytes &b) { zem::PutU32(b, kTotalSizeOffset, FileSize(2) + 1); }, false},
+    {"TotalSizeOneSmaller", 2, [](Bytes &b) { zem::PutU32(b, kTotalSizeOffset, FileSize(2) - 1); }, false},
     {"TotalSizeBeyondTheFile", 2,
      [](Bytes &b) {
-         zem::PutU32(b, 8, 150 + 3 * 361);
-         zem::PutU32(b, 12, 3);
+         zem::PutU32(b, kTotalSizeOffset, FileSize(3));
+         zem::PutU32(b, kEntryCountOffset, 3);
      },
      false},
     {"FileOneByteShort", 2, [](Bytes &b) { b.pop_back(); }, false},
-    {"OnlyTheFixedHeader", 1, [](Bytes &b) { b.resize(16); }, false},
-    {"ShorterThanTheFixedHeader", 1, [](Bytes &b) { b.resize(10); }, false},
+    {"OnlyTheFixedHeader", 1, [](Bytes &b) { b.resize(kFixedHeaderSize); }, false},
+    {"ShorterThanTheFixedHeader", 1, [](Bytes &b) { b.resize(kFixedHeaderSize - 6); }, false},
     {"OneByte", 1, [](Bytes &b) { b.resize(1); }, false},
 };
 

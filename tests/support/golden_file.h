@@ -18,12 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "format_facts.h"
+
 namespace golden {
 
 inline constexpr uint8_t kStaleByte = 0xEE;  // what the file holds after a terminator
 
-inline constexpr std::size_t kHeaderSize = 150;
-inline constexpr std::size_t kEntrySize = 361;
+using facts::kEntrySize;
+using facts::kHeaderSize;
 inline constexpr std::size_t kEntryCount = 2;
 
 // The byte a numeric field holds at `offset` of the header (entry -1) or of entry `entry`.

@@ -8,6 +8,7 @@
 
 #include "data_file_builder.h"
 #include "file_writer.h"
+#include "format_facts.h"
 #include "interface/operations.h"
 #include "platform/platform.h"
 #include "platform/posix/fault_injection.h"
@@ -56,7 +57,7 @@ TEST_F(FaultTest, AShortReadCannotPassAsAWholeFile)
     std::vector<uint8_t> bytes = DataSet(2, 1);
     std::string path = Write("shrunk.zem", bytes);
     // Only the first entry arrives; the second would otherwise read as zeros.
-    zem::fault_injection::LimitReadsTo(150 + 361);
+    zem::fault_injection::LimitReadsTo(facts::FileSize(1));
     HZEMDATA handle = nullptr;
     zem::platform::SetLastError(0);
     EXPECT_FALSE(zem::OpenDataFileA(&handle, path.c_str()));
@@ -105,8 +106,8 @@ TEST_F(FaultTest, AHugeFileTakesNoMoreMemoryThanTheLargestDataFile)
     zem::fault_injection::ResetLargestAllocation();
     HZEMDATA handle = nullptr;
     ASSERT_TRUE(zem::OpenDataFileA(&handle, path.c_str()));
-    // The image and its 8-byte prefix, for the 92,566 bytes of the largest data file.
-    EXPECT_EQ(zem::fault_injection::LargestAllocation(), 92566u + 8u);
+    // The image and its 8-byte prefix, for the bytes of the largest data file.
+    EXPECT_EQ(zem::fault_injection::LargestAllocation(), facts::kMaxFileSize + 8u);
     EXPECT_TRUE(zem::CloseDataFile(handle));
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "data_file_builder.h"
+#include "format_facts.h"
 #include "datafile/validate_image.h"
 #include "image_copy.h"
 #include "interface/operations.h"
@@ -25,18 +26,18 @@ void PrintTo(const VerdictCase &c, std::ostream *os) { *os << c.name; }
 
 const VerdictCase kCases[] = {
     {"Valid", [](Bytes &) {}, zem::ImageVerdict::Usable},
-    {"ShorterThanFixedHeader", [](Bytes &b) { b.resize(15); }, zem::ImageVerdict::HeaderTruncated},
+    {"ShorterThanFixedHeader", [](Bytes &b) { b.resize(facts::kFixedHeaderSize - 1); }, zem::ImageVerdict::HeaderTruncated},
     {"TotalSizePastLoadedBytes", [](Bytes &b) { b.pop_back(); }, zem::ImageVerdict::TotalSizeOutside},
     {"BadMagic", [](Bytes &b) { b[0] = 'z'; }, zem::ImageVerdict::BadMagic},
-    {"NoEntries", [](Bytes &b) { zem::PutU32(b, 12, 0); }, zem::ImageVerdict::NoEntries},
-    {"TooManyEntries", [](Bytes &b) { zem::PutU32(b, 12, 257); }, zem::ImageVerdict::TooManyEntries},
-    {"VersionOne", [](Bytes &b) { zem::PutU32(b, 4, 1); }, zem::ImageVerdict::BadVersion},
-    {"TotalSizeMismatch", [](Bytes &b) { zem::PutU32(b, 8, 150 + 361); }, zem::ImageVerdict::TotalSizeMismatch},
+    {"NoEntries", [](Bytes &b) { zem::PutU32(b, facts::kEntryCountOffset, 0); }, zem::ImageVerdict::NoEntries},
+    {"TooManyEntries", [](Bytes &b) { zem::PutU32(b, facts::kEntryCountOffset, facts::kMaxEntries + 1); }, zem::ImageVerdict::TooManyEntries},
+    {"VersionOne", [](Bytes &b) { zem::PutU32(b, facts::kVersionOffset, 1); }, zem::ImageVerdict::BadVersion},
+    {"TotalSizeMismatch", [](Bytes &b) { zem::PutU32(b, facts::kTotalSizeOffset, facts::FileSize(1)); }, zem::ImageVerdict::TotalSizeMismatch},
     // The order of the tests: the magic is looked at before the count.
     {"BadMagicAndNoEntries",
      [](Bytes &b) {
          b[1] = 'X';
-         zem::PutU32(b, 12, 0);
+         zem::PutU32(b, facts::kEntryCountOffset, 0);
      },
      zem::ImageVerdict::BadMagic},
 };
@@ -92,7 +93,15 @@ TEST(ValidateImageTest, AddressesWithoutRoomForThePrefixAreNotAccessible)
 
 TEST(ValidateImageTest, EveryVerdictHasItsOwnText)
 {
+    // The texts that name the format's numbers, made from its constants.
     EXPECT_STREQ(zem::DescribeImageVerdict(zem::ImageVerdict::TooManyEntries), "the entry count is above 256");
+    EXPECT_STREQ(zem::DescribeImageVerdict(zem::ImageVerdict::HeaderTruncated),
+                 "shorter than the 16 bytes of the fixed header");
+    EXPECT_STREQ(zem::DescribeImageVerdict(zem::ImageVerdict::BadMagic), "the magic is not \"ZEMF\"");
+    EXPECT_STREQ(zem::DescribeImageVerdict(zem::ImageVerdict::BadVersion),
+                 "the version is not 0x01000000 (bytes 00 00 00 01)");
+    EXPECT_STREQ(zem::DescribeImageVerdict(zem::ImageVerdict::TotalSizeMismatch),
+                 "totalSize is not 150 + 361 x the entry count");
     EXPECT_STRNE(zem::DescribeImageVerdict(zem::ImageVerdict::BadMagic), zem::DescribeImageVerdict(zem::ImageVerdict::BadVersion));
 }
 

@@ -10,6 +10,7 @@
 #endif
 
 #include "zem_version.h"
+#include "format_facts.h"
 #include "zemtool_run.h"
 
 namespace {
@@ -128,7 +129,7 @@ TEST(ZemtoolLongFileTest, OnlyWhatTheLibraryReadsIsJudgedAndDumped)
     EXPECT_EQ(dump.status, 0) << dump.err;
     EXPECT_EQ(dump.err, About(file.path()) + "warning: the file is longer than any data file; only its first 92,566 "
                                       "bytes are read, as the library reads them\n");
-    EXPECT_EQ(nlohmann::json::parse(dump.out)["trailing"].get<std::string>().size(), 2 * (92566 - valid.size()));
+    EXPECT_EQ(nlohmann::json::parse(dump.out)["trailing"].get<std::string>().size(), 2 * (facts::kMaxFileSize - valid.size()));
 }
 
 // Anything but a regular file is refused before a read, which could wait for

@@ -3,6 +3,7 @@
 // want to know which entry replaced which.
 #include <filesystem>
 
+#include "format_facts.h"
 #include "zemtool_run.h"
 
 namespace {
@@ -29,7 +30,7 @@ TEST(ZemtoolPipelineTest, DumpThroughAFilterAndBuildToStandardOutputKeepsEveryBy
     ToolRun build = Zemtool({"build", "-", "-o", "-"}, json.dump());
     ASSERT_EQ(build.status, 0) << build.err;
     Bytes expected = original;
-    zem::PutU32(expected, 150 + 2 * 361 + 244, 77);
+    zem::PutU32(expected, facts::EntryOffset(2) + 244, 77);  // dword1
     EXPECT_EQ(AsBytes(build.out), expected);
 
     ToolRun check = Zemtool({"check", "-"}, build.out);

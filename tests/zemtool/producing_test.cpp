@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "datafile/format.h"
+#include "format_facts.h"
 #include "zemtool_run.h"
 
 namespace {
@@ -149,7 +150,7 @@ TEST_P(ZemtoolEncodingTest, NarrowTextIsStoredInTheChosenEncodingAndComesBack)
         return;
     }
     ASSERT_EQ(built.status, 0) << built.err;
-    constexpr uint32_t kAt = 150 + zem::format::EntryField("extText2").offset;
+    constexpr uint32_t kAt = facts::EntryOffset(0) + 343;  // extText2
     Bytes file = AsBytes(built.out);
     EXPECT_EQ(Bytes(file.begin() + kAt, file.begin() + kAt + c.bytes.size()), c.bytes);
     EXPECT_EQ(file[kAt + c.bytes.size()], 0);

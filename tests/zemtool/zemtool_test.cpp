@@ -10,6 +10,7 @@
 
 #include "blackbox.h"
 #include "zem_version.h"
+#include "format_facts.h"
 #include "zemtool_run.h"
 
 namespace {
@@ -161,6 +162,10 @@ Bytes Companion(void (*change)(zem::DataFileSpec &), std::size_t entries = 2)
 
 const CompanionCase kCompanionCases[] = {
     {"NotFound", [] { return std::optional<Bytes>(); }, ": not found", 0},
+    {"Empty", [] { return std::optional<Bytes>(Bytes{}); }, ": refused, damaged: the file is empty", 1},
+    // The bytes the library's loader refused give the values behind the verdict.
+    {"NoDataFile", [] { return std::optional<Bytes>(Bytes(20, 'x')); },
+     ": refused, damaged: not a data file: magic bytes 78 78 78 78, expected 5A 45 4D 46 (\"ZEMF\")", 1},
     {"Damaged",
      [] {
          Bytes b = Companion(nullptr);
@@ -284,7 +289,7 @@ TEST(ZemtoolDumpBuildTest, AnEditChangesOnlyTheEditedField)
     }());
     ASSERT_EQ(Zemtool({"build", edited.path(), "-o", InScratch("edited.zem")}).status, 0);
     Bytes expected = original;
-    std::size_t at = 150 + 361 + 359;  // entry 1, extWord7
+    std::size_t at = facts::EntryOffset(1) + 359;  // entry 1, extWord7
     expected[at] = 0xEF;
     expected[at + 1] = 0xBE;
     EXPECT_EQ(ReadBytes(InScratch("edited.zem")), expected);

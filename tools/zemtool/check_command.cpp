@@ -22,10 +22,23 @@ Json ReplacementsJson(const std::vector<Replacement> &replacements)
     return list;
 }
 
+// The companion's outcome as the JSON names it.
+const char *OutcomeName(zem::CompanionOutcome outcome)
+{
+    switch (outcome) {
+    case zem::CompanionOutcome::CannotBeNamed: return "none";
+    case zem::CompanionOutcome::NotFound: return "not found";
+    case zem::CompanionOutcome::Merges: return "merges";
+    default: return "refused";
+    }
+}
+
 Json CompanionJson(const std::optional<CompanionReport> &report)
 {
     if (!report) return nullptr;
-    Json j = {{"path", NameForDisplay(report->path)}, {"outcome", report->outcome}, {"words", report->words}};
+    Json j = {{"path", NameForDisplay(report->path)},
+              {"outcome", OutcomeName(report->outcome)},
+              {"words", report->words}};
     j["merged"] = report->merges ? Json(report->merged) : Json(nullptr);
     j["replacements"] = ReplacementsJson(report->replacements);
     return j;
@@ -74,14 +87,12 @@ int CheckCommand(const std::vector<std::string> &paths, const CheckOptions &opti
                 for (const FailedTest &failure : verdict.failures) record["reasons"].push_back(failure.reason);
                 record["companion"] = nullptr;
             } else {
-                uint32_t entries = HeaderNumber(verdict.image.get(), "entryCount");
+                uint32_t entries = zem::EntryCountOf(verdict.image.get());
                 text << shown << ": accepted, " << Counted(entries, "entry", "entries") << "\n";
                 std::optional<CompanionReport> companion =
                     path == kStandardStream ? std::nullopt : ReportCompanion(path, verdict.image.get());
-                // A companion that exists but will never merge is a fault the
-                // producer has to hear of; a missing one is the usual case.
-                if (companion && companion->outcome == "refused") anyRefused = true;
-                if (companion && (companion->outcome != "not found" || options.verbose)) {
+                if (companion && companion->neverMerges()) anyRefused = true;
+                if (companion && (companion->outcome != zem::CompanionOutcome::NotFound || options.verbose)) {
                     text << "  companion " << NameForDisplay(companion->path) << (companion->path.empty() ? "" : ": ")
                          << companion->words << "\n";
                     if (options.verbose) PrintReplacements(companion->replacements, text);
@@ -97,7 +108,7 @@ int CheckCommand(const std::vector<std::string> &paths, const CheckOptions &opti
                 record["fullStrings"] = full;
             }
             if (read->longer) {
-                text << "  " << kLongerNote << "\n";
+                text << "  " << LongerNote() << "\n";
                 record["longerThanAnyDataFile"] = true;
             }
         }

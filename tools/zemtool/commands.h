@@ -26,6 +26,10 @@ enum ExitStatus : int {
     kUnreadable = 3,  // an input file does not exist or cannot be read
 };
 
+// diff's own statuses: 0 the same, then these.
+inline constexpr int kDifferent = 1;
+inline constexpr int kDiffTrouble = 2;  // any trouble: a usage error, a file that cannot be read or compared
+
 struct Streams {
     std::istream &in;
     std::ostream &out;

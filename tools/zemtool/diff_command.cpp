@@ -35,7 +35,7 @@ std::optional<DataSetFields> FileFields(const std::string &path, NarrowEncoding 
         return std::nullopt;
     }
     FileVerdict verdict = JudgeBytes(read->bytes);
-    if (!verdict.accepted() && verdict.failures[0].reason.rfind("not a data file", 0) == 0) {
+    if (verdict.magicNoted) {
         why = verdict.failures[0].reason + "; there is nothing to compare";
         return std::nullopt;
     }
@@ -286,14 +286,13 @@ Json DifferencesJson(const Differences &d, const DataSetFields &a, const DataSet
 
 int DiffCommand(const std::string &a, const std::string &b, const DiffOptions &options, Streams io)
 {
-    constexpr int kDifferent = 1, kTrouble = 2;
     if (a == kStandardStream && b == kStandardStream) {
         io.err << "zemtool diff: standard input can be only one of the two files\n";
-        return kTrouble;
+        return kDiffTrouble;
     }
     if (options.merged && (a == kStandardStream || b == kStandardStream)) {
         io.err << "zemtool diff: --merged opens names through the library, which cannot read standard input\n";
-        return kTrouble;
+        return kDiffTrouble;
     }
     std::optional<DataSetFields> sets[2];
     const std::string *names[2] = {&a, &b};
@@ -303,7 +302,7 @@ int DiffCommand(const std::string &a, const std::string &b, const DiffOptions &o
                                  : FileFields(*names[k], options.narrow, io.in, io.err, why);
         if (!sets[k]) {
             AboutFile(io.err, *names[k]) << why << "\n";
-            return kTrouble;
+            return kDiffTrouble;
         }
     }
     Differences d = Compare(*sets[0], *sets[1]);

@@ -17,10 +17,8 @@ namespace {
 int DumpOne(const std::string &path, const std::vector<uint8_t> &bytes, const DumpOptions &options, Streams io)
 {
     FileVerdict verdict = JudgeBytes(bytes);
-    bool noDataFile = !verdict.accepted() && verdict.failures[0].reason.rfind("not a data file", 0) == 0;
-    bool noMagic = noDataFile || verdict.verdict == zem::ImageVerdict::BadMagic;
-    if (noMagic && !options.force) {
-        AboutFile(io.err, path) << (noDataFile ? "" : "not a data file: ") << verdict.failures[0].reason
+    if (verdict.magicMissing() && !options.force) {
+        AboutFile(io.err, path) << (verdict.magicNoted ? "" : "not a data file: ") << verdict.failures[0].reason
                << "; nothing dumped (--force dumps it all the same)\n";
         return kFailed;
     }
@@ -55,7 +53,7 @@ int DumpCommand(const std::vector<std::string> &paths, const DumpOptions &option
             status = kUnreadable;
             continue;
         }
-        if (read->longer) AboutFile(io.err, path) << "warning: " << kLongerNote << "\n";
+        if (read->longer) AboutFile(io.err, path) << "warning: " << LongerNote() << "\n";
         // Of several files, each output is headed by the file's name, as head
         // and tail head theirs.
         std::ostringstream one;

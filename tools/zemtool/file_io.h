@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "wording.h"
+
+#include "datafile/format.h"
+
 namespace zemtool {
 
 // The file's bytes, at most `limit` of them, or nullopt with `why` set to the
@@ -25,14 +29,17 @@ inline constexpr const char *kStandardStream = "-";
 std::optional<std::vector<uint8_t>> ReadInput(const std::string &path, std::istream &in, std::string &why,
                                               std::size_t limit = SIZE_MAX);
 
-// What the library reads of a file: its first 92,566 bytes, the most any data
-// file holds; `longer` says the file goes on past them.
+// What the library reads of a file: its first bytes, as many as the largest
+// data file holds; `longer` says the file goes on past them.
 struct DataFileBytes {
     std::vector<uint8_t> bytes;
     bool longer = false;
 };
-inline constexpr const char *kLongerNote =
-    "the file is longer than any data file; only its first 92,566 bytes are read, as the library reads them";
+inline std::string LongerNote()
+{
+    return "the file is longer than any data file; only its first " + Grouped(zem::format::kMaxDataFileSize) +
+           " bytes are read, as the library reads them";
+}
 std::optional<DataFileBytes> ReadDataFileInput(const std::string &path, std::istream &in, std::string &why);
 
 // Whether two paths name one existing file (links and different spellings

@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include "data_file_builder.h"
-#include "file_io.h"
 #include "text_encoding.h"
 #include "wording.h"
 
@@ -38,13 +37,26 @@ uint32_t FirstDifference(const std::vector<uint8_t> &bytes, uint32_t offset, con
     return offset;
 }
 
-constexpr uint8_t kVersionBytes[4] = {0, 0, 0, 1};
+constexpr uint32_t kMagicSize = sizeof zem::format::kMagic;
 const uint8_t *MagicBytes() { return reinterpret_cast<const uint8_t *>(zem::format::kMagic); }
+
+// The valid version's bytes as the file holds them.
+struct VersionBytes {
+    uint8_t bytes[HeaderField("version").size];
+    VersionBytes() { zem::StoreLittleEndian(bytes, sizeof bytes, zem::format::kVersion); }
+};
+
+// ", expected 5A 45 4D 46 ("ZEMF")".
+std::string ExpectedMagic()
+{
+    return ", expected " + HexBytes(MagicBytes(), kMagicSize) + " (\"" +
+           std::string(zem::format::kMagic, kMagicSize) + "\")";
+}
 
 // The refusal in words, with the values the failed test looked at.
 FailedTest ExplainRefusal(zem::ImageVerdict verdict, const std::vector<uint8_t> &bytes)
 {
-    auto u32 = [&](const char *field) { return HeaderNumber(bytes.data(), field); };
+    auto u32 = [&](const char *field) { return zem::HeaderNumber(bytes.data(), field); };
     constexpr uint32_t kTotalSize = HeaderField("totalSize").offset;
     constexpr uint32_t kEntryCount = HeaderField("entryCount").offset;
     constexpr uint32_t kVersion = HeaderField("version").offset;
@@ -61,8 +73,8 @@ FailedTest ExplainRefusal(zem::ImageVerdict verdict, const std::vector<uint8_t> 
         offset = kTotalSize;
         break;
     case zem::ImageVerdict::BadMagic:
-        why << "magic bytes " << HexBytes(bytes.data(), 4) << ", expected 5A 45 4D 46 (\"ZEMF\")";
-        offset = FirstDifference(bytes, 0, MagicBytes(), 4);
+        why << "magic bytes " << HexBytes(bytes.data(), kMagicSize) << ExpectedMagic();
+        offset = FirstDifference(bytes, 0, MagicBytes(), kMagicSize);
         break;
     case zem::ImageVerdict::NoEntries:
         why << "entry count is 0";
@@ -72,12 +84,16 @@ FailedTest ExplainRefusal(zem::ImageVerdict verdict, const std::vector<uint8_t> 
         why << "entry count " << u32("entryCount") << " is above " << zem::format::kMaxEntryCount;
         offset = kEntryCount;
         break;
-    case zem::ImageVerdict::BadVersion:
-        why << "version bytes " << HexBytes(bytes.data() + kVersion, 4) << ", expected 00 00 00 01";
-        offset = FirstDifference(bytes, kVersion, kVersionBytes, 4);
+    case zem::ImageVerdict::BadVersion: {
+        VersionBytes valid;
+        why << "version bytes " << HexBytes(bytes.data() + kVersion, sizeof valid.bytes) << ", expected "
+            << HexBytes(valid.bytes, sizeof valid.bytes);
+        offset = FirstDifference(bytes, kVersion, valid.bytes, sizeof valid.bytes);
         break;
+    }
     case zem::ImageVerdict::TotalSizeMismatch:
-        why << "total size " << u32("totalSize") << ", but 150 + 361 x " << u32("entryCount") << " = "
+        why << "total size " << u32("totalSize") << ", but " << zem::format::kHeaderSize << " + "
+            << zem::format::kEntrySize << " x " << u32("entryCount") << " = "
             << zem::format::DataFileSize(u32("entryCount"));
         offset = kTotalSize;
         break;
@@ -94,10 +110,10 @@ zem::HeaderSpec HeaderOf(const uint8_t *image)
     return header;
 }
 
-zem::EntrySpec EntryOf(const uint8_t *image, uint32_t index)
+zem::EntrySpec EntrySpecOf(const uint8_t *image, uint32_t index)
 {
     zem::EntrySpec entry;
-    std::memcpy(entry.bytes().data(), image + zem::format::DataFileSize(index), zem::format::kEntrySize);
+    std::memcpy(entry.bytes().data(), zem::EntryOf(image, index), zem::format::kEntrySize);
     return entry;
 }
 
@@ -124,14 +140,27 @@ std::vector<Replacement> Replacements(const uint8_t *companion, const zem::Merge
         if (plan.marks.replacedBy[b] == 0) continue;
         uint32_t c = plan.marks.replacedBy[b] - 1u;
         std::string key = plan.marks.key[b] == zem::MatchedKey::KeyName1 ? "keyName1" : "keyName2";
-        found.push_back({c, b, key, Utf16ForDisplay(EntryOf(companion, c).Wide(key))});
+        found.push_back({c, b, key, Utf16ForDisplay(EntrySpecOf(companion, c).Wide(key))});
     }
     return found;
 }
 
-}  // namespace
+// The reasons for the validator's refusal of non-empty bytes.
+void ExplainRefused(FileVerdict &result, const std::vector<uint8_t> &bytes)
+{
+    // A file that does not start with the magic is no data file at all; that
+    // says more than the test the validator happens to run first.
+    std::size_t magicBytes = std::min<std::size_t>(bytes.size(), kMagicSize);
+    if (result.verdict != zem::ImageVerdict::BadMagic && std::memcmp(bytes.data(), MagicBytes(), magicBytes) != 0) {
+        result.magicNoted = true;
+        result.failures.push_back({FirstDifference(bytes, 0, MagicBytes(), kMagicSize),
+                                   "not a data file: magic bytes " + HexBytes(bytes.data(), magicBytes) +
+                                       ExpectedMagic()});
+    }
+    result.failures.push_back(ExplainRefusal(result.verdict, bytes));
+}
 
-uint32_t HeaderNumber(const uint8_t *image, const char *name) { return zem::HeaderNumber(image, name); }
+}  // namespace
 
 FileVerdict JudgeBytes(const std::vector<uint8_t> &bytes)
 {
@@ -150,15 +179,7 @@ FileVerdict JudgeBytes(const std::vector<uint8_t> &bytes)
         result.image = std::move(inspection.image);
         return result;
     }
-    // A file that does not start with the magic is no data file at all; that
-    // says more than the test the validator happens to run first.
-    std::size_t magicBytes = std::min<std::size_t>(bytes.size(), 4);
-    if (result.verdict != zem::ImageVerdict::BadMagic && std::memcmp(bytes.data(), MagicBytes(), magicBytes) != 0) {
-        result.failures.push_back({FirstDifference(bytes, 0, MagicBytes(), 4),
-                                   "not a data file: magic bytes " + HexBytes(bytes.data(), magicBytes) +
-                                       ", expected 5A 45 4D 46 (\"ZEMF\")"});
-    }
-    result.failures.push_back(ExplainRefusal(result.verdict, bytes));
+    ExplainRefused(result, bytes);
     return result;
 }
 
@@ -167,29 +188,29 @@ std::optional<CompanionReport> ReportCompanion(const std::string &path, const ui
     zem::CompanionInspection inspection = zem::InspectCompanion(path.c_str(), base);
     CompanionReport report;
     report.path = inspection.path;
-    report.outcome = "refused";
+    report.outcome = inspection.outcome;
     std::ostringstream words;
     switch (inspection.outcome) {
     case zem::CompanionOutcome::NotABaseFile: return std::nullopt;
     case zem::CompanionOutcome::CannotBeNamed:
-        report.outcome = "none";
         report.words = "none, the path is too long to name one";
         return report;
     case zem::CompanionOutcome::NotFound:
-        report.outcome = "not found";
         report.words = "not found";
         return report;
     case zem::CompanionOutcome::Unreadable:
+        report.words = inspection.empty ? "refused, damaged: the file is empty"
+                                        : "refused, damaged: cannot be read (error " +
+                                              std::to_string(inspection.failure.code) + ")";
+        return report;
     case zem::CompanionOutcome::Refused: {
-        // The library's verdict stands; the file's own bytes, read again, give
-        // the values behind it.
-        std::string why;
-        std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(report.path, why, zem::format::kMaxDataFileSize);
-        FileVerdict verdict = bytes ? JudgeBytes(*bytes) : FileVerdict{};
-        if (!bytes) why = "cannot be read: " + why;
-        else if (!verdict.accepted()) why = verdict.failures.front().reason;
-        else why = "cannot be read (error " + std::to_string(inspection.failure.code) + ")";
-        report.words = "refused, damaged: " + why;
+        // The library's verdict stands; the bytes its loader refused give the
+        // values behind it.
+        std::span<const uint8_t> loaded = zem::ImageBytes(inspection.refused.get());
+        FileVerdict verdict;
+        verdict.verdict = inspection.verdict;
+        ExplainRefused(verdict, std::vector<uint8_t>(loaded.begin(), loaded.end()));
+        report.words = "refused, damaged: " + verdict.failures.front().reason;
         return report;
     }
     case zem::CompanionOutcome::NotMerged:
@@ -208,7 +229,6 @@ std::optional<CompanionReport> ReportCompanion(const std::string &path, const ui
               << plan.mergedCount - plan.companionCount << " of "
               << Counted(plan.baseCount, "base entry", "base entries") << ", " << plan.mergedCount << " in all";
         report.merges = true;
-        report.outcome = "merges";
         report.merged = plan.mergedCount;
         report.replacements = Replacements(inspection.companion.get(), plan);
     }

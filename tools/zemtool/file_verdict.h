@@ -26,9 +26,14 @@ struct FileVerdict {
     // Refused: the reasons, the first one first. A file without the magic is
     // named "not a data file" before whatever test the validator failed first.
     std::vector<FailedTest> failures;
+    // The first reason is that note: the magic is missing, and the validator
+    // failed another test first.
+    bool magicNoted = false;
     zem::OwnedImage image;  // accepted: the image the open would hold
 
     bool accepted() const { return failures.empty(); }
+    // Whether the bytes lack the magic: no data file at all.
+    bool magicMissing() const { return magicNoted || verdict == zem::ImageVerdict::BadMagic; }
 };
 
 // The bytes judged as the open judges them.
@@ -44,19 +49,25 @@ struct Replacement {
 
 struct CompanionReport {
     std::string path;         // the companion's path, empty when none can be named
+    zem::CompanionOutcome outcome = zem::CompanionOutcome::NotABaseFile;
     bool merges = false;      // whether the open lays it over the base file
-    std::string outcome;      // "merges", "not found", "refused", "none"
     std::string words;        // the outcome in words, with counts or the reason
     uint32_t merged = 0;      // entries of the merged image, when it merges
     std::vector<Replacement> replacements;
+
+    // A companion that exists but will never merge: a fault its producer has
+    // to hear of (a missing one is the usual case, and one that cannot be
+    // named is no file at all).
+    bool neverMerges() const
+    {
+        return outcome == zem::CompanionOutcome::Unreadable || outcome == zem::CompanionOutcome::Refused ||
+               outcome == zem::CompanionOutcome::NotMerged;
+    }
 };
 
 // For a base file's path (one holding "ad.zem") and its accepted image, what the
 // open does with the companion; nullopt for any other path.
 std::optional<CompanionReport> ReportCompanion(const std::string &path, const uint8_t *base);
-
-// The 32-bit number of a header field of an image.
-uint32_t HeaderNumber(const uint8_t *image, const char *name);
 
 }  // namespace zemtool
 

@@ -137,7 +137,7 @@ void PrintHexView(const std::vector<uint8_t> &bytes, NarrowEncoding narrow, std:
     }
     // Cut where an entry would start, short of what totalSize says.
     std::size_t offset = layout.next;
-    uint32_t totalSize = bytes.size() >= zem::format::kFixedHeaderSize ? HeaderNumber(bytes.data(), "totalSize") : 0;
+    uint32_t totalSize = bytes.size() >= zem::format::kFixedHeaderSize ? zem::HeaderNumber(bytes.data(), "totalSize") : 0;
     if (offset == bytes.size() && totalSize > bytes.size()) {
         std::size_t next = (offset - zem::format::kHeaderSize) / zem::format::kEntrySize;
         printer.EndsBefore(offset, "entry " + std::to_string(next));

@@ -437,7 +437,8 @@ zem::DataFileSpec DataFileFromJson(const Json &json, std::optional<NarrowEncodin
     // dump of a file without a whole entry gives it.
     if ((entries.empty() && !spec.entryCount) || entries.size() > zem::format::kMaxEntryCount) {
         throw InputError("entries", std::to_string(entries.size()) +
-                                        " entries; a data file holds 1 to 256");
+                                        " entries; a data file holds 1 to " +
+                                        std::to_string(zem::format::kMaxEntryCount));
     }
     for (std::size_t i = 0; i < entries.size(); i++) {
         spec.entries.push_back(EntryFromJson(entries[i], "entries[" + std::to_string(i) + "]", narrow, warnings));

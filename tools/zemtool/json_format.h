@@ -55,11 +55,6 @@ private:
 // written: strings that fill their field, which every record cuts short.
 zem::DataFileSpec DataFileFromJson(const Json &json, std::optional<NarrowEncoding> narrow,
                                    std::vector<std::string> &warnings);
-inline zem::DataFileSpec DataFileFromJson(const Json &json)
-{
-    std::vector<std::string> warnings;
-    return DataFileFromJson(json, NarrowEncoding::Utf8, warnings);
-}
 
 // The name one edit (an insertion, a deletion, a change or a swap of two
 // neighbours) away from `name`, if one of `names` is; empty otherwise.

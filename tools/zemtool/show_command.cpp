@@ -121,31 +121,23 @@ std::string ExplainOpenFailure(const std::string &name, uint32_t error)
             << zem::kInspectedPathSize - 1 << ")";
         return why.str();
     }
-    switch (error) {
-    case ZEM_ERROR_ENVVAR_NOT_FOUND:
+    auto is = [error](zem::ErrorCode code) { return error == static_cast<uint32_t>(code); };
+    if (is(zem::ErrorCode::EnvironmentVariableNotFound)) {
         why << "no such path, and no driver directory is set to look the name up in: set ZEM_PRINTER_DRIVER_DIR "
                "to the folder whose \"3\" folder holds the data files";
-        break;
-    case 2:  // ERROR_FILE_NOT_FOUND
-    case 3:  // ERROR_PATH_NOT_FOUND
+    } else if (zem::NamesNothing(error)) {
         why << "no such file: there is no such path";
         if (bare && !path.empty()) {
             why << ", and the bare name was looked up as " << shownPath << ", which does not exist";
         }
-        break;
-    case 5:  // ERROR_ACCESS_DENIED
+    } else if (is(zem::ErrorCode::AccessDenied)) {
         why << "permission denied: " << shown << " cannot be read";
-        break;
-    case ZEM_ERROR_INVALID_HANDLE:
+    } else if (is(zem::ErrorCode::InvalidHandle)) {
         why << "the library refuses it: not a data file it accepts; 'zemtool check " << shown << "' says why";
-        break;
-    default:
-        if (error == 0) {
-            why << "the library gives no code, which leaves memory running out";
-        } else {
-            why << "the library cannot open it: system error " << error;
-        }
-        break;
+    } else if (error == 0) {
+        why << "the library gives no code, which leaves memory running out";
+    } else {
+        why << "the library cannot open it: system error " << error;
     }
     if (error != 0) why << " (error " << error << ")";
     return why.str();

@@ -25,6 +25,14 @@ inline std::string Counted(uint64_t count, const char *one, const char *many)
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// A count with its thousands grouped, as the documentation writes them: "92,566".
+inline std::string Grouped(uint64_t count)
+{
+    std::string digits = std::to_string(count);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return digits;
+}
+
 // What becomes of a string that fills its whole field: it has no terminator,
 // and every record the library fills keeps one unit less of it. `unitName` is
 // "UTF-16 units" or "bytes".

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <iostream>
 #include <map>
 #include <new>
 #include <optional>
@@ -17,6 +16,8 @@
 #include "commands.h"
 #include "json_format.h"
 #include "zem_version.h"
+
+#include "datafile/format.h"
 
 namespace zemtool {
 namespace {
@@ -39,7 +40,7 @@ struct CommandText {
     const char *name;
     const char *usage;    // the arguments after "zemtool NAME"
     const char *summary;  // one line for the list of commands
-    const char *help;     // what the command does, as prose
+    std::string help;     // what the command does, as prose
     std::vector<OptionText> options;
     std::vector<std::pair<const char *, const char *>> exclusive;  // long names that exclude each other
     std::size_t minOperands, maxOperands;
@@ -48,6 +49,7 @@ struct CommandText {
 
 const std::vector<CommandText> &Commands()
 {
+    static const std::string kMostEntries = std::to_string(zem::format::kMaxEntryCount);
     static const std::vector<CommandText> kCommands = {
         {"show", "[--level N] [--json] [--all-columns] [--narrow-encoding ENC] FILE-OR-NAME...",
          "open files through the library, as a host does, and print what it shows",
@@ -120,8 +122,9 @@ const std::vector<CommandText> &Commands()
          1,
          nullptr},
         {"new", "[--entries N] [--narrow-encoding ENC]", "print the JSON of a new data file to fill in",
-         "Prints the JSON of a valid data file with N entries (1 by default, at most 256):\n"
-         "every field, zero or a placeholder, ready to edit and give to build.\n",
+         "Prints the JSON of a valid data file with N entries (1 by default, at most " + kMostEntries +
+             "):\n"
+             "every field, zero or a placeholder, ready to edit and give to build.\n",
          {{"entries", 0, "N", "how many entries"}, kNarrowEncoding},
          {},
          0,
@@ -473,9 +476,11 @@ int RunCommand(const CommandText &command, const std::vector<std::string> &argum
         return BuildCommand(line.operands[0], line.Value("output", ""), chosen, io);
     }
     std::string entries = line.Value("entries", "1");
-    std::optional<uint32_t> count = NumberIn(entries, 1, 256);
+    std::optional<uint32_t> count = NumberIn(entries, 1, zem::format::kMaxEntryCount);
     if (!count) {
-        return UsageError("--entries must be a number from 1 to 256, not \"" + entries + "\"", &command, io.err);
+        return UsageError("--entries must be a number from 1 to " + std::to_string(zem::format::kMaxEntryCount) +
+                              ", not \"" + entries + "\"",
+                          &command, io.err);
     }
     return NewCommand(*count, encoding, io);
 }
@@ -510,8 +515,8 @@ int RunZemtool(const std::vector<std::string> &arguments, std::istream &in, std:
     // The results are collected and written at once, so that a failed write is
     // seen and reported, never passed over with status 0.
     std::ostringstream collected;
-    // diff's 1 means "the files differ", so its trouble is 2, as for diff and cmp.
-    const int failed = !arguments.empty() && arguments[0] == "diff" ? 2 : kFailed;
+    // diff's 1 means "the files differ", so its trouble has a status of its own.
+    const int failed = !arguments.empty() && arguments[0] == "diff" ? kDiffTrouble : kFailed;
     int status = failed;
     // No exception leaves: a caller in-process gets a status for every input.
     try {
@@ -537,11 +542,6 @@ int RunZemtool(const std::vector<std::string> &arguments, std::istream &in, std:
         return status == kSucceeded || status == kFailed ? failed : status;
     }
     return status;
-}
-
-int RunZemtool(const std::vector<std::string> &arguments, std::ostream &out, std::ostream &err)
-{
-    return RunZemtool(arguments, std::cin, out, err);
 }
 
 }  // namespace zemtool

@@ -16,7 +16,6 @@ namespace zemtool {
 // `outIsTerminal` says that `out` is a terminal, where build writes no binary.
 int RunZemtool(const std::vector<std::string> &arguments, std::istream &in, std::ostream &out, std::ostream &err,
                bool outIsTerminal = false);
-int RunZemtool(const std::vector<std::string> &arguments, std::ostream &out, std::ostream &err);
 
 }  // namespace zemtool
 

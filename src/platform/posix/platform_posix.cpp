@@ -1,9 +1,9 @@
 // platform_posix.cpp -- stand-ins for the Windows services on POSIX systems.
 //
 // Each function gives the results the library relies on from the Windows service
-// it stands for: files through POSIX calls, the heap through calloc and free, a
-// thread-local last error, the driver directory from ZEM_PRINTER_DRIVER_DIR and
-// the system code page as UTF-8.
+// it stands for: files through POSIX calls, the heap through malloc, realloc and
+// free, a thread-local last error, the driver directory from
+// ZEM_PRINTER_DRIVER_DIR and the system code page as UTF-8.
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
