@@ -1,6 +1,6 @@
 // page.js -- the viewer's behaviour. Every judgement it shows comes from the
-// C++ core and zemtool's parts, run as WebAssembly (ZemModule): the verdicts,
-// the merge, the records a host receives, the diff and the dump. This script
+// C++ core and zemtool's parts, run as WebAssembly (ZemModule, web/page_api.cpp):
+// the verdicts, the merge, the records a host receives, the diff and the dump. This script
 // only hands files to the core and lays the answers out; text from a file is
 // only ever set as text, never as markup.
 "use strict";
@@ -106,20 +106,20 @@
       withBytes(bytes, (bytesPointer) => core._zem_page_store(namePointer, bytesPointer, bytes.length)));
   }
 
-  // One zemtool command line, run by zemtool's own code inside the core.
-  function zemtool(args) {
-    const parts = args.map(utf8);
-    const joined = new Uint8Array(parts.reduce((sum, part) => sum + part.length + 1, 0));
-    let at = 0;
-    for (const part of parts) {
-      joined.set(part, at);
-      at += part.length + 1;
-    }
-    const code = withBytes(joined, (pointer) => core._zem_page_zemtool(pointer, args.length));
+  // One question to zemtool's parts inside the core: the call's status, its
+  // result and the second text it gives beside it.
+  function ask(call, names, ...numbers) {
+    const run = (pointers) => {
+      if (pointers.length < names.length) {
+        return withString(names[pointers.length], (pointer) => run([...pointers, pointer]));
+      }
+      return core[call](...pointers, ...numbers);
+    };
+    const status = run([]);
     return {
-      status: code,
+      status,
       out: core.UTF8ToString(core._zem_page_output()),
-      err: core.UTF8ToString(core._zem_page_errors()),
+      second: core.UTF8ToString(core._zem_page_second()),
     };
   }
 
@@ -127,10 +127,6 @@
     if (!withString(name, (pointer) => core._zem_page_byte_map(pointer))) return null;
     return JSON.parse(core.UTF8ToString(core._zem_page_output()));
   }
-
-  // A name as the core's file store and zemtool take it: "-" would be
-  // standard input to zemtool, so such names get a "./" in front.
-  function storedName(fileName) { return fileName.startsWith("-") ? "./" + fileName : fileName; }
 
   // Runs work with the core; a core that stopped (a trap, no memory) is
   // started again for the next file, and the failure is reported, not thrown.
@@ -153,7 +149,7 @@
     // Of a file longer than any data file, only what the library reads (and a
     // byte more, which says that it goes on) is read at all.
     const kept = core._zem_page_bytes_kept();
-    const read = await Promise.all(chosen.map(async (file) => [storedName(file.name),
+    const read = await Promise.all(chosen.map(async (file) => [file.name,
       new Uint8Array(await file.slice(0, kept).arrayBuffer()), file.size]));
     for (const [name, , size] of read) fullSizes.set(name, size);
     const started = performance.now();
@@ -222,11 +218,10 @@
     renderCompareChoices();
   }
 
+  // As zemtool check --verbose (and --json) judges it.
   function checkRecord(name) {
-    const json = zemtool(["check", "--json", "--verbose", name]);
-    const text = zemtool(["check", "--verbose", name]);
-    const line = json.out.split("\n").find((l) => l.trim() !== "");
-    return { record: line ? JSON.parse(line) : null, text: text.out, errors: json.err };
+    const checked = ask("_zem_page_check", [name]);
+    return { record: JSON.parse(checked.out), text: checked.second };
   }
 
   function renderReport(name, check, baseName) {
@@ -263,7 +258,7 @@
   function renderVerdict(container, check) {
     const record = check.record;
     if (!record) {
-      container.append(element("p", "problem", check.errors || "zemtool check said nothing"));
+      container.append(element("p", "problem", "zemtool check said nothing"));
       return;
     }
     container.dataset.verdict = record.verdict;
@@ -351,13 +346,13 @@
       content.replaceChildren();
       let result;
       try {
-        result = guarded(name, () => zemtool(["show", "--json", "--level", String(level), name]));
+        result = guarded(name, () => ask("_zem_page_show", [name], level));
       } catch (error) {
         content.append(element("p", "problem", error.message));
         return;
       }
       if (result.status !== 0) {
-        content.append(element("p", "problem", result.err));
+        content.append(element("p", "problem", result.out));
         return;
       }
       const document = JSON.parse(result.out);
@@ -591,13 +586,13 @@
   function exportDump(report, name) {
     let result;
     try {
-      result = guarded(name, () => zemtool(["dump", name]));
+      result = guarded(name, () => ask("_zem_page_dump", [name]));
     } catch (error) {
       $(".export-text", report).textContent = error.message;
       return;
     }
     const text = $(".export-text", report);
-    text.textContent = result.status === 0 ? result.out : result.err;
+    text.textContent = result.status === 0 ? result.out : result.second;
     text.dataset.status = String(result.status);
     $(".export-view", report).open = true;
     if (result.status !== 0) return;
@@ -628,22 +623,21 @@
   function runCompare() {
     const a = $("#diff-a").value;
     const b = $("#diff-b").value;
-    const args = ["diff", "--json"];
-    if ($("#diff-merged").checked) args.push("--merged");
+    const merged = $("#diff-merged").checked ? 1 : 0;
     const out = $("#diff-result");
     out.replaceChildren();
     let result;
     try {
-      result = guarded("diff", () => zemtool([...args, a, b]));
+      result = guarded("diff", () => ask("_zem_page_diff", [a, b], merged));
     } catch (error) {
       out.append(element("p", "problem", error.message));
       return;
     }
     if (result.status === 2) {
-      out.append(element("p", "problem", result.err));
+      out.append(element("p", "problem", result.second));
       return;
     }
-    if (result.err) out.append(element("p", "problem", result.err));
+    if (result.second) out.append(element("p", "problem", result.second));
     const d = JSON.parse(result.out);
     out.dataset.same = String(d.same);
     out.append(element("p", "diff-summary", d.same ? "The two are the same." : "The two differ."));

@@ -30,6 +30,9 @@ namespace zemtool {
 
 using Json = nlohmann::ordered_json;
 
+// The member that names the byte encoding of the narrow strings.
+inline constexpr const char *kNarrowEncodingMember = "narrowEncoding";
+
 Json DataFileToJson(const zem::DataFileSpec &spec, NarrowEncoding narrow = NarrowEncoding::Utf8);
 
 // A field of the input that cannot be built: `field` names it as a path

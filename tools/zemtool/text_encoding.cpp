@@ -1,6 +1,7 @@
 // text_encoding.cpp -- UTF-8, UTF-16 and byte-as-character conversions.
 #include "text_encoding.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace zemtool {
@@ -239,6 +240,11 @@ std::optional<std::string> Latin1Utf8ToBytes(const std::string &text)
         out.push_back(static_cast<char>(c));
     }
     return out;
+}
+
+bool IsAscii(const std::string &text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 }  // namespace zemtool

@@ -56,6 +56,9 @@ std::string HexDigits(const uint8_t *bytes, std::size_t count);
 // For people: UTF-16 as UTF-8 with every unpaired surrogate shown as U+FFFD.
 std::string Utf16ForDisplay(const std::u16string &text);
 
+// Whether every byte is below 0x80.
+bool IsAscii(const std::string &text);
+
 }  // namespace zemtool
 
 #endif

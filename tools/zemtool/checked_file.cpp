@@ -1,0 +1,115 @@
+// checked_file.cpp -- a file's verdict and its companion's fate, as check words
+// them for people and writes them for scripts.
+#include "checked_file.h"
+
+#include "file_verdict.h"
+#include "full_strings.h"
+#include "wording.h"
+
+namespace zemtool {
+namespace {
+
+Json ReplacementsJson(const std::vector<Replacement> &replacements)
+{
+    Json list = Json::array();
+    for (const Replacement &r : replacements) {
+        list.push_back(
+            {{"companionEntry", r.companionEntry}, {"baseEntry", r.baseEntry}, {"key", r.key}, {"keyText", r.keyText}});
+    }
+    return list;
+}
+
+// The companion's outcome as the JSON names it.
+const char *OutcomeName(zem::CompanionOutcome outcome)
+{
+    switch (outcome) {
+    case zem::CompanionOutcome::CannotBeNamed: return "none";
+    case zem::CompanionOutcome::NotFound: return "not found";
+    case zem::CompanionOutcome::Merges: return "merges";
+    default: return "refused";
+    }
+}
+
+Json CompanionJson(const std::optional<CompanionReport> &report)
+{
+    if (!report) return nullptr;
+    Json j = {{"path", NameForDisplay(report->path)},
+              {"outcome", OutcomeName(report->outcome)},
+              {"words", report->words}};
+    j["merged"] = report->merges ? Json(report->merged) : Json(nullptr);
+    j["replacements"] = ReplacementsJson(report->replacements);
+    return j;
+}
+
+// One line per overridden base entry, saying which key matched; equal empty
+// keys are called out, since they surprise.
+std::string ReplacementLines(const std::vector<Replacement> &replacements)
+{
+    std::string lines;
+    for (const Replacement &r : replacements) {
+        lines += "    companion entry " + std::to_string(r.companionEntry) + " replaces base entry " +
+                 std::to_string(r.baseEntry) + ": equal " + r.key + " " + QuotedForTerminal(r.keyText);
+        if (r.keyText.empty()) lines += " (two empty keys are equal)";
+        lines += "\n";
+    }
+    return lines;
+}
+
+}  // namespace
+
+CheckedFile CheckFileBytes(const std::string &path, const std::vector<uint8_t> &bytes, bool longer,
+                           bool fromStandardInput, bool verbose)
+{
+    CheckedFile checked;
+    std::string shown = NameForDisplay(path);
+    Json &record = checked.record;
+    record = {{"file", shown}};
+    std::string &text = checked.text;
+    FileVerdict verdict = JudgeBytes(bytes);
+    if (!verdict.accepted()) {
+        checked.refused = true;
+        text += shown + ": refused: " + verdict.failures[0].reason + "\n";
+        for (std::size_t i = 1; i < verdict.failures.size(); i++) {
+            text += "  the library's first failed test: " + verdict.failures[i].reason + "\n";
+        }
+        record["verdict"] = "refused";
+        record["reasons"] = Json::array();
+        for (const FailedTest &failure : verdict.failures) record["reasons"].push_back(failure.reason);
+        record["companion"] = nullptr;
+    } else {
+        uint32_t entries = zem::EntryCountOf(verdict.image.get());
+        text += shown + ": accepted, " + Counted(entries, "entry", "entries") + "\n";
+        std::optional<CompanionReport> companion =
+            fromStandardInput ? std::nullopt : ReportCompanion(path, verdict.image.get());
+        if (companion && companion->neverMerges()) checked.refused = true;
+        if (companion && (companion->outcome != zem::CompanionOutcome::NotFound || verbose)) {
+            text += "  companion " + NameForDisplay(companion->path) + (companion->path.empty() ? "" : ": ") +
+                    companion->words + "\n";
+            if (verbose) text += ReplacementLines(companion->replacements);
+        }
+        record["verdict"] = "accepted";
+        record["reasons"] = Json::array();
+        record["entries"] = entries;
+        record["companion"] = CompanionJson(companion);
+        // Accepted, yet a host sees one unit fewer of these.
+        std::optional<zem::DataFileSpec> spec = zem::ParseDataFile(bytes);
+        std::vector<std::string> full = spec ? FullStrings(*spec) : std::vector<std::string>{};
+        for (const std::string &note : full) text += "  note: " + note + "\n";
+        record["fullStrings"] = full;
+    }
+    if (longer) {
+        text += "  " + LongerNote() + "\n";
+        record["longerThanAnyDataFile"] = true;
+    }
+    return checked;
+}
+
+Json UnreadableRecord(const std::string &path, const std::string &why)
+{
+    return {{"file", NameForDisplay(path)},
+            {"verdict", "unreadable"},
+            {"reasons", {"cannot be read: " + why}},
+            {"companion", nullptr}};
+}
+
+}  // namespace zemtool
