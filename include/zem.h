@@ -129,7 +129,14 @@ typedef struct ZEM_DATA_IMAGE_TAG *HZEMDATA;
  *     the system's own code        the driver directory is not available, or
  *                                  the file cannot be opened or read
  *     ZEM_ERROR_INVALID_HANDLE     the file is not a valid data file, or no disk
- *                                  file (a pipe, a FIFO, a device)
+ *                                  file (a pipe, a FIFO, a device: NUL, COM1,
+ *                                  CONIN$, nul.zem, /dev/null)
+ *     the existence test's code    a device named through the \\.\ prefix
+ *                                  (\\.\NUL, \\.\PhysicalDrive0) on Windows:
+ *                                  the open asks whether such a name exists,
+ *                                  and the code of that answer stands
+ *                                  (ERROR_BAD_DEV_TYPE, 66, under Wine), or
+ *                                  ZEM_ERROR_INVALID_HANDLE; never a read
  *     no defined code              the path would be 260 characters or more, the
  *                                  file is empty, or memory ran out
  *   On every failure after the argument checks *phData holds
@@ -150,12 +157,18 @@ typedef ZEM_BOOL (ZEM_CALL *ZEM_PFN_CLOSE)(HZEMDATA hData);
  *   ZEM_ERROR_INVALID_HANDLE      the handle is not a usable image; nothing written
  *   ZEM_ERROR_INVALID_LEVEL       the level is not offered; nothing written
  *   ZEM_ERROR_INVALID_PARAMETER   pcReturned is null or not writable, or
- *                                 pcbNeeded is not null and not writable;
+ *                                 pcbNeeded is not null and not writable, or
+ *                                 either lies in the handle's image (below);
  *                                 nothing written
  *   (*pcReturned = entry count, enumeration only, from here on on every call)
  *   (*pcbNeeded  = required size, from here on on every call, when not null)
  *   ZEM_ERROR_INSUFFICIENT_BUFFER cbBuf is below the required size
- *   ZEM_ERROR_INVALID_PARAMETER   pBuf is null or its cbBuf bytes not writable
+ *   ZEM_ERROR_INVALID_PARAMETER   pBuf is null, its cbBuf bytes are not
+ *                                 writable or they overlap the handle's image
+ * The handle's image is the memory from 8 bytes before the handle (where the
+ * library keeps the image's length and a tag that marks it open) to the end of
+ * the file's bytes: it is writable, but no query writes into it, so an output
+ * pointed there cannot break the handle.
  * Only the fields of the records are written: bytes of a string field after its
  * terminator and bytes beyond the required size keep what the caller had there.
  * Strings longer than their field lose their last units silently: a field of N

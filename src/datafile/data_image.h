@@ -22,6 +22,21 @@ uint32_t ImageLoadedLength(const uint8_t *image);
 // sure the prefix is readable.
 bool ImageIsLive(const uint8_t *image);
 
+// The bytes of an image's heap block that nothing may write while it is a
+// handle: the prefix (live tag, loaded length) and the loaded bytes. They are
+// writable memory, so no probe refuses them; a count stored over entryCount, or
+// a buffer filled over the tag, would break the handle for every later call.
+struct ImageBlock {
+    uintptr_t first;
+    uintptr_t end;  // one past the last loaded byte
+};
+
+inline ImageBlock BlockOf(const uint8_t *image, uint32_t loadedLength)
+{
+    uintptr_t address = reinterpret_cast<uintptr_t>(image);
+    return {address - kImagePrefixSize, address + loadedLength};
+}
+
 // Clears the live tag, then returns the block to the heap; the heap's result.
 bool ReleaseImage(uint8_t *image);
 

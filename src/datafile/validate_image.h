@@ -41,47 +41,55 @@ inline bool IsLiveImageHandle(const uint8_t *image)
     return ExamineHandle(image, probe) == ImageVerdict::Usable;
 }
 
+// A verdict, and for a usable image the number of bytes it holds.
+struct ImageExamination {
+    ImageVerdict verdict;
+    uint32_t loadedLength;
+};
+
 // Runs the tests in order and names the first that fails, or Usable. Reads
 // only bytes it has first found accessible and within the loaded image; never
-// changes the image, never touches the last error.
-inline ImageVerdict ExamineImage(const uint8_t *image, platform::WriteProbe &probe)
+// changes the image, never touches the last error. The answer is returned
+// whole, in registers: the queries take the length from it without a second
+// look at the image's prefix.
+inline ImageExamination ExamineImageAndLength(const uint8_t *image, platform::WriteProbe &probe)
 {
     using format::HeaderField;
     ImageVerdict handleVerdict = ExamineHandle(image, probe);
     if (handleVerdict != ImageVerdict::Usable) {
-        return handleVerdict;
+        return {handleVerdict, 0};
     }
     uint32_t loaded = ImageLoadedLength(image);
     if (loaded < format::kFixedHeaderSize) {
-        return ImageVerdict::HeaderTruncated;
+        return {ImageVerdict::HeaderTruncated, 0};
     }
     uint32_t totalSize = ReadLittleEndian32(image + HeaderField("totalSize").offset);
     if (totalSize > loaded || probe.IsBad(image, totalSize)) {
-        return ImageVerdict::TotalSizeOutside;
+        return {ImageVerdict::TotalSizeOutside, 0};
     }
     if (std::memcmp(image + HeaderField("magic").offset, format::kMagic, sizeof format::kMagic) != 0) {
-        return ImageVerdict::BadMagic;
+        return {ImageVerdict::BadMagic, 0};
     }
     uint32_t entryCount = ReadLittleEndian32(image + HeaderField("entryCount").offset);
     if (entryCount == 0) {
-        return ImageVerdict::NoEntries;
+        return {ImageVerdict::NoEntries, 0};
     }
     if (entryCount > format::kMaxEntryCount) {
-        return ImageVerdict::TooManyEntries;
+        return {ImageVerdict::TooManyEntries, 0};
     }
     if (ReadLittleEndian32(image + HeaderField("version").offset) != format::kVersion) {
-        return ImageVerdict::BadVersion;
+        return {ImageVerdict::BadVersion, 0};
     }
     if (totalSize != format::DataFileSize(entryCount)) {
-        return ImageVerdict::TotalSizeMismatch;
+        return {ImageVerdict::TotalSizeMismatch, 0};
     }
-    return ImageVerdict::Usable;
+    return {ImageVerdict::Usable, loaded};
 }
 
 inline ImageVerdict ExamineImage(const uint8_t *image)
 {
     platform::WriteProbe probe;
-    return ExamineImage(image, probe);
+    return ExamineImageAndLength(image, probe).verdict;
 }
 
 }  // namespace zem

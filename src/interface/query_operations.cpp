@@ -54,17 +54,19 @@ template <typename Level, std::size_t N> const Level *OfferedLevel(const Level (
 Status QueryInfo(const uint8_t *image, uint32_t level, uint8_t *pInfo, uint32_t cbBuf, uint32_t *pcbNeeded)
 {
     platform::WriteProbe probe;
-    if (ExamineImage(image, probe) != ImageVerdict::Usable) {
+    ImageExamination examined = ExamineImageAndLength(image, probe);
+    if (examined.verdict != ImageVerdict::Usable) {
         return Status::Fail(ErrorCode::InvalidHandle);
     }
     const InfoLevel *chosen = OfferedLevel(kInfoLevels, level);
     if (chosen == nullptr) {
         return Status::Fail(ErrorCode::InvalidLevel);
     }
-    if (!IsWritableWord(pcbNeeded, probe)) {
+    ImageBlock block = BlockOf(image, examined.loadedLength);
+    if (!IsWritableWord(pcbNeeded, block, probe)) {
         return Status::Fail(ErrorCode::InvalidParameter);
     }
-    Status buffer = CheckOutputBuffer(pInfo, cbBuf, chosen->recordSize, pcbNeeded, probe);
+    Status buffer = CheckOutputBuffer(pInfo, cbBuf, chosen->recordSize, pcbNeeded, block, probe);
     if (!buffer.ok()) {
         return buffer;
     }
@@ -76,22 +78,25 @@ Status QueryEntries(const uint8_t *image, uint32_t level, uint8_t *pEntries, uin
                     uint32_t *pcReturned)
 {
     platform::WriteProbe probe;
-    if (ExamineImage(image, probe) != ImageVerdict::Usable) {
+    ImageExamination examined = ExamineImageAndLength(image, probe);
+    if (examined.verdict != ImageVerdict::Usable) {
         return Status::Fail(ErrorCode::InvalidHandle);
     }
     const EntryLevel *chosen = OfferedLevel(kEntryLevels, level);
     if (chosen == nullptr) {
         return Status::Fail(ErrorCode::InvalidLevel);
     }
-    // Both output words are probed before either is written, so a bad one
+    // Both output words are checked before either is written, so a bad one
     // leaves the other as the caller had it.
-    if (pcReturned == nullptr || !IsWritableWord(pcReturned, probe) || !IsWritableWord(pcbNeeded, probe)) {
+    ImageBlock block = BlockOf(image, examined.loadedLength);
+    if (pcReturned == nullptr || !IsWritableWord(pcReturned, block, probe) ||
+        !IsWritableWord(pcbNeeded, block, probe)) {
         return Status::Fail(ErrorCode::InvalidParameter);
     }
     // The count is reported before the buffer test, so a size query learns it.
     uint32_t entryCount = ReadLittleEndian32(image + format::HeaderField("entryCount").offset);
     *pcReturned = entryCount;
-    Status buffer = CheckOutputBuffer(pEntries, cbBuf, chosen->recordSize * entryCount, pcbNeeded, probe);
+    Status buffer = CheckOutputBuffer(pEntries, cbBuf, chosen->recordSize * entryCount, pcbNeeded, block, probe);
     if (!buffer.ok()) {
         return buffer;
     }

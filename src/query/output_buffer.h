@@ -3,26 +3,38 @@
 #ifndef ZEM_OUTPUT_BUFFER_H
 #define ZEM_OUTPUT_BUFFER_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "common/status.h"
+#include "datafile/data_image.h"
 #include "platform/platform.h"
 
 namespace zem {
 
+// Whether the byteCount bytes at address share a byte with the block: two
+// comparisons. A range that wraps around the address space compares as
+// outside, and the probe refuses it anyway.
+inline bool Overlaps(const void *address, std::size_t byteCount, const ImageBlock &block)
+{
+    uintptr_t first = reinterpret_cast<uintptr_t>(address);
+    return first < block.end && block.first < first + byteCount;
+}
+
 // Whether an output word the caller passed may be written: null is allowed
 // where the word is optional. The probe is the query's own.
-inline bool IsWritableWord(const uint32_t *word, platform::WriteProbe &probe)
+inline bool IsWritableWord(const uint32_t *word, const ImageBlock &block, platform::WriteProbe &probe)
 {
-    return word == nullptr || !probe.IsBad(word, sizeof *word);
+    return word == nullptr || (!Overlaps(word, sizeof *word, block) && !probe.IsBad(word, sizeof *word));
 }
 
 // Stores `required` in *pcbNeeded when that is not null, on every call; then
 // fails with ERROR_INSUFFICIENT_BUFFER when cbBuf is below it, and with
-// ERROR_INVALID_PARAMETER when the buffer is null or its cbBuf bytes are not
-// writable. The caller has found pcbNeeded writable (IsWritableWord).
+// ERROR_INVALID_PARAMETER when the buffer is null, overlaps the image's block
+// or its cbBuf bytes are not writable. The caller has found pcbNeeded
+// writable (IsWritableWord).
 inline Status CheckOutputBuffer(uint8_t *buffer, uint32_t cbBuf, uint32_t required, uint32_t *pcbNeeded,
-                                platform::WriteProbe &probe)
+                                const ImageBlock &block, platform::WriteProbe &probe)
 {
     if (pcbNeeded != nullptr) {
         *pcbNeeded = required;
@@ -32,7 +44,7 @@ inline Status CheckOutputBuffer(uint8_t *buffer, uint32_t cbBuf, uint32_t requir
     if (cbBuf < required) {
         return Status::Fail(ErrorCode::InsufficientBuffer);
     }
-    if (buffer == nullptr || probe.IsBad(buffer, cbBuf)) {
+    if (buffer == nullptr || Overlaps(buffer, cbBuf, block) || probe.IsBad(buffer, cbBuf)) {
         return Status::Fail(ErrorCode::InvalidParameter);
     }
     return Status::Ok();

@@ -2,6 +2,7 @@
 #include "blackbox.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 #if defined(_WIN32)
@@ -73,6 +74,15 @@ std::vector<uint8_t> EntryBytes(const zem::EntrySpec &entry)
     std::vector<uint8_t> bytes = zem::BuildDataFile(one);
     return std::vector<uint8_t>(bytes.begin() + zem::format::kHeaderSize, bytes.end());
 }
+
+#if !defined(_WIN32)
+DriverDirectoryAs::DriverDirectoryAs(const std::string &directory) : saved_(std::getenv("ZEM_PRINTER_DRIVER_DIR"))
+{
+    setenv("ZEM_PRINTER_DRIVER_DIR", directory.c_str(), 1);
+}
+
+DriverDirectoryAs::~DriverDirectoryAs() { setenv("ZEM_PRINTER_DRIVER_DIR", saved_.c_str(), 1); }
+#endif
 
 #if defined(_WIN32)
 GuardedPage::GuardedPage()

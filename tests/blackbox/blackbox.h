@@ -83,6 +83,21 @@ struct Lookalike {
 // Raw entry bytes of a built file, for comparing merged images.
 std::vector<uint8_t> EntryBytes(const zem::EntrySpec &entry);
 
+#if !defined(_WIN32)
+// Gives ZEM_PRINTER_DRIVER_DIR another value for one scope (natively, where
+// it names the driver directory).
+class DriverDirectoryAs {
+public:
+    explicit DriverDirectoryAs(const std::string &directory);
+    ~DriverDirectoryAs();
+    DriverDirectoryAs(const DriverDirectoryAs &) = delete;
+    DriverDirectoryAs &operator=(const DriverDirectoryAs &) = delete;
+
+private:
+    std::string saved_;
+};
+#endif
+
 #if defined(_WIN32)
 // Two pages of memory, the first read-write and the second not accessible at
 // all, so that a range running past the first page is not writable.

@@ -1,6 +1,7 @@
 // companion_merge_test.cpp -- a base file and its companion seen as one data set,
 // checked byte for byte against a model of the merge and through the queries.
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 
 #if !defined(_WIN32)
@@ -597,5 +598,34 @@ TEST_F(CompanionMergeTest, ABareNameMergesInTheDataFolderAndTheQueriesShowTheCom
     EXPECT_EQ(first1, ZEM_WCHAR('A'));
     EXPECT_TRUE(table.pfnClose(opened.handle));
 }
+
+#if !defined(_WIN32)
+// The pattern counts wherever the full path holds it, folders included: a
+// bare name without it, found in a driver directory whose own name ends in
+// "ad.zem", merges with the same name under the "ed.zem" twin of that folder.
+TEST_F(CompanionMergeTest, NativeTheMergeIsDecidedOnTheFullPathFoldersIncluded)
+{
+    std::string drivers = InScratch(blackbox::UniqueName("driversad.zem"));
+    std::string twin = InScratch(blackbox::UniqueName("driversed.zem"));
+    host::MakeFolder(drivers + "/3");
+    host::MakeFolder(twin + "/3");
+    DataFileSpec base = Set(1, {MakeEntry(1, u"A", u"a"), MakeEntry(2, u"B", u"b")});
+    DataFileSpec companion = Set(2, {MakeEntry(3, u"B", u"c")});
+    std::optional<Bytes> expected = ModelMerge(companion, base);
+    ASSERT_TRUE(expected.has_value());
+    {
+        TestFile baseFile(drivers + "/3/plain.zem", zem::BuildDataFile(base));
+        TestFile companionFile(twin + "/3/plain.zem", zem::BuildDataFile(companion));
+        blackbox::DriverDirectoryAs driverDirectory(drivers);
+        blackbox::OpenResult opened = blackbox::OpenNarrow("plain.zem");
+        ASSERT_TRUE(opened.ok) << "last error " << opened.error;
+        EXPECT_EQ(blackbox::HandleBytes(opened.handle, expected->size()), *expected);
+        EXPECT_TRUE(host::NarrowTable().pfnClose(opened.handle));
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(drivers, ignored);
+    std::filesystem::remove_all(twin, ignored);
+}
+#endif
 
 }  // namespace

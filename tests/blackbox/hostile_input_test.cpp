@@ -9,9 +9,11 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 
 #include "blackbox.h"
+#include "format_facts.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -106,6 +108,49 @@ TEST_F(FifoTest, ALoopOfSymbolicLinksFailsAndTheDataFolderIsNotTried)
     if (opened.ok) host::NarrowTable().pfnClose(opened.handle);
 }
 
+// ---- Devices ------------------------------------------------------------------
+
+// A device is no disk file: its name opens nothing. A device name the system
+// takes anywhere (NUL, COM1, CONIN$, also with an extension) opens as the
+// device and is refused as no data file; one named through the \\.\ prefix
+// fails where the existence test, which the open then asks, leaves its own
+// code (ERROR_BAD_DEV_TYPE under Wine), as zem.h says. Neither is ever read.
+struct DeviceCase {
+    const char *name;
+    bool existenceTestsCode;  // ERROR_INVALID_HANDLE, or else the existence test's code may stand
+};
+
+const DeviceCase kDevices[] = {
+#if defined(_WIN32)
+    {"NUL", false},
+    {"nul.zem", false},
+    {"COM1", false},
+    {"CONIN$", false},
+    {"\\\\.\\NUL", true},
+    {"\\\\.\\PhysicalDrive0", true},
+#else
+    {"/dev/null", false},
+    {"/dev/zero", false},
+#endif
+};
+
+TEST(DeviceTest, ADeviceNameIsRefusedWithTheCodesTheHeaderNames)
+{
+    for (const DeviceCase &c : kDevices) {
+        SCOPED_TRACE(c.name);
+        for (const blackbox::OpenResult &opened : {OpenNarrow(c.name), OpenWide(blackbox::Widen(c.name))}) {
+            EXPECT_FALSE(opened.ok);
+            EXPECT_EQ(opened.handle, ZEM_INVALID_DATA_HANDLE);
+            if (c.existenceTestsCode) {
+                EXPECT_TRUE(opened.error == ZEM_ERROR_INVALID_HANDLE || opened.error == 66u) << opened.error;
+            } else {
+                EXPECT_EQ(opened.error, ZEM_ERROR_INVALID_HANDLE);
+            }
+            if (opened.ok) host::NarrowTable().pfnClose(opened.handle);
+        }
+    }
+}
+
 // ---- Look-alike characters in wide names ---------------------------------------
 
 // Characters that a best-fit conversion to code page 1252 turns into path
@@ -158,6 +203,130 @@ TEST(WideNameConversionTest, AnUnpairedSurrogateIsRefusedUnconverted)
         EXPECT_EQ(opened.handle, HZEMDATA(nullptr)) << "the handle is never written";
     }
 }
+
+#if defined(_WIN32)
+// ---- A UTF-8 system code page (Windows) ------------------------------------
+
+// Windows may be set to take UTF-8 as its ANSI code page; Wine keeps its own
+// whatever the registry says. While alive, this points zem.dll's import of
+// GetACP at a stand-in that answers CP_UTF8, so the DLL's own conversion runs
+// the way it runs on such a system; everything else in the process (the file
+// functions, which read the converted name) keeps the real code page.
+UINT WINAPI Utf8CodePage() { return CP_UTF8; }
+
+class DllCodePageIsUtf8 {
+public:
+    DllCodePageIsUtf8() : slot_(ImportSlot("kernel32.dll", "GetACP"))
+    {
+        if (slot_ == nullptr) throw std::runtime_error("zem.dll imports no GetACP from kernel32.dll");
+        Store(reinterpret_cast<void *>(&Utf8CodePage), saved_);
+    }
+    ~DllCodePageIsUtf8()
+    {
+        void *ignored = nullptr;
+        Store(saved_, ignored);
+    }
+    DllCodePageIsUtf8(const DllCodePageIsUtf8 &) = delete;
+    DllCodePageIsUtf8 &operator=(const DllCodePageIsUtf8 &) = delete;
+
+private:
+    // The slot of zem.dll's import address table that the loader filled with
+    // `function` of `library`, found through the import names beside it.
+    static void **ImportSlot(const char *library, const char *function)
+    {
+        auto *base = reinterpret_cast<uint8_t *>(GetModuleHandleA("zem.dll"));
+        if (base == nullptr) return nullptr;
+        auto *dos = reinterpret_cast<IMAGE_DOS_HEADER *>(base);
+        auto *headers = reinterpret_cast<IMAGE_NT_HEADERS *>(base + dos->e_lfanew);
+        const IMAGE_DATA_DIRECTORY &imports = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+        for (auto *d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR *>(base + imports.VirtualAddress); d->Name != 0; d++) {
+            if (_stricmp(reinterpret_cast<const char *>(base + d->Name), library) != 0) continue;
+            auto *names = reinterpret_cast<IMAGE_THUNK_DATA *>(
+                base + (d->OriginalFirstThunk != 0 ? d->OriginalFirstThunk : d->FirstThunk));
+            auto *slots = reinterpret_cast<IMAGE_THUNK_DATA *>(base + d->FirstThunk);
+            for (; names->u1.AddressOfData != 0; names++, slots++) {
+                if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+                auto *byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME *>(base + names->u1.AddressOfData);
+                if (std::strcmp(reinterpret_cast<const char *>(byName->Name), function) == 0) {
+                    return reinterpret_cast<void **>(&slots->u1.Function);
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    void Store(void *value, void *&previous)
+    {
+        DWORD protection = 0;
+        if (!VirtualProtect(slot_, sizeof *slot_, PAGE_READWRITE, &protection)) {
+            throw std::runtime_error("the import slot cannot be made writable");
+        }
+        previous = *slot_;
+        *slot_ = value;
+        VirtualProtect(slot_, sizeof *slot_, protection, &protection);
+    }
+
+    void **slot_;
+    void *saved_ = nullptr;
+};
+
+// The wide name becomes UTF-8: a character beyond ASCII is its UTF-8 bytes,
+// which the file functions then read in the real code page (1252 here: the
+// bytes C3 A9 of U+00E9 spell U+00C3 U+00A9).
+TEST(Utf8CodePageTest, TheWideNameBecomesUtf8)
+{
+    if (GetACP() != 1252) GTEST_SKIP() << "the test reads UTF-8 bytes in code page 1252, not " << GetACP();
+    Bytes bytes = ValidFile(1, 9);
+    std::filesystem::path path =
+        std::filesystem::path(host::ScratchFolder()) / std::filesystem::path(u"\u00C3\u00A9.zem");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    TestFile ascii(InScratch("utf8.zem"), ValidFile(2, 10));
+    const std::u16string folder = blackbox::Widen(host::ScratchFolder() + host::Separator());
+    blackbox::OpenResult asciiName{}, latin1{};
+    {
+        DllCodePageIsUtf8 utf8;
+        asciiName = OpenWide(folder + u"utf8.zem");
+        latin1 = OpenWide(folder + u"\u00E9.zem");
+    }
+    std::filesystem::remove(path);
+    ASSERT_TRUE(asciiName.ok) << "last error " << asciiName.error;
+    EXPECT_EQ(blackbox::HandleBytes(asciiName.handle, facts::FileSize(2)), ValidFile(2, 10));
+    host::WideTable().pfnClose(asciiName.handle);
+    ASSERT_TRUE(latin1.ok) << "last error " << latin1.error;
+    EXPECT_EQ(blackbox::HandleBytes(latin1.handle, bytes.size()), bytes);
+    host::WideTable().pfnClose(latin1.handle);
+}
+
+// Invalid UTF-16 and a name whose UTF-8 form does not fit the 260-byte
+// buffer with its terminator are refused unconverted: *phData never written.
+TEST(Utf8CodePageTest, InvalidUtf16AndANameTooLongAreRefusedUnconverted)
+{
+    struct Case {
+        const char *name;
+        std::u16string wide;
+        uint32_t error;
+    };
+    const Case kCases[] = {
+        {"UnpairedHighSurrogate", u"bad\xD800.zem", ZEM_ERROR_NO_UNICODE_TRANSLATION},
+        {"UnpairedLowSurrogate", u"bad\xDC00.zem", ZEM_ERROR_NO_UNICODE_TRANSLATION},
+        {"Ascii260", std::u16string(260, u'w'), ZEM_ERROR_INSUFFICIENT_BUFFER},
+        // 130 two-byte characters: 260 bytes and the terminator.
+        {"TwoByte130", std::u16string(130, u'\u00E9'), ZEM_ERROR_INSUFFICIENT_BUFFER},
+    };
+    DllCodePageIsUtf8 utf8;
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        blackbox::OpenResult opened = OpenWide(c.wide);
+        EXPECT_FALSE(opened.ok);
+        EXPECT_EQ(opened.error, c.error);
+        EXPECT_EQ(opened.handle, HZEMDATA(nullptr)) << "the handle is never written";
+        if (opened.ok) host::WideTable().pfnClose(opened.handle);
+    }
+}
+#endif
 
 #if !defined(_WIN32)
 // Natively a fullwidth "ａｄ" is its own UTF-8 name: the file opens, and it is

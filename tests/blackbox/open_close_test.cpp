@@ -145,6 +145,28 @@ TEST_P(MissingNameTest, FailsWithTheCodeOfWhatIsMissing)
 INSTANTIATE_TEST_SUITE_P(Missing, MissingNameTest, ::testing::ValuesIn(kMissingNames),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A bare name with a folder in it that the current folder lacks ("no such
+// folder", not "no such file") names nothing here, so it is looked up in the
+// data folder, where the folder and the file are.
+TEST(OpenTest, ANameWhoseFolderIsMissingHereOpensFromTheDataFolder)
+{
+    std::string folder = UniqueName("sub");
+    std::string name = folder + host::Separator() + "x.zem";
+    host::MakeFolder(InDataFolder(folder));
+    std::vector<uint8_t> bytes = ValidFile(5);
+    {
+        TestFile installed(InDataFolder(name), bytes);
+        host::InScratchFolder inScratch;
+        for (const blackbox::OpenResult &opened : {OpenNarrow(name), OpenWide(blackbox::Widen(name))}) {
+            ASSERT_TRUE(opened.ok) << "last error " << opened.error;
+            ExpectImageIsFile(opened.handle, bytes);
+            host::NarrowTable().pfnClose(opened.handle);
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove(InDataFolder(folder), ignored);
+}
+
 // "No defined code" in zem.h: the library sets none. A system call that
 // failed on the way may have left its own code (the open of a bare name in
 // the current folder, or on Windows the file functions), but never one of the
@@ -174,23 +196,6 @@ std::string CurrentFolderPrefix(std::size_t length)
     while (prefix.size() < length) prefix += std::string(".") + host::Separator();
     return prefix;
 }
-
-#if !defined(_WIN32)
-// Gives ZEM_PRINTER_DRIVER_DIR another value for one scope.
-class DriverDirectoryAs {
-public:
-    explicit DriverDirectoryAs(const std::string &directory) : saved_(std::getenv("ZEM_PRINTER_DRIVER_DIR"))
-    {
-        setenv("ZEM_PRINTER_DRIVER_DIR", directory.c_str(), 1);
-    }
-    ~DriverDirectoryAs() { setenv("ZEM_PRINTER_DRIVER_DIR", saved_.c_str(), 1); }
-    DriverDirectoryAs(const DriverDirectoryAs &) = delete;
-    DriverDirectoryAs &operator=(const DriverDirectoryAs &) = delete;
-
-private:
-    std::string saved_;
-};
-#endif
 
 // The path limit: a full path of 259 characters and its terminator. A path
 // that does not fit is refused, never cut: each longer name below begins with
@@ -286,8 +291,10 @@ TEST_P(PathLimitTest, APathThatDoesNotFitIsRefusedNeverCut)
         break;
     }
 #if !defined(_WIN32)
-    std::unique_ptr<DriverDirectoryAs> settingDriverDirectory;
-    if (!driverDirectory.empty()) settingDriverDirectory = std::make_unique<DriverDirectoryAs>(driverDirectory);
+    std::unique_ptr<blackbox::DriverDirectoryAs> settingDriverDirectory;
+    if (!driverDirectory.empty()) {
+        settingDriverDirectory = std::make_unique<blackbox::DriverDirectoryAs>(driverDirectory);
+    }
 #endif
 
     blackbox::OpenResult opened = c.wide ? OpenWide(blackbox::Widen(name)) : OpenNarrow(name);
@@ -604,6 +611,24 @@ TEST(OpenTest, NativeBareNameWithoutADriverDirectoryFails)
         EXPECT_EQ(opened.error, ZEM_ERROR_ENVVAR_NOT_FOUND);
         EXPECT_EQ(opened.handle, ZEM_INVALID_DATA_HANDLE);
     }
+}
+#endif
+
+#if !defined(_WIN32)
+// A name of 260 characters or more that exists nowhere is still a name for
+// the data folder: without a driver directory the open fails with the
+// directory's code (the path would not have fitted either), never with what
+// the caller left in the last error.
+TEST(OpenTest, NativeALongNameThatExistsNowhereIsLookedUpInTheDataFolder)
+{
+    std::string name = UniqueName("no-folder");
+    while (name.size() < 270) name += "/long";
+    name += ".zem";
+    blackbox::DriverDirectoryAs none("");
+    blackbox::OpenResult opened = OpenNarrow(name);
+    EXPECT_FALSE(opened.ok);
+    EXPECT_EQ(opened.error, ZEM_ERROR_ENVVAR_NOT_FOUND);
+    EXPECT_EQ(opened.handle, ZEM_INVALID_DATA_HANDLE);
 }
 #endif
 

@@ -221,6 +221,110 @@ TEST_F(QueryProtocolTest, ANullCountPointerIsRefusedAndNothingIsWritten)
     EXPECT_TRUE(Untouched(r.buffer));
 }
 
+// ---- Output pointers into the handle's own block ----------------------------
+
+// The image and the eight bytes before it (its live tag and loaded length) are
+// writable memory, so no probe refuses a pointer into them; yet a count stored
+// over entryCount, or a buffer filled over the tag, would break the handle for
+// every later call and its close. Such a pointer is refused with
+// ERROR_INVALID_PARAMETER where its own check stands, and the block stays as
+// it was. Offsets are from the handle; the image holds kFileSize bytes.
+class OutputIntoTheImageTest : public QueryProtocolTest {
+protected:
+    static constexpr std::ptrdiff_t kFileSize = facts::FileSize(kEntries);
+
+    std::vector<uint8_t> Block() const
+    {
+        const uint8_t *image = reinterpret_cast<const uint8_t *>(handle_);
+        return std::vector<uint8_t>(image - 8, image + kFileSize);
+    }
+    uint8_t *At(std::ptrdiff_t offset) const { return reinterpret_cast<uint8_t *>(handle_) + offset; }
+};
+
+struct WordPlace {
+    const char *name;
+    std::ptrdiff_t offset;
+};
+
+const WordPlace kWordPlaces[] = {
+    {"AcrossTheBlocksStart", -10}, {"LiveTag", -8}, {"LoadedLength", -4}, {"Magic", 0},
+    {"EntryCount", 12},            {"InAnEntry", 1001}, {"AcrossTheEnd", facts::FileSize(10) - 2},
+};
+
+TEST_F(OutputIntoTheImageTest, ARequiredSizeWordInsideTheBlockIsRefusedBeforeAnyWrite)
+{
+    const std::vector<uint8_t> before = Block();
+    for (const SizeCase &c : kSizes) {
+        for (const WordPlace &place : kWordPlaces) {
+            SCOPED_TRACE(testing::Message() << (c.enumeration ? "enum" : "info") << " level " << c.level << ", "
+                                            << place.name);
+            std::vector<uint8_t> buffer(c.required, kPoisonByte);
+            ZEM_DWORD returned = kPoisonCount;
+            auto *needed = reinterpret_cast<ZEM_DWORD *>(At(place.offset));
+            host::SetLastError(host::kPoisonError);
+            ZEM_BOOL ok = c.enumeration ? table_.pfnEnumEntries(handle_, c.level, buffer.data(), c.required, needed,
+                                                                &returned)
+                                        : table_.pfnGetInfo(handle_, c.level, buffer.data(), c.required, needed);
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_PARAMETER);
+            EXPECT_EQ(returned, kPoisonCount);
+            EXPECT_TRUE(Untouched(buffer));
+            ASSERT_EQ(Block(), before);
+            // The level check comes first.
+            EXPECT_FALSE(table_.pfnGetInfo(handle_, 9, buffer.data(), c.required, needed));
+            EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_LEVEL);
+        }
+    }
+    QueryResult after = Enum(handle_, 3, kEntryRecordSizes[3] * kEntries, kEntryRecordSizes[3] * kEntries);
+    EXPECT_TRUE(after.ok) << "error " << after.error;
+}
+
+TEST_F(OutputIntoTheImageTest, ACountWordInsideTheBlockIsRefusedBeforeAnyWrite)
+{
+    const std::vector<uint8_t> before = Block();
+    for (const SizeCase &c : kSizes) {
+        if (!c.enumeration) continue;
+        for (const WordPlace &place : kWordPlaces) {
+            SCOPED_TRACE(testing::Message() << "level " << c.level << ", " << place.name);
+            std::vector<uint8_t> buffer(c.required, kPoisonByte);
+            ZEM_DWORD needed = kPoisonCount;
+            host::SetLastError(host::kPoisonError);
+            EXPECT_FALSE(table_.pfnEnumEntries(handle_, c.level, buffer.data(), c.required, &needed,
+                                               reinterpret_cast<ZEM_DWORD *>(At(place.offset))));
+            EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_PARAMETER);
+            EXPECT_EQ(needed, kPoisonCount);
+            EXPECT_TRUE(Untouched(buffer));
+            ASSERT_EQ(Block(), before);
+        }
+    }
+}
+
+// A buffer that shares a byte with the block fails where an unwritable buffer
+// fails: after the size test, with the size and the count reported.
+TEST_F(OutputIntoTheImageTest, ABufferOverlappingTheBlockFailsWhereAnUnwritableOneWould)
+{
+    const std::vector<uint8_t> before = Block();
+    for (const SizeCase &c : kSizes) {
+        const std::ptrdiff_t required = c.required;
+        const std::ptrdiff_t kStarts[] = {-8 - required + 1, -8, -4, 0, 12, kFileSize - 1};
+        for (std::ptrdiff_t start : kStarts) {
+            SCOPED_TRACE(testing::Message() << (c.enumeration ? "enum" : "info") << " level " << c.level
+                                            << ", buffer at " << start);
+            QueryResult refused = Query(c, c.required, 0, At(start));
+            EXPECT_FALSE(refused.ok);
+            EXPECT_EQ(refused.error, ZEM_ERROR_INVALID_PARAMETER);
+            EXPECT_EQ(refused.needed, c.required);
+            EXPECT_EQ(refused.returned, c.enumeration ? kEntries : kPoisonCount);
+            QueryResult small = Query(c, c.required - 1, 0, At(start));
+            EXPECT_FALSE(small.ok);
+            EXPECT_EQ(small.error, ZEM_ERROR_INSUFFICIENT_BUFFER);
+            ASSERT_EQ(Block(), before);
+        }
+    }
+    QueryResult after = GetInfo(handle_, 1, kInfoRecordSizes[1], kInfoRecordSizes[1]);
+    EXPECT_TRUE(after.ok) << "error " << after.error;
+}
+
 // Output words and buffers whose bytes would run past the end of the address
 // space: no system has memory there, and natively that is all the check sees.
 TEST_F(QueryProtocolTest, OutputsThatWrapAroundTheAddressSpaceAreRefusedUnwritten)

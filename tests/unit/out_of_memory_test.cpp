@@ -1,5 +1,6 @@
 // out_of_memory_test.cpp -- the open and the merge when the heap runs out or a
-// file delivers less than its size, driven by the stand-in services' switches.
+// file's reads fail, are interrupted or deliver less than its size, driven by
+// the stand-in services' switches.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,6 +24,8 @@ protected:
         zem::fault_injection::HeapFailAfter(-1);
         zem::fault_injection::LimitReadsTo(-1);
         zem::fault_injection::FailReads(false);
+        zem::fault_injection::InterruptReads(0);
+        zem::fault_injection::DeliverReadsInPiecesOf(0);
     }
 
     std::string Write(const std::string &name, const std::vector<uint8_t> &bytes)
@@ -74,6 +77,44 @@ TEST_F(FaultTest, AFailedReadFailsTheOpenWithTheReadsError)
     EXPECT_FALSE(zem::OpenDataFileA(&handle, path.c_str()));
     EXPECT_EQ(zem::platform::GetLastError(), 30u);  // ERROR_READ_FAULT, as the read set it
     EXPECT_EQ(handle, ZEM_INVALID_DATA_HANDLE);
+}
+
+// The read loop's answers to each system call: a call that fails part way
+// through fails the open with the read's code (and leaves nothing behind, as
+// LeakSanitizer sees); calls interrupted by a signal are made again; calls
+// that deliver a few bytes each are gathered into the whole file.
+TEST_F(FaultTest, AReadThatFailsPartWayFailsTheOpenWithTheReadsError)
+{
+    std::string path = Write("halfway.zem", DataSet(3, 1));
+    zem::fault_injection::DeliverReadsInPiecesOf(100);
+    zem::fault_injection::FailReadsAfter(300);
+    HZEMDATA handle = nullptr;
+    zem::platform::SetLastError(0);
+    EXPECT_FALSE(zem::OpenDataFileA(&handle, path.c_str()));
+    EXPECT_EQ(zem::platform::GetLastError(), 30u);  // ERROR_READ_FAULT, from EIO
+    EXPECT_EQ(handle, ZEM_INVALID_DATA_HANDLE);
+}
+
+TEST_F(FaultTest, ReadsInterruptedOrInPiecesStillDeliverTheWholeFile)
+{
+    std::vector<uint8_t> bytes = DataSet(3, 2);
+    std::string path = Write("pieces.zem", bytes);
+    struct Case {
+        const char *name;
+        int interruptions;
+        int32_t piece;
+    };
+    for (const Case &c : {Case{"Interrupted", 3, 0}, Case{"InPieces", 0, 7}, Case{"Both", 2, 361}}) {
+        SCOPED_TRACE(c.name);
+        zem::fault_injection::InterruptReads(c.interruptions);
+        zem::fault_injection::DeliverReadsInPiecesOf(c.piece);
+        HZEMDATA handle = nullptr;
+        ASSERT_TRUE(zem::OpenDataFileA(&handle, path.c_str())) << "last error " << zem::platform::GetLastError();
+        EXPECT_EQ(std::vector<uint8_t>(reinterpret_cast<uint8_t *>(handle),
+                                       reinterpret_cast<uint8_t *>(handle) + bytes.size()),
+                  bytes);
+        EXPECT_TRUE(zem::CloseDataFile(handle));
+    }
 }
 
 TEST_F(FaultTest, NoMemoryDuringTheMergeLeavesTheBaseImage)

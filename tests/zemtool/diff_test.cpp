@@ -85,6 +85,48 @@ TEST_P(ZemtoolDiffTest, SaysWhatChangedFieldByField)
 INSTANTIATE_TEST_SUITE_P(Changes, ZemtoolDiffTest, ::testing::ValuesIn(kDiffCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// How diff pairs entries, one row per rule. Every entry has the same fields
+// but its keys, so what a row prints is the pairing alone.
+struct KeyMatchCase {
+    const char *name;
+    std::vector<std::pair<std::u16string, std::u16string>> a, b;  // keyName1, keyName2 of each entry
+    std::string text;  // the lines after "--- A\n+++ B\n"
+};
+
+void PrintTo(const KeyMatchCase &c, std::ostream *os) { *os << c.name; }
+
+const KeyMatchCase kKeyMatches[] = {
+    // Two empty keyName1 are equal, yet pair nothing when keyName2 differs.
+    {"AnEmptyKeyMatchesNothingOnItsOwn", {{u"", u"X"}}, {{u"", u"Y"}},
+     "removed: entry 0 \"\" / \"X\"\nadded: entry 0 \"\" / \"Y\"\n"},
+    // B's entry shares keyName1 with A's first and keyName2 with A's second.
+    {"KeyName1PairsBeforeKeyName2", {{u"P", u"Q"}, {u"R", u"S"}}, {{u"P", u"S"}, {u"Z", u"Z"}},
+     "removed: entry 1 \"R\" / \"S\"\nadded: entry 1 \"Z\" / \"Z\"\n"
+     "changed: entry 0 \"P\" / \"Q\"\n  keyName2: \"Q\" -> \"S\"\n"},
+    // B's entry shares keyName1 with both of A's, both keys with the second.
+    {"TheFirstPassPairsOnBothKeys", {{u"P", u"Q"}, {u"P", u"R"}}, {{u"P", u"R"}, {u"Z", u"Z"}},
+     "removed: entry 0 \"P\" / \"Q\"\nadded: entry 1 \"Z\" / \"Z\"\n"},
+};
+
+class ZemtoolDiffKeyTest : public ::testing::TestWithParam<KeyMatchCase> {};
+
+TEST_P(ZemtoolDiffKeyTest, PairsEntriesByTheirKeys)
+{
+    auto build = [](const std::vector<std::pair<std::u16string, std::u16string>> &keys) {
+        zem::DataFileSpec spec = zem::MakeDataSet(1, 2, u"keys", 0, 1);
+        for (const auto &[key1, key2] : keys) spec.entries.push_back(zem::MakeEntry(5, key1, key2));
+        return zem::BuildDataFile(spec);
+    };
+    TestFile fileA(InScratch("keys-a.zem"), build(GetParam().a));
+    TestFile fileB(InScratch("keys-b.zem"), build(GetParam().b));
+    ToolRun run = Zemtool({"diff", fileA.path(), fileB.path()});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.out, "--- " + fileA.path() + "\n+++ " + fileB.path() + "\n" + GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, ZemtoolDiffKeyTest, ::testing::ValuesIn(kKeyMatches),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST(ZemtoolDiffJsonTest, GivesEachChangeWithItsOldAndNewValue)
 {
     zem::DataFileSpec b = ThreeEntries();

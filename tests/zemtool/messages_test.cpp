@@ -176,6 +176,8 @@ const UsageCase kUsageCases[] = {
     {{"show"}, {"zemtool show: a file is required\n", "usage: zemtool show [--level N]", "Run 'zemtool help show'"}},
     {{"show", "x.zem", "--level", "4"}, {"zemtool show: --level must be 1, 2 or 3, not \"4\"\nusage: zemtool show "}},
     {{"show", "x.zem", "--level", "two"}, {"--level must be 1, 2 or 3, not \"two\""}},
+    // Numbers beyond 32 bits are no numbers the options take, never cut to one.
+    {{"show", "x.zem", "--level", "4294967297"}, {"--level must be 1, 2 or 3, not \"4294967297\""}},
     {{"build", "in.json"}, {"zemtool build: -o OUT.zem is required\nusage: zemtool build "}},
     {{"check"}, {"zemtool check: a file is required\nusage: zemtool check [-q | [--json] [-v]] FILE...\n"}},
     {{"check", "--frob", "x"}, {"zemtool check: ", "--frob", "usage: zemtool check"}},
@@ -183,6 +185,8 @@ const UsageCase kUsageCases[] = {
     {{"dump", "--narrow-encoding", "ebcdic", "x"}, {"--narrow-encoding must be utf-8, windows-1252 or latin-1"}},
     {{"new", "--entries", "0"}, {"zemtool new: --entries must be a number from 1 to 256, not \"0\""}},
     {{"new", "--entries", "257"}, {"not \"257\""}},
+    {{"new", "--entries", "99999999999999999999"},
+     {"zemtool new: --entries must be a number from 1 to 256, not \"99999999999999999999\""}},
     {{"help", "frob"}, {"zemtool: no such command: frob"}},
     // A near miss gets the nearest name.
     {{"chek", "x"}, {"zemtool: no such command: chek; did you mean check?\n"}},
@@ -296,9 +300,15 @@ void PrintTo(const JsonErrorCase &c, std::ostream *os) { *os << c.name; }
 // Far deeper than any data file's JSON, inside a member: a parser or a walk
 // that recurses would run out of stack.
 const std::string kDeepText = "{\"setName\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+const std::string k65Levels = "{\"setName\": " + std::string(64, '[') + std::string(64, ']') + "}";
+const std::string k64Levels = "{\"setName\": " + std::string(63, '[') + std::string(63, ']') + "}";
 
 const JsonErrorCase kJsonErrors[] = {
     {"NestedTooDeep", kDeepText.c_str(), ":1:76: nested deeper than 64 levels; a data file's JSON needs five\n"},
+    // The limit exactly: the object and 64 arrays are 65 levels, one too many;
+    // 64 levels are parsed, and refused for what they hold.
+    {"Nested65", k65Levels.c_str(), ":1:76: nested deeper than 64 levels; a data file's JSON needs five\n"},
+    {"Nested64", k64Levels.c_str(), ":1:2: setName: must be a string or {\"units\": [...]}\n"},
     {"MissingColon", "{\n  \"magic\": \"ZEMF\",\n  \"entries\" []\n}",
      ":3:13: not valid JSON: syntax error while parsing object separator - unexpected '['; expected ':'\n"},
     {"TrailingComma", "{\"entries\": [1,]}",

@@ -297,16 +297,31 @@ TEST(ZemtoolNotADataFileTest, MagicComesFirstAndDumpRefusesWithoutForce)
               0u)
         << check.out;
 
-    for (const char *view : {"--json", "--hex"}) {
-        ToolRun dump = Zemtool({"dump", view, file.path()});
-        EXPECT_EQ(dump.status, 1) << view;
-        EXPECT_EQ(dump.out, "");
-        EXPECT_NE(dump.err.find(": not a data file: magic bytes 54 68 69 73"), std::string::npos) << dump.err;
-        EXPECT_NE(dump.err.find("nothing dumped (--force dumps it all the same)"), std::string::npos);
-        ToolRun forced = Zemtool({"dump", view, "--force", file.path()});
-        EXPECT_EQ(forced.status, 0) << view;
-        EXPECT_NE(forced.out, "");
-        EXPECT_NE(forced.err.find("warning: the library refuses this file: not a data file"), std::string::npos);
+    // A text file, and a data file whose only fault is its magic (which the
+    // validator names first): the plain dump (JSON) and each view refuse both.
+    Bytes wrongMagic = zem::BuildDataFile(zem::MakeDataSet(1, 2, u"magic", 1));
+    wrongMagic[3] = 'G';
+    TestFile almost(InScratch("almost.zem"), wrongMagic);
+    for (const TestFile *refused : {&file, &almost}) {
+        for (const std::vector<std::string> &view : {std::vector<std::string>{}, {"--json"}, {"--hex"}}) {
+            SCOPED_TRACE(refused->path() + " " + testing::PrintToString(view));
+            std::vector<std::string> arguments = {"dump"};
+            arguments.insert(arguments.end(), view.begin(), view.end());
+            arguments.push_back(refused->path());
+            ToolRun dump = Zemtool(arguments);
+            EXPECT_EQ(dump.status, 1);
+            EXPECT_EQ(dump.out, "");
+            EXPECT_NE(dump.err.find(refused == &file ? ": not a data file: magic bytes 54 68 69 73"
+                                                     : ": not a data file: magic bytes 5A 45 4D 47"),
+                      std::string::npos)
+                << dump.err;
+            EXPECT_NE(dump.err.find("nothing dumped (--force dumps it all the same)"), std::string::npos);
+            arguments.insert(arguments.end() - 1, "--force");
+            ToolRun forced = Zemtool(arguments);
+            EXPECT_EQ(forced.status, 0);
+            EXPECT_NE(forced.out, "");
+            EXPECT_NE(forced.err.find("warning: the library refuses this file: "), std::string::npos);
+        }
     }
 }
 

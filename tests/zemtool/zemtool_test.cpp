@@ -220,6 +220,54 @@ TEST_P(ZemtoolCompanionTest, SaysWhatBecomesOfTheCompanion)
 INSTANTIATE_TEST_SUITE_P(Companions, ZemtoolCompanionTest, ::testing::ValuesIn(kCompanionCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The companion rule is case-sensitive: "AD.zem" is no base file, whatever
+// stands beside it, and check names no companion for it.
+TEST(ZemtoolCompanionCaseTest, AnUpperCasePatternHasNoCompanion)
+{
+    TestFile base(InScratch("xAD.zem"), zem::BuildDataFile(zem::MakeDataSet(1, 2, u"pair", 2, 1)));
+    TestFile upper(InScratch("xED.zem"), zem::BuildDataFile(zem::MakeDataSet(1, 2, u"pair", 1, 7)));
+    TestFile lower(InScratch("xed.zem"), zem::BuildDataFile(zem::MakeDataSet(1, 2, u"pair", 1, 8)));
+    ToolRun json = Zemtool({"check", "--json", base.path()});
+    EXPECT_EQ(json.status, 0) << json.err;
+    nlohmann::json record = nlohmann::json::parse(json.out);
+    EXPECT_EQ(record["verdict"], "accepted");
+    EXPECT_TRUE(record["companion"].is_null()) << record["companion"];
+    ToolRun verbose = Zemtool({"check", "-v", base.path()});
+    EXPECT_EQ(verbose.status, 0);
+    EXPECT_EQ(verbose.out, base.path() + ": accepted, 2 entries\n");
+}
+
+// A base file whose path is 260 characters or more: zemtool can read it, but
+// the library cannot open it by that path, and a companion path cut to 259
+// characters would name neither file.
+TEST(ZemtoolCheckPathTest, APathTooLongForTheLibraryIsRefusedAndNamesNoCutPath)
+{
+    std::string folder = InScratch("long");
+    while (folder.size() < 250) folder += host::Separator() + std::string(40, 'f');
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) GTEST_SKIP() << "no folder of " << folder.size() << " characters here: " << error.message();
+    const std::string basePath = folder + host::Separator() + std::string(20, 'b') + "ad.zem";
+    Bytes bytes = zem::BuildDataFile(zem::MakeDataSet(1, 2, u"pair", 2, 1));
+    TestFile base(basePath, bytes);
+    TestFile companion(folder + host::Separator() + std::string(20, 'b') + "ed.zem", bytes);
+    ASSERT_GE(basePath.size(), 260u);
+    const std::string why = "refused: the library cannot open this path: it is " + std::to_string(basePath.size()) +
+                            " characters, longer than the library takes (259)";
+
+    ToolRun verbose = Zemtool({"check", "-v", basePath});
+    EXPECT_EQ(verbose.status, 1) << verbose.err;
+    EXPECT_EQ(verbose.out, basePath + ": " + why + "\n");
+    EXPECT_EQ(verbose.out.find(basePath.substr(0, 259) + "\n"), std::string::npos) << "a cut path";
+    ToolRun json = Zemtool({"check", "--json", basePath});
+    EXPECT_EQ(json.status, 1);
+    nlohmann::json record = nlohmann::json::parse(json.out);
+    EXPECT_EQ(record["verdict"], "refused");
+    EXPECT_EQ(record["reasons"], nlohmann::json::array({why.substr(std::string("refused: ").size())}));
+    EXPECT_TRUE(record["companion"].is_null()) << record["companion"];
+    fs::remove_all(InScratch("long"), error);
+}
+
 TEST(ZemtoolUsageTest, UsageErrorsExitWithTwo)
 {
     for (const std::vector<std::string> &arguments :
@@ -329,6 +377,9 @@ const BadInputCase kBadInputs[] = {
      "entries[0].extBlock1: must hold 20 bytes, not 2"},
     {"BlockNotHex", [](auto &j) { j["reserved"] = std::string(32, 'g'); },
      "reserved: must be a string of hexadecimal digit pairs"},
+    {"NulInAKey", [](auto &j) { j["entries"][0]["keyName1"] = std::string("A\0B", 3); },
+     "entries[0].keyName1: must not hold U+0000"},
+    {"ElevenSetWords", [](auto &j) { j["setWords"].push_back(0); }, "setWords: must be an array of 10 numbers"},
 };
 
 class ZemtoolBuildTest : public ::testing::TestWithParam<BadInputCase> {};

@@ -55,6 +55,15 @@ std::string ReplacementLines(const std::vector<Replacement> &replacements)
     return lines;
 }
 
+// Why the library cannot open a file by this path (the whole of it would not
+// fit its path buffer, which it never cuts), or empty when it can.
+std::string PathTooLongForTheLibrary(const std::string &path)
+{
+    if (!zem::ResolveName(path.c_str()).doesNotFit) return "";
+    return "the library cannot open this path: it is " + std::to_string(path.size()) +
+           " characters, longer than the library takes (" + std::to_string(zem::kInspectedPathSize - 1) + ")";
+}
+
 }  // namespace
 
 CheckedFile CheckFileBytes(const std::string &path, const std::vector<uint8_t> &bytes, bool longer,
@@ -66,7 +75,16 @@ CheckedFile CheckFileBytes(const std::string &path, const std::vector<uint8_t> &
     record = {{"file", shown}};
     std::string &text = checked.text;
     FileVerdict verdict = JudgeBytes(bytes);
-    if (!verdict.accepted()) {
+    std::string tooLong = fromStandardInput ? "" : PathTooLongForTheLibrary(path);
+    if (!tooLong.empty()) {
+        // The bytes may be fine, but no host can open them by this path; nor
+        // is there a companion path to name.
+        checked.refused = true;
+        text += shown + ": refused: " + tooLong + "\n";
+        record["verdict"] = "refused";
+        record["reasons"] = {tooLong};
+        record["companion"] = nullptr;
+    } else if (!verdict.accepted()) {
         checked.refused = true;
         text += shown + ": refused: " + verdict.failures[0].reason + "\n";
         for (std::size_t i = 1; i < verdict.failures.size(); i++) {
@@ -97,7 +115,7 @@ CheckedFile CheckFileBytes(const std::string &path, const std::vector<uint8_t> &
         for (const std::string &note : full) text += "  note: " + note + "\n";
         record["fullStrings"] = full;
     }
-    if (longer) {
+    if (longer && tooLong.empty()) {
         text += "  " + LongerNote() + "\n";
         record["longerThanAnyDataFile"] = true;
     }

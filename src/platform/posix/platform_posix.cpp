@@ -147,15 +147,11 @@ bool ReadFile(FileHandle file, void *buffer, uint32_t byteCount, uint32_t *bytes
 {
     // ReadFile on a disk file returns the whole request or stops at the end of
     // the file; read() may return less, so gather until one of the two.
-    if (fault_injection::ReadFailureDue()) {
-        *bytesRead = 0;
-        SetLastErrorCode(ErrorCode::ReadFault);
-        return false;
-    }
-    byteCount = fault_injection::LimitedReadSize(byteCount);
+    fault_injection::BeginRead();
     uint32_t total = 0;
     while (total < byteCount) {
-        ssize_t got = read(DescriptorOf(file), static_cast<char *>(buffer) + total, byteCount - total);
+        ssize_t got = fault_injection::Read(DescriptorOf(file), static_cast<char *>(buffer) + total,
+                                            byteCount - total);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
