@@ -10,7 +10,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     std::string text(reinterpret_cast<const char *>(data), size);
-    const std::vector<std::string> build{"build", "-", "-o", "-"};
+    // --force: what the library would refuse is built too (with a warning), so
+    // every refusal left is one of the JSON, with its place.
+    const std::vector<std::string> build{"build", "--force", "-", "-o", "-"};
     fuzz::ToolRun first = fuzz::RunChecked(build, text);
     if (first.status != 0) {
         const std::string kStart = "zemtool: -:";

@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     if (refusedByDump != (check.status != 0)) fuzz::Broken("check and dump disagree on the verdict", dump, dumped);
-    const std::vector<std::string> build{"build", "-", "-o", "-"};
+    // --force: a file the library refuses builds back too.
+    const std::vector<std::string> build{"build", "--force", "-", "-o", "-"};
     fuzz::ToolRun built = fuzz::RunChecked(build, dumped.out, {0});
     if (built.out != file.substr(0, zem::format::kMaxDataFileSize)) {
         fuzz::Broken("the dump builds other bytes than the file's", build, built);

@@ -158,13 +158,12 @@ EMSCRIPTEN_KEEPALIVE int zem_page_dump(const char *name)
         return 1;
     }
     if (std::optional<std::string> warning = zemtool::DumpWarning(verdict)) notes += std::string(name) + ": " + *warning + "\n";
-    std::string why;
-    std::optional<std::string> json = zemtool::DumpJson(read->bytes, kNarrow, why);
-    if (!json) {
-        LastResults() = {"", notes + name + ": " + why + "\n"};
+    std::optional<zem::DataFileSpec> spec = zem::ParseDataFile(read->bytes);
+    if (!spec) {
+        LastResults() = {"", notes + name + ": " + zemtool::TooShortToDump(read->bytes.size()) + "\n"};
         return 1;
     }
-    LastResults() = {*json, notes};
+    LastResults() = {zemtool::DumpJson(*spec, kNarrow, std::string(name)), notes};
     return 0;
 }
 

@@ -155,7 +155,7 @@ const NoEntryCase kNoEntryCases[] = {
      [] {
          Json json = Json::parse(Zemtool({"new"}).out);
          json["entryCount"] = 0;
-         ToolRun built = Zemtool({"build", "-", "-o", "-"}, json.dump());
+         ToolRun built = Zemtool({"build", "--force", "-", "-o", "-"}, json.dump());
          EXPECT_EQ(built.status, 0) << built.err;
          return AsBytes(built.out);
      }},
@@ -179,7 +179,7 @@ TEST_P(ZemtoolNoEntryTest, DumpThenBuildGivesTheBytesBack)
     ToolRun dump = Zemtool({"dump", "-"}, AsText(file));
     ASSERT_EQ(dump.status, 0) << dump.err;
     EXPECT_EQ(Json::parse(dump.out)["entries"].size(), 0u);
-    ToolRun build = Zemtool({"build", "-", "-o", "-"}, dump.out);
+    ToolRun build = Zemtool({"build", "--force", "-", "-o", "-"}, dump.out);
     ASSERT_EQ(build.status, 0) << build.err;
     EXPECT_EQ(AsBytes(build.out), file);
 }

@@ -65,12 +65,20 @@ TEST(ZemtoolBatchTest, ShowDumpAndCheckTakeSeveralFiles)
 
     ToolRun dump = Zemtool({"dump", first.path(), missing, second.path()});
     EXPECT_EQ(dump.status, 3);
-    EXPECT_EQ(Count(dump.out, "\n}\n"), 2u) << "one document per file";
-    EXPECT_NE(dump.out.find("\"setName\": \"second\""), std::string::npos);
-    // Each output headed by its file's name; one file's output stands alone.
-    EXPECT_EQ(dump.out.rfind("==> " + first.path() + " <==\n{\n", 0), 0u) << dump.out;
-    EXPECT_NE(dump.out.find("}\n\n==> " + second.path() + " <==\n{\n"), std::string::npos) << dump.out;
-    EXPECT_EQ(dump.out.find(missing), std::string::npos) << "no heading for a file without output";
+    // One JSON document per file, one after the other, each naming its file;
+    // the byte views are headed by their files' names.
+    std::istringstream documents(dump.out);
+    std::vector<std::string> named;
+    for (Json document; documents >> std::ws && documents.peek() != EOF;) {
+        documents >> document;
+        named.push_back(document["file"].get<std::string>());
+        EXPECT_EQ(document["setName"], named.size() == 1 ? "first" : "second");
+    }
+    EXPECT_EQ(named, (std::vector<std::string>{first.path(), second.path()}));
+    EXPECT_EQ(dump.out.rfind("{\n  \"file\": ", 0), 0u) << dump.out;
+    EXPECT_NE(dump.out.find("}\n{\n  \"file\": "), std::string::npos) << "laid out as one file's dump" << dump.out;
+    EXPECT_EQ(dump.out.find("==>"), std::string::npos) << dump.out;
+    EXPECT_EQ(dump.out.find(missing), std::string::npos) << "nothing for a file without output";
     ToolRun hex = Zemtool({"dump", "--hex", first.path(), second.path()});
     EXPECT_EQ(hex.out.rfind("==> " + first.path() + " <==\nfile: ", 0), 0u) << hex.out;
     EXPECT_NE(hex.out.find("\n\n==> " + second.path() + " <==\nfile: "), std::string::npos);

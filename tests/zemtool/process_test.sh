@@ -76,7 +76,8 @@ fi
 
 # A failed open keeps the library's code until the message is written: a lost
 # one reads "(error 0)" and says nothing.
-run new | sed 's/"ZEMF"/"ZEMX"/' | run build - -o "$scratch/refused.zem" || fail "build of a refused file"
+run new | sed 's/"ZEMF"/"ZEMX"/' | run build --force - -o "$scratch/refused.zem" 2> /dev/null ||
+  fail "build --force of a refused file"
 run show "$scratch/refused.zem" 2> "$scratch/err"
 grep -q "the library refuses it: .*(error 6)" "$scratch/err" || fail "show of a refused file says: $(cat "$scratch/err")"
 run show "$scratch/none.zem" 2> "$scratch/err"

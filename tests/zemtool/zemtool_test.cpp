@@ -117,7 +117,14 @@ const CheckCase kCheckCases[] = {
          zem::PutU32(b, 8, 512);
          b.push_back(0);
      },
-     "refused: total size 512, but 150 + 361 x 1 = 511"},
+     "refused: totalSize 512 holds no whole number of entries (361 bytes each after the 150-byte header), "
+     "entryCount says 1 (totalSize 511); the file's 512 bytes agree with totalSize"},
+    {"CountSaysMore", [](Bytes &b) { zem::PutU32(b, 12, 2); },
+     "refused: totalSize 511 says 1 entry, entryCount says 2 (totalSize 872); the file's 511 bytes agree with "
+     "totalSize"},
+    {"TotalSizeSaysNone", [](Bytes &b) { zem::PutU32(b, 8, 150); },
+     "refused: totalSize 150 says 0 entries, entryCount says 1 (totalSize 511); the file's 511 bytes agree with "
+     "entryCount"},
     {"VersionByteOrder", [](Bytes &b) { zem::PutU32(b, 4, 1); },
      "refused: version bytes 01 00 00 00, expected 00 00 00 01"},
     {"Magic", [](Bytes &b) { b[0] = 'z'; }, "refused: magic bytes 7A 45 4D 46, expected 5A 45 4D 46 (\"ZEMF\")"},
@@ -318,7 +325,8 @@ TEST(ZemtoolDumpBuildTest, DumpThenBuildGivesTheSameBytes)
         ASSERT_EQ(dump.status, 0) << dump.err;
         TestFile json(file.path() + ".json", Bytes(dump.out.begin(), dump.out.end()));
         std::string rebuilt = file.path() + ".rebuilt";
-        ToolRun build = Zemtool({"build", json.path(), "-o", rebuilt});
+        // Damaged files among them: --force writes what the library refuses.
+        ToolRun build = Zemtool({"build", "--force", json.path(), "-o", rebuilt});
         ASSERT_EQ(build.status, 0) << build.err;
         EXPECT_EQ(ReadBytes(rebuilt), original);
         host::RemoveFile(rebuilt);
@@ -354,9 +362,9 @@ void PrintTo(const BadInputCase &c, std::ostream *os) { *os << c.name; }
 
 const BadInputCase kBadInputs[] = {
     {"KeyTooLong", [](auto &j) { j["entries"][0]["keyName1"] = std::string(33, 'k'); },
-     "entries[0].keyName1: 33 UTF-16 units is longer than its field of 32"},
+     "entries[0].keyName1: is 33 UTF-16 units, longer than its field of 32 (a host sees at most 31)"},
     {"NarrowTooLong", [](auto &j) { j["entries"][1]["extText2"] = std::string(17, 'n'); },
-     "entries[1].extText2: 17 bytes in utf-8 is longer than its field of 16"},
+     "entries[1].extText2: is 17 bytes in utf-8, longer than its field of 16 (a host sees at most 15)"},
     {"NoEntries", [](auto &j) { j["entries"] = nlohmann::ordered_json::array(); },
      "entries: 0 entries; a data file holds 1 to 256"},
     {"TooManyEntries",

@@ -1,9 +1,10 @@
 // check_command.cpp -- zemtool check: whether the library accepts each file and,
 // when not, exactly why; for a base file, what becomes of its companion, as
-// text for people or one JSON object a line for scripts.
+// text for people or one JSON object a line for scripts (checked_file.h).
 #include "checked_file.h"
 #include "commands.h"
 #include "file_io.h"
+#include "standard_output.h"
 
 namespace zemtool {
 
@@ -24,9 +25,9 @@ int CheckCommand(const std::vector<std::string> &paths, const CheckOptions &opti
         }
         if (options.quiet) continue;
         if (options.json) {
-            io.out << checked.record.dump(-1, ' ', false, Json::error_handler_t::replace) << "\n";
+            Deliver(io.out, checked.record.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n");
         } else {
-            io.out << checked.text;
+            Deliver(io.out, checked.text);
         }
     }
     if (anyUnreadable) return kUnreadable;

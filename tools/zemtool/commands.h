@@ -59,6 +59,7 @@ struct DiffOptions {
 struct DumpOptions {
     bool hex = false;
     bool force = false;
+    bool textConversion = false;  // --textconv: always something to show, always status 0
     NarrowEncoding narrow = NarrowEncoding::Utf8;
 };
 
@@ -66,9 +67,17 @@ int ShowCommand(const std::vector<std::string> &names, const ShowOptions &option
 int CheckCommand(const std::vector<std::string> &paths, const CheckOptions &options, Streams io);
 int DumpCommand(const std::vector<std::string> &paths, const DumpOptions &options, Streams io);
 int DiffCommand(const std::string &a, const std::string &b, const DiffOptions &options, Streams io);
-// `narrow`: the encoding --narrow-encoding chose, if it was given.
-int BuildCommand(const std::string &input, const std::string &output, std::optional<NarrowEncoding> narrow,
-                 Streams io);
+struct BuildOptions {
+    std::string output;
+    std::optional<NarrowEncoding> narrow;  // the encoding --narrow-encoding chose, if it was given
+    bool force = false;                    // write a file the library refuses, with a warning
+};
+
+// The most JSON build reads: far more than the JSON of the largest data file
+// (a few MB at most), little enough to hold in memory.
+inline constexpr std::size_t kMaxJsonInput = std::size_t{16} << 20;
+
+int BuildCommand(const std::string &input, const BuildOptions &options, Streams io);
 int NewCommand(uint32_t entries, NarrowEncoding narrow, Streams io);
 
 // The byte view of dump --hex: every field with its offset, bytes, name and

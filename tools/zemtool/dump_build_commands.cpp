@@ -10,6 +10,7 @@
 #include "json_format.h"
 #include "json_parse.h"
 #include "json_positions.h"
+#include "standard_output.h"
 
 namespace zemtool {
 namespace {
@@ -27,14 +28,35 @@ int DumpOne(const std::string &path, const std::vector<uint8_t> &bytes, const Du
         PrintHexView(bytes, options.narrow, io.out);
         return kSucceeded;
     }
-    std::string why;
-    std::optional<std::string> json = DumpJson(bytes, options.narrow, why);
-    if (!json) {
-        AboutFile(io.err, path) << why << "\n";
+    std::optional<zem::DataFileSpec> spec = zem::ParseDataFile(bytes);
+    if (!spec) {
+        AboutFile(io.err, path) << TooShortToDump(bytes.size()) << "\n";
         return kFailed;
     }
-    io.out << *json;
+    io.out << DumpJson(*spec, options.narrow, path);
     return kSucceeded;
+}
+
+// What git shows of a file as its text: the JSON of a file the library
+// accepts; of any other, a first line that says so, then the fields it could
+// read or, short of a header, the byte view. Nothing stops the caller: the
+// status is 0 whatever the file holds, and no warning goes to standard error.
+void DumpForTextConversion(const std::optional<std::vector<uint8_t>> &bytes, const std::string &unreadable,
+                           const DumpOptions &options, std::ostream &out)
+{
+    if (!bytes) {
+        out << "zemtool: not a data file: the file cannot be read: " << unreadable << "\n";
+        return;
+    }
+    FileVerdict verdict = JudgeBytes(*bytes);
+    if (!verdict.accepted()) {
+        // A missing magic's note says "not a data file" itself.
+        out << "zemtool: " << (verdict.magicNoted ? "" : "not a data file the library accepts: ")
+            << verdict.failures[0].reason << "\n";
+    }
+    std::optional<zem::DataFileSpec> spec = options.hex ? std::nullopt : zem::ParseDataFile(*bytes);
+    if (spec) out << DumpJson(*spec, options.narrow, std::nullopt);
+    else if (!bytes->empty()) PrintHexView(*bytes, options.narrow, out);
 }
 
 }  // namespace
@@ -46,28 +68,38 @@ int DumpCommand(const std::vector<std::string> &paths, const DumpOptions &option
     for (const std::string &path : paths) {
         std::string why;
         std::optional<DataFileBytes> read = ReadDataFileInput(path, io.in, why);
+        if (options.textConversion) {
+            std::ostringstream one;
+            DumpForTextConversion(read ? std::optional(std::move(read->bytes)) : std::nullopt, why, options, one);
+            Deliver(io.out, one.str());
+            continue;
+        }
         if (!read) {
             AboutFile(io.err, path) << "cannot be read: " << why << "\n";
             status = kUnreadable;
             continue;
         }
         if (read->longer) AboutFile(io.err, path) << "warning: " << LongerNote() << "\n";
-        // Of several files, each output is headed by the file's name, as head
-        // and tail head theirs.
         std::ostringstream one;
         int result = DumpOne(path, read->bytes, options, Streams{io.in, one, io.err, io.outIsTerminal});
         if (result != kSucceeded && status == kSucceeded) status = result;
         if (one.str().empty()) continue;
-        if (paths.size() > 1) io.out << (first ? "" : "\n") << "==> " << NameForDisplay(path) << " <==\n";
-        io.out << one.str();
+        // Of several files, each byte view is headed by the file's name, as
+        // head and tail head theirs; JSON documents follow one another as
+        // they are, each naming its file, so that a JSON reader takes them all.
+        if (paths.size() > 1 && options.hex) {
+            Deliver(io.out, std::string(first ? "" : "\n") + "==> " + NameForDisplay(path) + " <==\n");
+        }
+        Deliver(io.out, one.str());
         first = false;
     }
     return status;
 }
 
-int BuildCommand(const std::string &input, const std::string &output, std::optional<NarrowEncoding> narrow,
-                 Streams io)
+int BuildCommand(const std::string &input, const BuildOptions &options, Streams io)
 {
+    const std::string &output = options.output;
+    std::optional<NarrowEncoding> narrow = options.narrow;
     if (input != kStandardStream && output != kStandardStream && SameFile(input, output)) {
         AboutFile(io.err, output) << "is the input file; build never writes over its own input\n";
         return kFailed;
@@ -79,10 +111,17 @@ int BuildCommand(const std::string &input, const std::string &output, std::optio
         return kFailed;
     }
     std::string why;
-    std::optional<std::vector<uint8_t>> text = ReadInput(input, io.in, why);
+    // A byte past the limit tells a longer input (a pipe has no size), in
+    // memory that never grows past it.
+    std::optional<std::vector<uint8_t>> text = ReadInput(input, io.in, why, kMaxJsonInput + 1);
     if (!text) {
         AboutFile(io.err, input) << "cannot be read: " << why << "\n";
         return kUnreadable;
+    }
+    if (text->size() > kMaxJsonInput) {
+        AboutFile(io.err, input) << "is more than " << Grouped(kMaxJsonInput)
+                                 << " bytes, far more than the JSON of any data file; nothing built\n";
+        return kFailed;
     }
     Json json;
     std::string source(text->begin(), text->end());
@@ -92,6 +131,21 @@ int BuildCommand(const std::string &input, const std::string &output, std::optio
         io.err << "zemtool: " << NameForDisplay(input) << ":" << error.line << ":" << error.column << ": "
                << error.what() << "\n";
         return kFailed;
+    }
+    // The encoding the JSON names and the one the command line names must
+    // agree: neither is silently put above the other.
+    const Json *member =
+        json.is_object() && json.contains(kNarrowEncodingMember) ? &json[kNarrowEncodingMember] : nullptr;
+    if (narrow && member != nullptr && member->is_string()) {
+        std::optional<NarrowEncoding> named = NarrowEncodingNamed(member->get<std::string>());
+        if (named && *named != *narrow) {
+            TextPosition where = PositionOf(source, kNarrowEncodingMember);
+            io.err << "zemtool: " << NameForDisplay(input) << ":" << where.line << ":" << where.column << ": "
+                   << kNarrowEncodingMember << ": is \"" << NarrowEncodingName(*named)
+                   << "\", but --narrow-encoding says " << NarrowEncodingName(*narrow)
+                   << "; give one of them, or the same in both\n";
+            return kUsageError;
+        }
     }
     std::vector<uint8_t> bytes;
     std::vector<std::string> warnings;
@@ -105,8 +159,20 @@ int BuildCommand(const std::string &input, const std::string &output, std::optio
         return kFailed;
     }
     for (const std::string &warning : warnings) AboutFile(io.err, input) << "warning: " << warning << "\n";
+    // A file every host would refuse is a mistake, unless a producer makes it
+    // on purpose (to test a host with it).
+    FileVerdict verdict = JudgeBytes(bytes);
+    if (!verdict.accepted()) {
+        if (!options.force) {
+            AboutFile(io.err, input) << "the library would refuse the file: " << verdict.failures[0].reason
+                                     << "; nothing written (--force writes it all the same)\n";
+            return kFailed;
+        }
+        AboutFile(io.err, input) << "warning: the library will refuse the file: " << verdict.failures[0].reason
+                                 << "; written as --force asks\n";
+    }
     if (output == kStandardStream) {
-        io.out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        Deliver(io.out, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
         return kSucceeded;
     }
     if (!WriteOutputFile(output, bytes, why)) {
@@ -129,7 +195,18 @@ int NewCommand(uint32_t entries, NarrowEncoding narrow, Streams io)
         entry.SetWide("keyName2", std::u16string(u"KEY") + std::u16string(number.begin(), number.end()) + u"-2");
         spec.entries.push_back(entry);
     }
-    io.out << DataFileToJson(spec, narrow).dump(2) << "\n";
+    // The version is a number whose bytes are 00 00 00 01; a note says so, so
+    // that nobody takes 1 for it.
+    Json fields = DataFileToJson(spec, narrow), document = Json::object();
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        if (it.key() == "version") {
+            document[std::string(kCommentPrefix) + "version"] =
+                "16777216 is 0x01000000, stored as the bytes 00 00 00 01: the one version the library accepts "
+                "(1 would be the bytes 01 00 00 00)";
+        }
+        document[it.key()] = it.value();
+    }
+    Deliver(io.out, document.dump(2) + "\n");
     return kSucceeded;
 }
 

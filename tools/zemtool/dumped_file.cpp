@@ -1,7 +1,6 @@
 // dumped_file.cpp -- a file's own fields as JSON, and dump's words about it.
 #include "dumped_file.h"
 
-#include "data_file_builder.h"
 #include "json_format.h"
 
 namespace zemtool {
@@ -19,15 +18,19 @@ std::optional<std::string> DumpWarning(const FileVerdict &verdict)
     return "warning: the library refuses this file: " + verdict.failures[0].reason;
 }
 
-std::optional<std::string> DumpJson(const std::vector<uint8_t> &bytes, NarrowEncoding narrow, std::string &why)
+std::string DumpJson(const zem::DataFileSpec &spec, NarrowEncoding narrow, const std::optional<std::string> &name)
 {
-    std::optional<zem::DataFileSpec> spec = zem::ParseDataFile(bytes);
-    if (!spec) {
-        why = std::to_string(bytes.size()) + " bytes is shorter than the " + std::to_string(zem::format::kHeaderSize) +
-              "-byte header; there is nothing to dump as JSON (--hex shows the bytes)";
-        return std::nullopt;
-    }
-    return DataFileToJson(*spec, narrow).dump(2) + "\n";
+    Json document = Json::object();
+    if (name) document[kFileMember] = NameForDisplay(*name);
+    Json fields = DataFileToJson(spec, narrow);
+    for (auto it = fields.begin(); it != fields.end(); ++it) document[it.key()] = it.value();
+    return document.dump(2) + "\n";
+}
+
+std::string TooShortToDump(std::size_t size)
+{
+    return std::to_string(size) + " bytes is shorter than the " + std::to_string(zem::format::kHeaderSize) +
+           "-byte header; there is nothing to dump as JSON (--hex shows the bytes)";
 }
 
 }  // namespace zemtool

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data_file_builder.h"
 #include "file_verdict.h"
 #include "text_encoding.h"
 
@@ -21,9 +22,12 @@ std::optional<std::string> DumpRefusal(const FileVerdict &verdict, bool force);
 // Dumped all the same, a file the library refuses is named so.
 std::optional<std::string> DumpWarning(const FileVerdict &verdict);
 
-// The JSON of the file's fields as dump writes it, its last line ended; nullopt
-// with `why` set for bytes shorter than the header.
-std::optional<std::string> DumpJson(const std::vector<uint8_t> &bytes, NarrowEncoding narrow, std::string &why);
+// The JSON of a file that holds at least a header, as build reads it, its last
+// line ended; `name` goes first, as "file", when given.
+std::string DumpJson(const zem::DataFileSpec &spec, NarrowEncoding narrow, const std::optional<std::string> &name);
+
+// Why bytes shorter than the header give no JSON.
+std::string TooShortToDump(std::size_t size);
 
 }  // namespace zemtool
 

@@ -25,6 +25,7 @@
 #endif
 
 #include "datafile/format.h"
+#include "temporary_file_cleanup.h"
 
 namespace zemtool {
 
@@ -32,6 +33,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char *kEmptyName = "the name is empty; name a file";
 constexpr const char *kNotRegular = "is not a regular file (a pipe, a device or a socket); only files are read";
 
 // Opens `path` for reading when it is a regular file. A FIFO is opened without
@@ -82,6 +84,10 @@ std::FILE *OpenRegularFile(const std::string &path, std::string &why)
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string &path, std::string &why, std::size_t limit)
 {
+    if (path.empty()) {
+        why = kEmptyName;
+        return std::nullopt;
+    }
     std::FILE *file = OpenRegularFile(path, why);
     if (file == nullptr) return std::nullopt;
     std::vector<uint8_t> bytes;
@@ -155,13 +161,14 @@ std::string LastWindowsError() { return std::system_category().message(static_ca
 // Writes the temporary file and flushes it to the disk, with the bits `keep`
 // names when it replaces a file.
 bool WriteTemporary(const std::string &temporary, const std::vector<uint8_t> &bytes,
-                    const std::optional<fs::perms> &keep, std::string &why)
+                    const std::optional<fs::perms> &keep, TemporaryFileCleanup &cleanup, std::string &why)
 {
     std::FILE *file = std::fopen(temporary.c_str(), "wb");
     if (file == nullptr) {
         why = SystemMessage(errno);
         return false;
     }
+    cleanup.Created();
     bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
     if (!written) why = SystemMessage(errno);
     if (written && !FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))))) {
@@ -250,13 +257,14 @@ std::optional<bool> WriteThroughNonFile(const fs::path &target, const std::vecto
 }
 
 bool WriteTemporary(const std::string &temporary, const std::vector<uint8_t> &bytes,
-                    const std::optional<fs::perms> &keep, std::string &why)
+                    const std::optional<fs::perms> &keep, TemporaryFileCleanup &cleanup, std::string &why)
 {
     int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor < 0) {
         why = SystemMessage(errno);
         return false;
     }
+    cleanup.Created();
     int failure = 0;
     // The replaced file's bits, so that a private file stays private.
     if (keep && fchmod(descriptor, static_cast<mode_t>(*keep & fs::perms::mask)) != 0) failure = errno;
@@ -290,6 +298,10 @@ bool Replace(const std::string &temporary, const fs::path &target, std::string &
 
 bool WriteOutputFile(const std::string &path, const std::vector<uint8_t> &bytes, std::string &why)
 {
+    if (path.empty()) {
+        why = kEmptyName;
+        return false;
+    }
     std::error_code error;
     // A link is written through: the file it names is replaced and the link
     // stays a link.
@@ -297,7 +309,9 @@ bool WriteOutputFile(const std::string &path, const std::vector<uint8_t> &bytes,
     if (fs::is_symlink(fs::symlink_status(path, error))) {
         target = fs::canonical(path, error);
         if (error) {
-            why = "is a symbolic link to a file that does not exist; build writes through links, never over them";
+            why = error == std::errc::too_many_symbolic_link_levels
+                      ? "is a symbolic link in a loop of links, which names no file"
+                      : "is a symbolic link to a file that does not exist; build writes through links, never over them";
             return false;
         }
     }
@@ -319,15 +333,21 @@ bool WriteOutputFile(const std::string &path, const std::vector<uint8_t> &bytes,
     // A name beside the target, so the rename stays within one file system.
     std::random_device random;
     std::string temporary = target.string() + ".tmp-" + std::to_string(random() % 1000000000u);
-    if (!WriteTemporary(temporary, bytes, keep, why)) {
+    // Interrupted, the program ends without it; the old file stays.
+    TemporaryFileCleanup cleanup(temporary);
+    if (!WriteTemporary(temporary, bytes, keep, cleanup, why)) {
         if (errno == EACCES && !fs::exists(temporary, error)) {
             why += ": the folder " + (folder.empty() ? std::string(".") : folder.string()) + " takes no new files";
             return false;
         }
+    } else if (cleanup.Hold()) {
+        why = "interrupted";
     } else if (Replace(temporary, target, why)) {
+        cleanup.Disarm();
         return true;
     }
     fs::remove(temporary, error);
+    cleanup.Disarm();
     return false;
 }
 

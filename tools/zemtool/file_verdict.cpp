@@ -90,12 +90,28 @@ FailedTest ExplainRefusal(zem::ImageVerdict verdict, const std::vector<uint8_t> 
         offset = FirstDifference(bytes, kVersion, valid.bytes, sizeof valid.bytes);
         break;
     }
-    case zem::ImageVerdict::TotalSizeMismatch:
-        why << "total size " << u32("totalSize") << ", but " << zem::format::kHeaderSize << " + "
-            << zem::format::kEntrySize << " x " << u32("entryCount") << " = "
-            << zem::format::DataFileSize(u32("entryCount"));
+    case zem::ImageVerdict::TotalSizeMismatch: {
+        // The two counts in the words of the format, and the one the file's
+        // own length takes the side of marked.
+        uint32_t total = u32("totalSize"), count = u32("entryCount");
+        constexpr uint32_t kHeader = zem::format::kHeaderSize, kEntry = zem::format::kEntrySize;
+        why << "totalSize " << total;
+        if (total >= kHeader && (total - kHeader) % kEntry == 0) {
+            why << " says " << Counted((total - kHeader) / kEntry, "entry", "entries");
+        } else {
+            why << " holds no whole number of entries (" << kEntry << " bytes each after the " << kHeader
+                << "-byte header)";
+        }
+        why << ", entryCount says " << count << " (totalSize " << zem::format::DataFileSize(count) << ")";
         offset = kTotalSize;
+        if (bytes.size() == total) {
+            why << "; the file's " << bytes.size() << " bytes agree with totalSize";
+            offset = kEntryCount;
+        } else if (bytes.size() == zem::format::DataFileSize(count)) {
+            why << "; the file's " << bytes.size() << " bytes agree with entryCount";
+        }
         break;
+    }
     default: why << zem::DescribeImageVerdict(verdict); break;
     }
     return {offset, why.str()};

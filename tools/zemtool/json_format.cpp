@@ -149,8 +149,9 @@ public:
         std::optional<std::u16string> text = Utf8ToUtf16(value.get<std::string>());
         if (!text) throw InputError(where, "is not valid UTF-8");
         if (text->size() > field.units()) {
-            throw InputError(where, std::to_string(text->size()) + " UTF-16 units is longer than its field of " +
-                                        std::to_string(field.units()));
+            throw InputError(where, "is " + std::to_string(text->size()) + " UTF-16 units, longer than its field of " +
+                                        std::to_string(field.units()) + " (a host sees at most " +
+                                        std::to_string(field.units() - 1) + ")");
         }
         if (text->find(u'\0') != std::u16string::npos) throw InputError(where, "must not hold U+0000");
         if (text->size() == field.units()) WarnFull(where, field, "UTF-16 units");
@@ -194,8 +195,9 @@ public:
                                         "--narrow-encoding");
         }
         if (bytes->size() > field.size) {
-            throw InputError(where, std::to_string(bytes->size()) + " bytes in " + NarrowEncodingName(encoding) +
-                                        " is longer than its field of " + std::to_string(field.size));
+            throw InputError(where, "is " + std::to_string(bytes->size()) + " bytes in " + NarrowEncodingName(encoding) +
+                                        ", longer than its field of " + std::to_string(field.size) +
+                                        " (a host sees at most " + std::to_string(field.size - 1) + ")");
         }
         if (bytes->find('\0') != std::string::npos) throw InputError(where, "must not hold U+0000");
         if (bytes->size() == field.size) WarnFull(where, field, "bytes");
@@ -253,6 +255,7 @@ public:
     void RefuseUnknown(const std::vector<std::string> &names) const
     {
         for (auto it = object_.begin(); it != object_.end(); ++it) {
+            if (IsComment(it.key())) continue;
             if (std::find(names.begin(), names.end(), it.key()) == names.end()) Refuse(it.key(), names);
         }
     }
@@ -261,11 +264,14 @@ public:
     void Finish(const std::vector<std::string> &names = {}) const
     {
         for (auto it = object_.begin(); it != object_.end(); ++it) {
-            if (seen_.count(it.key()) == 0) Refuse(it.key(), names);
+            if (seen_.count(it.key()) == 0 && !IsComment(it.key())) Refuse(it.key(), names);
         }
     }
 
 private:
+    // A member whose name starts with "//" is a note for people, never a field.
+    static bool IsComment(const std::string &name) { return name.rfind(kCommentPrefix, 0) == 0; }
+
     [[noreturn]] void Refuse(const std::string &name, const std::vector<std::string> &names) const
     {
         std::string meant = NameOneEditAway(name, names);
@@ -320,10 +326,13 @@ zem::DataFileSpec DataFileFromJson(const Json &json, std::optional<NarrowEncodin
     }
     ObjectReader r(json, "", narrow, &warnings);
     if (r.Has(kNarrowEncodingMember)) r.Member(kNarrowEncodingMember);
+    // The name a dump of several files gives each document; build reads only
+    // the fields.
+    if (r.Has(kFileMember)) r.Member(kFileMember);
     r.DescribeAs(" from the header; string fields have no default");
     zem::DataFileSpec spec;
     std::vector<std::string> names = FieldNames(spec.header);
-    names.insert(names.end(), {"entries", "trailing", kNarrowEncodingMember});
+    names.insert(names.end(), {"entries", "trailing", kNarrowEncodingMember, kFileMember});
     r.RefuseUnknown(names);
     r.Fields(spec.header, {"totalSize", "entryCount"});
     if (r.Has("totalSize")) spec.totalSize = r.Unsigned<uint32_t>("totalSize");

@@ -32,6 +32,10 @@ using Json = nlohmann::ordered_json;
 
 // The member that names the byte encoding of the narrow strings.
 inline constexpr const char *kNarrowEncodingMember = "narrowEncoding";
+// The member that names the file a document of a dump of several files is of.
+inline constexpr const char *kFileMember = "file";
+// Members whose names start so are notes for people; build passes over them.
+inline constexpr const char *kCommentPrefix = "//";
 
 Json DataFileToJson(const zem::DataFileSpec &spec, NarrowEncoding narrow = NarrowEncoding::Utf8);
 

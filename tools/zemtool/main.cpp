@@ -13,6 +13,7 @@
 #endif
 
 #include "fatal_faults.h"
+#include "standard_output.h"
 #include "zemtool.h"
 
 namespace {
@@ -41,7 +42,10 @@ int main(int argc, char **argv)
 #endif
     try {
         std::vector<std::string> arguments(argv + 1, argv + argc);
-        return zemtool::RunZemtool(arguments, std::cin, std::cout, std::cerr, OutputIsTerminal());
+        // Every result goes through one checked sink, in blocks as it is made.
+        zemtool::StandardOutputBuffer standardOutput;
+        std::ostream out(&standardOutput);
+        return zemtool::RunZemtool(arguments, std::cin, out, std::cerr, OutputIsTerminal());
     } catch (const std::bad_alloc &) {
         std::cerr << "zemtool: there is not enough memory\n";
     } catch (const std::exception &error) {

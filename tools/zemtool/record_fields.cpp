@@ -13,7 +13,8 @@ namespace {
 
 using zem::LoadLittleEndian;
 
-// One field of a record as JSON: strings as text, blocks as hex. The record's
+// One field of a record as JSON: strings as text (or, when they are none,
+// as dump writes them: {"units": [...]}, {"bytes": "hex"}), blocks as hex. The record's
 // members may stand at odd addresses, so they are read byte by byte.
 Json FieldValue(const zem::format::Field &field, const uint8_t *record, NarrowEncoding narrow)
 {
@@ -32,12 +33,19 @@ Json FieldValue(const zem::format::Field &field, const uint8_t *record, NarrowEn
             if (unit == 0) break;
             text.push_back(unit);
         }
-        return Utf16ForDisplay(text);
+        // Text that is no UTF-16 keeps its units, as dump keeps them.
+        if (std::optional<std::string> utf8 = Utf16ToUtf8(text)) return *utf8;
+        Json units = Json::array();
+        for (char16_t unit : text) units.push_back(static_cast<uint32_t>(unit));
+        return Json{{"units", units}};
     }
     case zem::format::Kind::Narrow: {
         const char *text = reinterpret_cast<const char *>(at);
         std::string bytes(text, strnlen(text, field.size));
-        return DecodeNarrow(bytes, narrow).value_or(bytes);
+        // Bytes that are no text of the encoding keep their values, as dump
+        // keeps them.
+        if (std::optional<std::string> decoded = DecodeNarrow(bytes, narrow)) return *decoded;
+        return Json{{"bytes", HexDigits(at, bytes.size())}};
     }
     case zem::format::Kind::Magic:
     case zem::format::Kind::Block: return HexDigits(at, field.size);

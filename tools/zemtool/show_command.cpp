@@ -11,6 +11,7 @@
 #include "host_table.h"
 #include "record_fields.h"
 #include "shown_data_set.h"
+#include "standard_output.h"
 
 #include "datafile/format.h"
 #include "interface/inspection.h"
@@ -111,6 +112,7 @@ std::string ExplainOpenFailure(const std::string &name, uint32_t error)
     std::error_code fsError;
     // Paths in the words are shown as every name is.
     const std::string shownPath = NameForDisplay(path), shown = NameForDisplay(path.empty() ? name : path);
+    if (name.empty()) return "the name is empty; name a file";
     // The failures the library gives no code for come first: the last error
     // then holds whatever an earlier call left.
     if (!path.empty() && std::filesystem::is_regular_file(path, fsError) &&
@@ -204,8 +206,7 @@ int ShowCommand(const std::vector<std::string> &names, const ShowOptions &option
             status = kFailed;
             continue;
         }
-        if (i > 0 && !options.json) io.out << "\n";
-        io.out << one.str();
+        Deliver(io.out, (i > 0 && !options.json ? "\n" : "") + one.str());
     }
     return status;
 }

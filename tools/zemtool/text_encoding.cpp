@@ -145,6 +145,10 @@ std::optional<std::string> EncodeNarrow(const std::string &text, NarrowEncoding 
 
 namespace {
 
+// The embeddings, overrides and isolates that reorder the text around them, so
+// that a line could be made to show what it does not hold.
+bool IsBidirectionalControl(char32_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
+
 // The text with control characters and bytes that are no UTF-8 escaped, and
 // with quotes and backslashes too when `quoting`.
 std::string Escaped(const std::string &utf8, bool quoting)
@@ -176,7 +180,7 @@ std::string Escaped(const std::string &utf8, bool quoting)
         } else if (c >= 0xDC80 && c <= 0xDCFF) {
             std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned>(c - 0xDC00));
             out += escape;
-        } else if ((c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029) {
+        } else if ((c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029 || IsBidirectionalControl(c)) {
             std::snprintf(escape, sizeof escape, "\\u{%04x}", static_cast<unsigned>(c));
             out += escape;
         } else {

@@ -39,8 +39,10 @@ std::optional<std::string> DecodeNarrow(const std::string &bytes, NarrowEncoding
 std::optional<std::string> EncodeNarrow(const std::string &text, NarrowEncoding encoding);
 
 // A string for a terminal, in double quotes: quotes, backslashes and control
-// characters (C0, DEL and C1) are escaped as \" \\ \n \t \r \xHH or \u{HHHH}, so no
-// byte of a data file reaches the terminal raw.
+// characters (C0, DEL and C1, the line and paragraph separators, and the
+// bidirectional embeddings, overrides and isolates U+202A-202E, U+2066-2069) are
+// escaped as \" \\ \n \t \r \xHH or \u{HHHH}, so no byte of a data file reaches
+// the terminal raw, and no table can be made to show what it does not hold.
 std::string QuotedForTerminal(const std::string &utf8);
 
 // A file's name as every message and JSON document shows it: as it is when it

@@ -17,10 +17,10 @@
 namespace zemtool {
 
 // The start of every message about a file: "zemtool: FILE: ", the name shown as
-// NameForDisplay shows it, in text and JSON alike.
+// NameForDisplay shows it, in text and JSON alike ("" for an empty name).
 inline std::ostream &AboutFile(std::ostream &err, const std::string &path)
 {
-    return err << "zemtool: " << NameForDisplay(path) << ": ";
+    return err << "zemtool: " << (path.empty() ? "\"\"" : NameForDisplay(path)) << ": ";
 }
 
 // A text put together piece by piece as a stream would put it, without one:
@@ -60,9 +60,12 @@ inline std::string Counted(uint64_t count, const char *one, const char *many)
 // A count with its thousands grouped, as the documentation writes them: "92,566".
 inline std::string Grouped(uint64_t count)
 {
-    std::string digits = std::to_string(count);
-    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-    return digits;
+    std::string digits = std::to_string(count), grouped;
+    for (std::size_t i = 0; i < digits.size(); i++) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
 }
 
 // The note on a file that goes on past what the library reads of it.

@@ -5,16 +5,16 @@
 #include "zemtool.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <map>
 #include <new>
 #include <optional>
 #include <set>
-#include <sstream>
 
 #include "commands.h"
+#include "file_io.h"
 #include "json_format.h"
+#include "standard_output.h"
 #include "zem_version.h"
 
 #include "datafile/format.h"
@@ -93,30 +93,41 @@ const std::vector<CommandText> &Commands()
          2,
          "Exit status: 0 the same, 1 different, 2 trouble (a usage error, a file that cannot be\n"
          "read or opened), as diff and cmp do.\n"},
-        {"dump", "[--json | --hex] [--force] [--narrow-encoding ENC] FILE...",
+        {"dump", "[--json | --hex] [--force | --textconv] [--narrow-encoding ENC] FILE...",
          "print a file's own contents as JSON, or its bytes with --hex",
          "Prints each file's own contents (no companion merge) as the JSON that build reads,\n"
          "or, with --hex, every byte beside the field it belongs to and its value, the bytes\n"
-         "where the library's validation fails marked. FILE \"-\" is standard input. Of\n"
-         "several files, each is named on a line \"==> FILE <==\" before its output. A file\n"
-         "the library refuses is dumped with a warning; one that is no data file at all (no\n"
-         "\"ZEMF\" magic) is not dumped without --force.\n",
+         "where the library's validation fails marked. FILE \"-\" is standard input. Each\n"
+         "JSON document names its file (\"file\"), and the documents of several files follow\n"
+         "one another, as a JSON reader reads them; of several byte views, each is named on a\n"
+         "line \"==> FILE <==\" before it. A file the library refuses is dumped with a\n"
+         "warning; one that is no data file at all (no \"ZEMF\" magic) is not dumped without\n"
+         "--force. --textconv is for git's textconv: it never fails.\n",
          {{"json", 0, nullptr, "JSON (the default)"},
           {"hex", 0, nullptr, "the byte view"},
           {"force", 0, nullptr, "dump a file without the magic all the same"},
+          {"textconv", 0, nullptr,
+           "for git: the JSON without \"file\"; of a file the library\n"
+           "refuses, a first line that says so, then what can be\n"
+           "read; status 0 whatever the file holds"},
           kNarrowEncoding},
-         {{"json", "hex"}},
+         {{"json", "hex"}, {"force", "textconv"}},
          1,
          SIZE_MAX,
          nullptr},
-        {"build", "[--narrow-encoding ENC] IN.json -o OUT.zem", "write a data file from JSON",
+        {"build", "[--force] [--narrow-encoding ENC] IN.json -o OUT.zem", "write a data file from JSON",
          "Writes the data file that the JSON describes, as dump prints it; numbers, blocks and\n"
          "the magic may be left out (the magic and version then take their valid values, the\n"
-         "rest zero). Refuses input it cannot build exactly, naming the place, and never\n"
-         "leaves a partial file. Non-ASCII narrow text needs its encoding named, by the\n"
-         "JSON's \"narrowEncoding\" or by --narrow-encoding. IN.json \"-\" is standard input\n"
-         "and OUT.zem \"-\" standard output (never a terminal); the output is never the input.\n",
-         {{"output", 'o', "OUT.zem", "the data file to write"}, kNarrowEncoding},
+         "rest zero). Refuses input it cannot build exactly, naming the place, and a file the\n"
+         "library would refuse, with the reason check gives, unless --force; never leaves a\n"
+         "partial file, interrupted too. Members named \"//...\" are notes and \"file\" a\n"
+         "dump's name for the file: both are passed over. Non-ASCII narrow text needs its\n"
+         "encoding named, by the JSON's \"narrowEncoding\" or by --narrow-encoding (not two\n"
+         "different ones). IN.json \"-\" is standard input (at most 16,777,216 bytes) and\n"
+         "OUT.zem \"-\" standard output (never a terminal); the output is never the input.\n",
+         {{"output", 'o', "OUT.zem", "the data file to write"},
+          {"force", 0, nullptr, "write a file the library refuses, with a warning"},
+          kNarrowEncoding},
          {},
          1,
          1,
@@ -443,6 +454,13 @@ int RunCommand(const CommandText &command, const std::vector<std::string> &argum
         std::string level = line.Value("level", "2");
         std::optional<uint32_t> value = NumberIn(level, 1, 3);
         if (!value) return UsageError("--level must be 1, 2 or 3, not \"" + level + "\"", &command, io.err);
+        for (const std::string &operand : line.operands) {
+            if (operand == kStandardStream) {
+                return UsageError("show opens files through the library, as a host does, and reads no standard "
+                                  "input; name a file ('zemtool check -' reads standard input)",
+                                  &command, io.err);
+            }
+        }
         ShowOptions show;
         show.level = *value;
         show.json = line.Has("json");
@@ -468,12 +486,17 @@ int RunCommand(const CommandText &command, const std::vector<std::string> &argum
         DumpOptions dump;
         dump.hex = line.Has("hex");
         dump.force = line.Has("force");
+        dump.textConversion = line.Has("textconv");
         dump.narrow = encoding;
         return DumpCommand(line.operands, dump, io);
     }
     if (name == "build") {
         if (!line.Has("output")) return UsageError("-o OUT.zem is required", &command, io.err);
-        return BuildCommand(line.operands[0], line.Value("output", ""), chosen, io);
+        BuildOptions build;
+        build.output = line.Value("output", "");
+        build.narrow = chosen;
+        build.force = line.Has("force");
+        return BuildCommand(line.operands[0], build, io);
     }
     std::string entries = line.Value("entries", "1");
     std::optional<uint32_t> count = NumberIn(entries, 1, zem::format::kMaxEntryCount);
@@ -512,15 +535,19 @@ int Dispatch(const std::vector<std::string> &arguments, Streams io)
 int RunZemtool(const std::vector<std::string> &arguments, std::istream &in, std::ostream &out, std::ostream &err,
                bool outIsTerminal)
 {
-    // The results are collected and written at once, so that a failed write is
-    // seen and reported, never passed over with status 0.
-    std::ostringstream collected;
     // diff's 1 means "the files differ", so its trouble has a status of its own.
     const int failed = !arguments.empty() && arguments[0] == "diff" ? kDiffTrouble : kFailed;
     int status = failed;
     // No exception leaves: a caller in-process gets a status for every input.
     try {
-        status = Dispatch(arguments, Streams{in, collected, err, outIsTerminal});
+        // The results go out as they are made, each piece checked (Deliver);
+        // the last check, after the flush, catches what is left.
+        status = Dispatch(arguments, Streams{in, out, err, outIsTerminal});
+        out.flush();
+        if (!out) throw OutputFailed{};
+    } catch (const OutputFailed &) {
+        err << "zemtool: standard output cannot be written: " << OutputFailure(out) << "\n";
+        return status == kSucceeded || status == kFailed ? failed : status;
     } catch (const std::bad_alloc &) {
         err << "zemtool: there is not enough memory\n";
         return failed;
@@ -530,16 +557,6 @@ int RunZemtool(const std::vector<std::string> &arguments, std::istream &in, std:
     } catch (...) {
         err << "zemtool: an unexpected failure\n";
         return failed;
-    }
-    std::string text = collected.str();
-    if (text.empty()) return status;
-    errno = 0;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) {
-        err << "zemtool: standard output cannot be written: " << (errno ? std::strerror(errno) : "write error")
-            << "\n";
-        return status == kSucceeded || status == kFailed ? failed : status;
     }
     return status;
 }
