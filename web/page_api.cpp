@@ -95,7 +95,7 @@ EMSCRIPTEN_KEEPALIVE int zem_page_check(const char *name)
 EMSCRIPTEN_KEEPALIVE int zem_page_show(const char *name, uint32_t level)
 {
     std::string why;
-    std::optional<zemtool::HostTable> host = zemtool::LoadHostTable(why);
+    std::optional<zemtool::HostTable> host = zemtool::LoadHostTable("", why);
     zemtool::ShowFailure failure;
     std::optional<zemtool::ShownDataSet> shown;
     if (host) shown = zemtool::ShowThroughTable(*host, name, level, kNarrow, failure);
@@ -124,7 +124,7 @@ EMSCRIPTEN_KEEPALIVE int zem_page_diff(const char *a, const char *b, int merged)
     for (int k = 0; k < 2; k++) {
         std::string why, warning;
         if (merged) {
-            sets[k] = zemtool::MergedFields(names[k], kNarrow, why);
+            sets[k] = zemtool::MergedFields(names[k], kNarrow, "", why);
         } else if (std::optional<ReadBytes> read = Read(names[k])) {
             sets[k] = zemtool::FileFields(read->bytes, kNarrow, why, warning);
         } else {

@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "file_io.h"
 #include "standard_output.h"
+#include "system_names.h"
 
 namespace zemtool {
 

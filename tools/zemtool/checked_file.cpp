@@ -2,8 +2,12 @@
 // them for people and writes them for scripts.
 #include "checked_file.h"
 
+#include <cctype>
+
 #include "file_verdict.h"
 #include "full_strings.h"
+#include "host_table.h"
+#include "system_names.h"
 #include "wording.h"
 
 namespace zemtool {
@@ -64,6 +68,22 @@ std::string PathTooLongForTheLibrary(const std::string &path)
            " characters, longer than the library takes (" + std::to_string(zem::kInspectedPathSize - 1) + ")";
 }
 
+// The "ad.zem" of a path that holds it only in another case ("AD.ZEM",
+// "Ad.Zem"), which makes no base file; "" otherwise.
+std::string BaseMarkInAnotherCase(const std::string &path)
+{
+    const std::string mark = "ad.zem";
+    if (path.find(mark) != std::string::npos) return "";
+    for (std::size_t at = 0; at + mark.size() <= path.size(); at++) {
+        bool same = true;
+        for (std::size_t k = 0; k < mark.size() && same; k++) {
+            same = std::tolower(static_cast<unsigned char>(path[at + k])) == mark[k];
+        }
+        if (same) return path.substr(at, mark.size());
+    }
+    return "";
+}
+
 }  // namespace
 
 CheckedFile CheckFileBytes(const std::string &path, const std::vector<uint8_t> &bytes, bool longer,
@@ -76,6 +96,7 @@ CheckedFile CheckFileBytes(const std::string &path, const std::vector<uint8_t> &
     std::string &text = checked.text;
     FileVerdict verdict = JudgeBytes(bytes);
     std::string tooLong = fromStandardInput ? "" : PathTooLongForTheLibrary(path);
+    LibraryName libraryName = fromStandardInput ? LibraryName{path, 0} : NameForLibrary(path);
     if (!tooLong.empty()) {
         // The bytes may be fine, but no host can open them by this path; nor
         // is there a companion path to name.
@@ -83,6 +104,16 @@ CheckedFile CheckFileBytes(const std::string &path, const std::vector<uint8_t> &
         text += shown + ": refused: " + tooLong + "\n";
         record["verdict"] = "refused";
         record["reasons"] = {tooLong};
+        record["companion"] = nullptr;
+    } else if (!libraryName.narrow) {
+        // Whatever its bytes, no host opens the file by this name.
+        checked.refused = true;
+        std::string reason = "no host can open it by this name: " + NameTheLibraryRefuses(libraryName.refusal);
+        text += shown + ": refused: " + reason + "\n" + "  its bytes: " +
+                (verdict.accepted() ? "accepted" : "refused: " + verdict.failures[0].reason) + "\n";
+        record["verdict"] = "refused";
+        record["reasons"] = {reason};
+        for (const FailedTest &failure : verdict.failures) record["reasons"].push_back(failure.reason);
         record["companion"] = nullptr;
     } else if (!verdict.accepted()) {
         checked.refused = true;
@@ -100,6 +131,11 @@ CheckedFile CheckFileBytes(const std::string &path, const std::vector<uint8_t> &
         std::optional<CompanionReport> companion =
             fromStandardInput ? std::nullopt : ReportCompanion(path, verdict.image.get());
         if (companion && companion->neverMerges()) checked.refused = true;
+        if (std::string mark = BaseMarkInAnotherCase(path); !companion && verbose && !mark.empty()) {
+            text += "  no companion is looked for: the path holds \"" + mark +
+                    "\", not the lower-case \"ad.zem\" the library looks for (case counts there, though not in "
+                    "Windows file names)\n";
+        }
         if (companion && (companion->outcome != zem::CompanionOutcome::NotFound || verbose)) {
             text += "  companion " + NameForDisplay(companion->path) + (companion->path.empty() ? "" : ": ") +
                     companion->words + "\n";
@@ -115,7 +151,7 @@ CheckedFile CheckFileBytes(const std::string &path, const std::vector<uint8_t> &
         for (const std::string &note : full) text += "  note: " + note + "\n";
         record["fullStrings"] = full;
     }
-    if (longer && tooLong.empty()) {
+    if (longer && tooLong.empty() && libraryName.narrow) {
         text += "  " + LongerNote() + "\n";
         record["longerThanAnyDataFile"] = true;
     }

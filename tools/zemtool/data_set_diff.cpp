@@ -109,14 +109,18 @@ std::optional<DataSetFields> FileFields(const std::vector<uint8_t> &bytes, Narro
     return fields;
 }
 
-std::optional<DataSetFields> MergedFields(const std::string &name, NarrowEncoding narrow, std::string &why)
+std::optional<DataSetFields> MergedFields(const std::string &name, NarrowEncoding narrow, const std::string &libraryFile,
+                                          std::string &why)
 {
-    std::optional<HostTable> host = LoadHostTable(why);
-    if (!host) return std::nullopt;
+    std::optional<HostTable> host = LoadHostTable(libraryFile, why);
+    if (!host) {
+        why = LibraryNotLoaded(why, libraryFile);
+        return std::nullopt;
+    }
     const zem_host::LoadedLibrary &library = host->library;
     const ZEM_FUNCTION_TABLE &table = host->table;
     HZEMDATA data;
-    if (!table.pfnOpen(&data, name.c_str())) {
+    if (!OpenAsHost(*host, name, &data)) {
         why = "the library cannot open it (error " + std::to_string(library.lastError()) + "); 'zemtool show " +
               NameForDisplay(name) + "' says why";
         return std::nullopt;

@@ -35,7 +35,10 @@ std::optional<DataSetFields> FileFields(const std::vector<uint8_t> &bytes, Narro
 // What the library shows of a name, opened as show and every host opens it
 // (its companion laid over it): the set information and each entry at levels 1
 // and 3 together, which hold every field a host can see; nullopt with `why`.
-std::optional<DataSetFields> MergedFields(const std::string &name, NarrowEncoding narrow, std::string &why);
+// `libraryFile` names the library file to load, or is empty for the one
+// beside the program.
+std::optional<DataSetFields> MergedFields(const std::string &name, NarrowEncoding narrow, const std::string &libraryFile,
+                                          std::string &why);
 
 struct FieldChange {
     std::string field;

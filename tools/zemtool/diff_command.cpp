@@ -79,7 +79,7 @@ int DiffCommand(const std::string &a, const std::string &b, const DiffOptions &o
     const std::string *names[2] = {&a, &b};
     for (int k = 0; k < 2; k++) {
         std::string why;
-        sets[k] = options.merged ? MergedFields(*names[k], options.narrow, why)
+        sets[k] = options.merged ? MergedFields(*names[k], options.narrow, options.library, why)
                                  : FileFields(*names[k], options.narrow, io.in, io.err, why);
         if (!sets[k]) {
             AboutFile(io.err, *names[k]) << why << "\n";

@@ -10,5 +10,6 @@ set(ZEMTOOL_PARTS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/json_output.cpp
   ${CMAKE_CURRENT_LIST_DIR}/record_fields.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shown_data_set.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/system_names.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_encoding.cpp
 )

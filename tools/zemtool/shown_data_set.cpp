@@ -14,7 +14,7 @@ std::optional<ShownDataSet> ShowThroughTable(const HostTable &host, const std::s
     const zem_host::LoadedLibrary &library = host.library;
     const ZEM_FUNCTION_TABLE &table = host.table;
     HZEMDATA data;
-    if (!table.pfnOpen(&data, name.c_str())) {
+    if (!OpenAsHost(host, name, &data)) {
         // Taken at once: anything run before it may set the last error again.
         failure = {true, library.lastError()};
         return std::nullopt;
