@@ -22,8 +22,12 @@ usage: test.sh [TARGET...]
     native-asan   the native tests under AddressSanitizer, LeakSanitizer and UBSan
     native-tsan   the native tests under ThreadSanitizer
     win32         the 32-bit zem.dll and zemtool.exe, every test under Wine, the
-                  package and its hosts (mingw-w64 and Microsoft mode)
-    win64         the same for 64-bit Windows
+                  package and its hosts (mingw-w64 and Microsoft mode); second
+                  builds: reproduced, with mingw-w64's GCC, with clang-cl (the
+                  core's objects), Debug with Unix Makefiles out of the tree and
+                  installed, and with a second LLVM under its black-box tests
+    win64         the same for 64-bit Windows; its second builds: with GCC, with
+                  clang-cl, and Ninja Multi-Config installed
     web           the page (zem-page.html, the core as WebAssembly) in headless
                   chromium, driven as a user drives it, against the native zemtool;
                   the byte map's screenshot and the benchmark figure in build/web-test
