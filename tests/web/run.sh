@@ -26,3 +26,9 @@ mkdir -p "$out"
 # The fuzz seeds, and what the fuzzers found where the fuzz target has run.
 node "$here/page_test.mjs" "$root/build/web/zem-page.html" "$root/build/web-host/bin/zemtool" "$out/fixtures" \
   "$out" "$out/seeds" "$root/build/fuzz/corpus" | tee "$out/test.log"
+# A run counts only with its own last line: a browser or node that ended early,
+# even with status 0, has tested nothing after that point.
+if ! tail -n 1 "$out/test.log" | grep -qE '^page tests: [1-9][0-9]* passed, 0 failed'; then
+  echo "run.sh: the page test ended before its summary line" >&2
+  exit 1
+fi
