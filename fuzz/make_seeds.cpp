@@ -4,6 +4,7 @@
 // those of the files.
 //     make_seeds FOLDER      writes FOLDER/open_query, FOLDER/merge, FOLDER/wide_open,
 //                            FOLDER/calls, FOLDER/zemtool_build, FOLDER/zemtool_bytes
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -141,6 +142,13 @@ void ZemtoolSeeds(const fs::path &root)
         if (file.size() > zem::format::DataFileSize(16)) continue;
         files.push_back(file);
         texts.push_back(AsBytes(Zemtool({"dump", "--force", "-"}, std::string(file.begin(), file.end()))));
+    }
+    // A dump as Windows PowerShell 5's ">" writes it: UTF-16 LE with a byte
+    // order mark (each ASCII byte one unit).
+    if (!texts.empty() && std::all_of(texts[0].begin(), texts[0].end(), [](uint8_t c) { return c < 0x80; })) {
+        Bytes utf16 = {0xFF, 0xFE};
+        for (uint8_t c : texts[0]) utf16.insert(utf16.end(), {c, 0});
+        texts.push_back(utf16);
     }
     int n = 0;
     for (const Bytes &text : texts) Write(root / "zemtool_build" / ("seed" + std::to_string(n++)), text);

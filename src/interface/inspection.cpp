@@ -34,6 +34,18 @@ OpenFailure FailureOf(Status status)
 
 }  // namespace
 
+bool NarrowNameOf(const ZEM_WCHAR *wide, char (&narrow)[kInspectedPathSize], OpenFailure &failure)
+{
+    platform::SetLastError(0);
+    if (platform::WideToNarrow(wide, narrow) != 0) {
+        failure = OpenFailure{};
+        return true;
+    }
+    narrow[0] = '\0';
+    failure = FailureOf(Status::PlatformFailed());
+    return false;
+}
+
 NameResolution ResolveName(const char *name)
 {
     NameResolution resolution{};

@@ -18,6 +18,7 @@
 #include "datafile/data_image.h"
 #include "datafile/image_fields.h"
 #include "datafile/image_verdict.h"
+#include "zem.h"
 
 namespace zem {
 
@@ -31,6 +32,12 @@ struct OpenFailure {
     bool coded = false;
     uint32_t code = 0;
 };
+
+// The narrow name the wide open makes of a UTF-16 name, by the very conversion
+// it runs before it opens anything; false with `failure` holding the
+// conversion's code when it refuses the name (1113 for a character the system
+// code page cannot hold exactly, so that no host can open the file by it).
+bool NarrowNameOf(const ZEM_WCHAR *wide, char (&narrow)[kInspectedPathSize], OpenFailure &failure);
 
 // Where the open finds a name.
 struct NameResolution {

@@ -11,6 +11,7 @@
 #include "file_writer.h"
 #include "interface/inspection.h"
 #include "interface/operations.h"
+#include "platform/platform.h"
 #include "platform/posix/fault_injection.h"
 #include "scratch_folder.h"
 
@@ -247,6 +248,31 @@ TEST_F(InspectionTest, ThePlanNamesTheFirstCompanionEntryThatReplacesEachBaseEnt
               std::vector<uint8_t>(opened.begin(), opened.end()));
     EXPECT_EQ(inspected.size(), zem::format::DataFileSize(4));
     zem::CloseDataFile(handle);
+}
+
+}  // namespace
+
+namespace {
+
+// The narrow name a tool asks for is the one the wide open itself makes, and a
+// name it refuses fails with the open's own code.
+TEST(NarrowNameTest, IsTheWideOpensOwnConversion)
+{
+    char narrow[zem::kInspectedPathSize];
+    zem::OpenFailure failure;
+    ASSERT_TRUE(zem::NarrowNameOf(u"caf\u00e9.zem", narrow, failure));
+    EXPECT_STREQ(narrow, "caf\xC3\xA9.zem");
+    EXPECT_FALSE(failure.failed);
+
+    const char16_t lone[] = {u'a', 0xD800, u'.', u'z', 0};
+    EXPECT_FALSE(zem::NarrowNameOf(lone, narrow, failure));
+    EXPECT_TRUE(failure.failed);
+    EXPECT_TRUE(failure.coded);
+    EXPECT_EQ(failure.code, 1113u);  // ERROR_NO_UNICODE_TRANSLATION
+    HZEMDATA handle = nullptr;
+    EXPECT_FALSE(zem::OpenDataFileW(&handle, lone));
+    EXPECT_EQ(zem::platform::GetLastError(), failure.code);
+    EXPECT_EQ(handle, nullptr) << "a name that fails to convert leaves the handle alone";
 }
 
 }  // namespace

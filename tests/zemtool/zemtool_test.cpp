@@ -241,7 +241,10 @@ TEST(ZemtoolCompanionCaseTest, AnUpperCasePatternHasNoCompanion)
     EXPECT_TRUE(record["companion"].is_null()) << record["companion"];
     ToolRun verbose = Zemtool({"check", "-v", base.path()});
     EXPECT_EQ(verbose.status, 0);
-    EXPECT_EQ(verbose.out, base.path() + ": accepted, 2 entries\n");
+    EXPECT_EQ(verbose.out, base.path() +
+                               ": accepted, 2 entries\n"
+                               "  no companion is looked for: the path holds \"AD.zem\", not the lower-case \"ad.zem\" "
+                               "the library looks for (case counts there, though not in Windows file names)\n");
 }
 
 // A base file whose path is 260 characters or more: zemtool can read it, but

@@ -21,12 +21,19 @@ struct LoadedLibrary {
     void (*setLastError)(uint32_t) = nullptr;
 };
 
-// Loads the library from `path`, or, when it is null, as an installed program
-// finds it: on Windows zem.dll in the system's search order (the program's
-// own folder first); natively the soname beside the program, then in the lib/
-// folder beside its bin/, then wherever the system finds it. nullopt with
-// `why` set when it cannot be loaded or lacks an export.
+// Loads the library from the file `path` names (UTF-8 on Windows), or, when it
+// is null, as an installed program finds it: on Windows the zem.dll beside the
+// program, by its full path, and no other; natively the soname beside the
+// program, then in the lib/ folder beside its bin/, then wherever the system
+// finds it (never the current folder). Either way no search reaches the
+// current folder. nullopt with `why` set, naming the file it tried, when it
+// cannot be loaded or lacks an export.
 std::optional<LoadedLibrary> LoadLibraryForHost(const char *path, std::string &why);
+
+// Takes the current folder out of the process's library search, before
+// anything is loaded by name (Windows: SetDefaultDllDirectories to System32,
+// SetDllDirectory("")); natively nothing, since the loader never searches it.
+void RestrictLibrarySearch();
 
 }  // namespace zem_host
 

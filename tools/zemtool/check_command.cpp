@@ -1,14 +1,17 @@
 // check_command.cpp -- zemtool check: whether the library accepts each file and,
 // when not, exactly why; for a base file, what becomes of its companion, as
 // text for people or one JSON object a line for scripts.
+#include <cctype>
 #include <sstream>
 
 #include "commands.h"
 #include "file_io.h"
 #include "file_verdict.h"
 #include "full_strings.h"
+#include "host_table.h"
 #include "json_format.h"
 #include "standard_output.h"
+#include "system_names.h"
 
 namespace zemtool {
 namespace {
@@ -43,6 +46,22 @@ Json CompanionJson(const std::optional<CompanionReport> &report)
     j["merged"] = report->merges ? Json(report->merged) : Json(nullptr);
     j["replacements"] = ReplacementsJson(report->replacements);
     return j;
+}
+
+// The "ad.zem" of a path that holds it only in another case ("AD.ZEM",
+// "Ad.Zem"), which makes no base file; "" otherwise.
+std::string BaseMarkInAnotherCase(const std::string &path)
+{
+    const std::string mark = "ad.zem";
+    if (path.find(mark) != std::string::npos) return "";
+    for (std::size_t at = 0; at + mark.size() <= path.size(); at++) {
+        bool same = true;
+        for (std::size_t k = 0; k < mark.size() && same; k++) {
+            same = std::tolower(static_cast<unsigned char>(path[at + k])) == mark[k];
+        }
+        if (same) return path.substr(at, mark.size());
+    }
+    return "";
 }
 
 // One line per overridden base entry, saying which key matched; equal empty
@@ -92,6 +111,19 @@ int CheckCommand(const std::vector<std::string> &paths, const CheckOptions &opti
             record["verdict"] = "refused";
             record["reasons"] = {tooLong};
             record["companion"] = nullptr;
+        } else if (LibraryName libraryName = path == kStandardStream ? LibraryName{path, 0} : NameForLibrary(path);
+                   !libraryName.narrow) {
+            // Whatever its bytes, no host opens the file by this name.
+            anyRefused = true;
+            FileVerdict verdict = JudgeBytes(*bytes);
+            std::string reason = "no host can open it by this name: " + NameTheLibraryRefuses(libraryName.refusal);
+            text << shown << ": refused: " << reason << "\n"
+                 << "  its bytes: " << (verdict.accepted() ? "accepted" : "refused: " + verdict.failures[0].reason)
+                 << "\n";
+            record["verdict"] = "refused";
+            record["reasons"] = {reason};
+            for (const FailedTest &failure : verdict.failures) record["reasons"].push_back(failure.reason);
+            record["companion"] = nullptr;
         } else {
             FileVerdict verdict = JudgeBytes(*bytes);
             if (!verdict.accepted()) {
@@ -110,6 +142,11 @@ int CheckCommand(const std::vector<std::string> &paths, const CheckOptions &opti
                 std::optional<CompanionReport> companion =
                     path == kStandardStream ? std::nullopt : ReportCompanion(path, verdict.image.get());
                 if (companion && companion->neverMerges()) anyRefused = true;
+                if (std::string mark = BaseMarkInAnotherCase(path); !companion && options.verbose && !mark.empty()) {
+                    text << "  no companion is looked for: the path holds \"" << mark
+                         << "\", not the lower-case \"ad.zem\" the library looks for (case counts there, though "
+                            "not in Windows file names)\n";
+                }
                 if (companion && (companion->outcome != zem::CompanionOutcome::NotFound || options.verbose)) {
                     text << "  companion " << NameForDisplay(companion->path) << (companion->path.empty() ? "" : ": ")
                          << companion->words << "\n";

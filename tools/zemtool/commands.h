@@ -42,6 +42,7 @@ struct ShowOptions {
     bool json = false;
     bool allColumns = false;
     NarrowEncoding narrow = NarrowEncoding::Utf8;
+    std::string library;  // --library: the file to load instead of the one beside zemtool
 };
 
 struct CheckOptions {
@@ -54,6 +55,7 @@ struct DiffOptions {
     bool merged = false;
     bool json = false;
     NarrowEncoding narrow = NarrowEncoding::Utf8;
+    std::string library;  // --library, as for show
 };
 
 struct DumpOptions {
@@ -71,6 +73,7 @@ struct BuildOptions {
     std::string output;
     std::optional<NarrowEncoding> narrow;  // the encoding --narrow-encoding chose, if it was given
     bool force = false;                    // write a file the library refuses, with a warning
+    bool verbose = false;                  // say which encoding the JSON was read in
 };
 
 // The most JSON build reads: far more than the JSON of the largest data file

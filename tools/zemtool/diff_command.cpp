@@ -73,14 +73,18 @@ std::optional<DataSetFields> FileFields(const std::string &path, NarrowEncoding 
 // What the library shows of a name, opened as show and every host opens it
 // (its companion laid over it): the set information and each entry at levels 1
 // and 3 together, which hold every field a host can see.
-std::optional<DataSetFields> MergedFields(const std::string &name, NarrowEncoding narrow, std::string &why)
+std::optional<DataSetFields> MergedFields(const std::string &name, const DiffOptions &options, std::string &why)
 {
-    std::optional<HostTable> host = LoadHostTable(why);
-    if (!host) return std::nullopt;
+    NarrowEncoding narrow = options.narrow;
+    std::optional<HostTable> host = LoadHostTable(options.library, why);
+    if (!host) {
+        why = LibraryNotLoaded(why, options.library);
+        return std::nullopt;
+    }
     const zem_host::LoadedLibrary &library = host->library;
     const ZEM_FUNCTION_TABLE &table = host->table;
     HZEMDATA data;
-    if (!table.pfnOpen(&data, name.c_str())) {
+    if (!OpenAsHost(*host, name, &data)) {
         why = "the library cannot open it (error " + std::to_string(library.lastError()) + "); 'zemtool show " +
               NameForDisplay(name) + "' says why";
         return std::nullopt;
@@ -298,7 +302,7 @@ int DiffCommand(const std::string &a, const std::string &b, const DiffOptions &o
     const std::string *names[2] = {&a, &b};
     for (int k = 0; k < 2; k++) {
         std::string why;
-        sets[k] = options.merged ? MergedFields(*names[k], options.narrow, why)
+        sets[k] = options.merged ? MergedFields(*names[k], options, why)
                                  : FileFields(*names[k], options.narrow, io.in, io.err, why);
         if (!sets[k]) {
             AboutFile(io.err, *names[k]) << why << "\n";

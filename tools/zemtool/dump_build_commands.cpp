@@ -137,9 +137,13 @@ int BuildCommand(const std::string &input, const BuildOptions &options, Streams 
                                  << " bytes, far more than the JSON of any data file; nothing built\n";
         return kFailed;
     }
+    JsonText decoded = JsonTextAsUtf8(*text);
+    if (options.verbose) AboutFile(io.err, input) << "read as " << decoded.encoding << "\n";
     Json json;
-    std::string source(text->begin(), text->end());
+    const std::string &source = decoded.text;
     try {
+        // Text that is no text fails where it stops being text.
+        if (!decoded.error.empty()) throw ErrorAt(source, source.size(), decoded.error);
         json = ParseJson(source);
     } catch (const JsonTextError &error) {
         io.err << "zemtool: " << NameForDisplay(input) << ":" << error.line << ":" << error.column << ": "

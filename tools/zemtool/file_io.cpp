@@ -25,6 +25,7 @@
 #endif
 
 #include "datafile/format.h"
+#include "system_names.h"
 #include "temporary_file_cleanup.h"
 
 namespace zemtool {
@@ -42,12 +43,12 @@ constexpr const char *kNotRegular = "is not a regular file (a pipe, a device or 
 std::FILE *OpenRegularFile(const std::string &path, std::string &why)
 {
     std::error_code error;
-    if (fs::is_directory(path, error)) {
+    if (fs::is_directory(PathOfName(path), error)) {
         why = "is a directory";
         return nullptr;
     }
 #if defined(_WIN32)
-    std::FILE *file = std::fopen(path.c_str(), "rb");
+    std::FILE *file = OpenFileByName(path, "rb");
     if (file == nullptr) {
         why = std::strerror(errno);
         return nullptr;
@@ -148,7 +149,7 @@ std::optional<DataFileBytes> ReadDataFileInput(const std::string &path, std::ist
 bool SameFile(const std::string &a, const std::string &b)
 {
     std::error_code error;
-    return fs::equivalent(a, b, error) && !error;
+    return fs::equivalent(PathOfName(a), PathOfName(b), error) && !error;
 }
 
 namespace {
@@ -163,7 +164,7 @@ std::string LastWindowsError() { return std::system_category().message(static_ca
 bool WriteTemporary(const std::string &temporary, const std::vector<uint8_t> &bytes,
                     const std::optional<fs::perms> &keep, TemporaryFileCleanup &cleanup, std::string &why)
 {
-    std::FILE *file = std::fopen(temporary.c_str(), "wb");
+    std::FILE *file = OpenFileByName(temporary, "wb");
     if (file == nullptr) {
         why = SystemMessage(errno);
         return false;
@@ -180,7 +181,7 @@ bool WriteTemporary(const std::string &temporary, const std::vector<uint8_t> &by
         why = SystemMessage(errno);
     }
     std::error_code error;
-    if (written && keep) fs::permissions(temporary, *keep, error);
+    if (written && keep) fs::permissions(PathOfName(temporary), *keep, error);
     return written;
 }
 
@@ -188,7 +189,7 @@ bool WriteTemporary(const std::string &temporary, const std::vector<uint8_t> &by
 // disk file or a name that opens nothing, which are replaced.
 std::optional<bool> WriteThroughNonFile(const fs::path &target, const std::vector<uint8_t> &bytes, std::string &why)
 {
-    HANDLE handle = CreateFileA(target.string().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    HANDLE handle = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
     if (GetFileType(handle) == FILE_TYPE_DISK) {
@@ -211,7 +212,8 @@ std::optional<bool> WriteThroughNonFile(const fs::path &target, const std::vecto
 // before it returns.
 bool Replace(const std::string &temporary, const fs::path &target, std::string &why)
 {
-    if (MoveFileExA(temporary.c_str(), target.string().c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (MoveFileExW(PathOfName(temporary).c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return true;
     }
     why = LastWindowsError();
@@ -305,9 +307,9 @@ bool WriteOutputFile(const std::string &path, const std::vector<uint8_t> &bytes,
     std::error_code error;
     // A link is written through: the file it names is replaced and the link
     // stays a link.
-    fs::path target = path;
-    if (fs::is_symlink(fs::symlink_status(path, error))) {
-        target = fs::canonical(path, error);
+    fs::path target = PathOfName(path);
+    if (fs::is_symlink(fs::symlink_status(target, error))) {
+        target = fs::canonical(target, error);
         if (error) {
             why = error == std::errc::too_many_symbolic_link_levels
                       ? "is a symbolic link in a loop of links, which names no file"
@@ -324,7 +326,7 @@ bool WriteOutputFile(const std::string &path, const std::vector<uint8_t> &bytes,
         return false;
     }
     if (!folder.empty() && !fs::is_directory(folder, error)) {
-        why = "the folder " + folder.string() + (fs::exists(folder, error) ? " is not a folder" : " does not exist");
+        why = "the folder " + NameOfPath(folder) + (fs::exists(folder, error) ? " is not a folder" : " does not exist");
         return false;
     }
     std::optional<fs::perms> keep;
@@ -332,12 +334,12 @@ bool WriteOutputFile(const std::string &path, const std::vector<uint8_t> &bytes,
     if (!error && fs::is_regular_file(existing)) keep = existing.permissions();
     // A name beside the target, so the rename stays within one file system.
     std::random_device random;
-    std::string temporary = target.string() + ".tmp-" + std::to_string(random() % 1000000000u);
+    std::string temporary = NameOfPath(target) + ".tmp-" + std::to_string(random() % 1000000000u);
     // Interrupted, the program ends without it; the old file stays.
     TemporaryFileCleanup cleanup(temporary);
     if (!WriteTemporary(temporary, bytes, keep, cleanup, why)) {
-        if (errno == EACCES && !fs::exists(temporary, error)) {
-            why += ": the folder " + (folder.empty() ? std::string(".") : folder.string()) + " takes no new files";
+        if (errno == EACCES && !fs::exists(PathOfName(temporary), error)) {
+            why += ": the folder " + (folder.empty() ? std::string(".") : NameOfPath(folder)) + " takes no new files";
             return false;
         }
     } else if (cleanup.Hold()) {
@@ -346,7 +348,7 @@ bool WriteOutputFile(const std::string &path, const std::vector<uint8_t> &bytes,
         cleanup.Disarm();
         return true;
     }
-    fs::remove(temporary, error);
+    fs::remove(PathOfName(temporary), error);
     cleanup.Disarm();
     return false;
 }

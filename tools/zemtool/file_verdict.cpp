@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "data_file_builder.h"
+#include "system_names.h"
 #include "text_encoding.h"
 #include "wording.h"
 
@@ -201,9 +202,13 @@ FileVerdict JudgeBytes(const std::vector<uint8_t> &bytes)
 
 std::optional<CompanionReport> ReportCompanion(const std::string &path, const uint8_t *base)
 {
-    zem::CompanionInspection inspection = zem::InspectCompanion(path.c_str(), base);
+    // The library works out the companion's path from the name in its own code
+    // page; a name it cannot take has no companion it could open.
+    LibraryName libraryName = NameForLibrary(path);
+    if (!libraryName.narrow) return std::nullopt;
+    zem::CompanionInspection inspection = zem::InspectCompanion(libraryName.narrow->c_str(), base);
     CompanionReport report;
-    report.path = inspection.path;
+    report.path = inspection.path[0] == '\0' ? "" : NameFromLibrary(inspection.path);
     report.outcome = inspection.outcome;
     std::ostringstream words;
     switch (inspection.outcome) {

@@ -10,9 +10,7 @@
 #include <vector>
 
 namespace zemtool {
-namespace {
 
-// The error at byte `offset` of the text, placed by line and column.
 JsonTextError ErrorAt(const std::string &text, std::size_t offset, const std::string &why)
 {
     std::size_t line = 1, lineStart = 0;
@@ -24,6 +22,8 @@ JsonTextError ErrorAt(const std::string &text, std::size_t offset, const std::st
     }
     return JsonTextError(line, offset - lineStart + 1, why);
 }
+
+namespace {
 
 class OrderedBuilder {
 public:

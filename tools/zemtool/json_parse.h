@@ -25,6 +25,9 @@ public:
     std::size_t line, column;  // from 1, in bytes, as the parser counts them
 };
 
+// The error at byte `offset` of the text, placed by line and column.
+JsonTextError ErrorAt(const std::string &text, std::size_t offset, const std::string &why);
+
 // The value the text holds; a member given twice keeps its first place and
 // its last value. Throws JsonTextError for text that is no JSON, for a number
 // beyond any a double holds and for nesting deeper than kMaxJsonDepth (at the

@@ -2,18 +2,26 @@
 #include <exception>
 #include <iostream>
 #include <new>
+#include <optional>
+#include <string>
+#include <vector>
 
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 #else
 #include <unistd.h>
 #endif
 
+#include "console_output.h"
 #include "fatal_faults.h"
+#include "library_host.h"
 #include "standard_output.h"
+#include "system_names.h"
 #include "zemtool.h"
 
 namespace {
@@ -30,18 +38,10 @@ bool OutputIsTerminal()
 #endif
 }
 
-}  // namespace
-
-int main(int argc, char **argv)
+// Runs the command line, catching whatever it throws.
+int Run(const std::vector<std::string> &arguments)
 {
-    zemtool::InstallFatalFaultHandlers();
-#if defined(_WIN32)
-    // Data files pass through standard input and output byte for byte.
-    _setmode(_fileno(stdin), _O_BINARY);
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
     try {
-        std::vector<std::string> arguments(argv + 1, argv + argc);
         // Every result goes through one checked sink, in blocks as it is made.
         zemtool::StandardOutputBuffer standardOutput;
         std::ostream out(&standardOutput);
@@ -55,3 +55,45 @@ int main(int argc, char **argv)
     }
     return 1;
 }
+
+}  // namespace
+
+#if defined(_WIN32)
+// The wide command line: the narrow argv is the code page's best-fit copy of
+// it, which turns a name the user typed into another file's ("Ā.zem" into
+// "A.zem", U+FF3C into '\\').
+int wmain(int argc, wchar_t **argv)
+{
+    // Before anything is loaded by name.
+    zem_host::RestrictLibrarySearch();
+    zemtool::InstallFatalFaultHandlers();
+    // Data files pass through standard input and output byte for byte; text
+    // for a console goes to it as UTF-16.
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+    zemtool::RouteConsoleStreams();
+    try {
+        std::string why;
+        std::optional<std::vector<std::string>> arguments = zemtool::ArgumentsAsUtf8(argc, argv, why);
+        if (!arguments) {
+            std::cerr << "zemtool: " << why << "\n";
+            return 2;
+        }
+        return Run(*arguments);
+    } catch (const std::bad_alloc &) {
+        std::cerr << "zemtool: there is not enough memory\n";
+    }
+    return 1;
+}
+#else
+int main(int argc, char **argv)
+{
+    zemtool::InstallFatalFaultHandlers();
+    try {
+        return Run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::bad_alloc &) {
+        std::cerr << "zemtool: there is not enough memory\n";
+    }
+    return 1;
+}
+#endif

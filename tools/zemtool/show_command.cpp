@@ -11,6 +11,7 @@
 #include "host_table.h"
 #include "record_fields.h"
 #include "standard_output.h"
+#include "system_names.h"
 
 #include "datafile/format.h"
 #include "interface/inspection.h"
@@ -104,8 +105,13 @@ std::string ResolvedPath(const zem::NameResolution &resolution, const std::strin
 // The failed open in words: what the code means and what to do.
 std::string ExplainOpenFailure(const std::string &name, uint32_t error)
 {
-    zem::NameResolution resolution = zem::ResolveName(name.c_str());
-    std::string path = ResolvedPath(resolution, name);
+    LibraryName libraryName = NameForLibrary(name);
+    if (!libraryName.narrow) {
+        return "the library cannot take this name: " + NameTheLibraryRefuses(libraryName.refusal);
+    }
+    zem::NameResolution resolution = zem::ResolveName(libraryName.narrow->c_str());
+    std::string narrowPath = ResolvedPath(resolution, *libraryName.narrow);
+    std::string path = NameFromLibrary(narrowPath);
     bool bare = resolution.dataFolder;
     std::ostringstream why;
     std::error_code fsError;
@@ -114,12 +120,13 @@ std::string ExplainOpenFailure(const std::string &name, uint32_t error)
     if (name.empty()) return "the name is empty; name a file";
     // The failures the library gives no code for come first: the last error
     // then holds whatever an earlier call left.
-    if (!path.empty() && std::filesystem::is_regular_file(path, fsError) &&
-        std::filesystem::file_size(path, fsError) == 0) {
+    if (!path.empty() && std::filesystem::is_regular_file(PathOfName(path), fsError) &&
+        std::filesystem::file_size(PathOfName(path), fsError) == 0) {
         return "the file is empty; 'zemtool check " + shownPath + "' says more";
     }
     if (resolution.doesNotFit) {
-        why << "the path " << shownPath << " is " << path.size() << " characters, longer than the library takes ("
+        why << "the path " << shownPath << " is " << narrowPath.size()
+            << " characters, longer than the library takes ("
             << zem::kInspectedPathSize - 1 << ")";
         return why.str();
     }
@@ -148,9 +155,11 @@ std::string ExplainOpenFailure(const std::string &name, uint32_t error)
 // The companion the open laid over the file, found by the same steps.
 std::optional<CompanionReport> CompanionOf(const std::string &name)
 {
-    zem::NameResolution resolution = zem::ResolveName(name.c_str());
+    LibraryName libraryName = NameForLibrary(name);
+    if (!libraryName.narrow) return std::nullopt;
+    zem::NameResolution resolution = zem::ResolveName(libraryName.narrow->c_str());
     if (resolution.failure.failed) return std::nullopt;
-    std::string path = resolution.path, why;
+    std::string path = NameFromLibrary(resolution.path), why;
     std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path, why, zem::format::kMaxDataFileSize);
     if (!bytes) return std::nullopt;
     FileVerdict verdict = JudgeBytes(*bytes);
@@ -164,7 +173,7 @@ int ShowOne(const HostTable &host, const std::string &name, const ShowOptions &o
     const zem_host::LoadedLibrary &library = host.library;
     const ZEM_FUNCTION_TABLE &table = host.table;
     HZEMDATA data;
-    if (!table.pfnOpen(&data, name.c_str())) {
+    if (!OpenAsHost(host, name, &data)) {
         // Taken at once: anything run before it may set the last error again.
         uint32_t error = library.lastError();
         AboutFile(err, name) << ExplainOpenFailure(name, error) << "\n";
@@ -222,9 +231,9 @@ int ShowOne(const HostTable &host, const std::string &name, const ShowOptions &o
 int ShowCommand(const std::vector<std::string> &names, const ShowOptions &options, Streams io)
 {
     std::string why;
-    std::optional<HostTable> library = LoadHostTable(why);
+    std::optional<HostTable> library = LoadHostTable(options.library, why);
     if (!library) {
-        io.err << "zemtool: " << why << "\n";
+        io.err << "zemtool: " << LibraryNotLoaded(why, options.library) << "\n";
         return kFailed;
     }
     int status = kSucceeded;

@@ -2,6 +2,8 @@
 // function that writes its bytes.
 #include "standard_output.h"
 
+#include "console_output.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -22,6 +24,12 @@ namespace zemtool {
 bool WriteStandardOutput(const char *bytes, std::size_t count, std::string &why)
 {
 #if defined(_WIN32)
+    // A console shows text in any code page only as UTF-16.
+    if (IsConsole(StandardStream::Output)) {
+        if (WriteStandardStream(StandardStream::Output, bytes, count)) return true;
+        why = std::system_category().message(static_cast<int>(GetLastError()));
+        return false;
+    }
     HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
     for (std::size_t done = 0; done < count;) {
         DWORD wrote = 0;

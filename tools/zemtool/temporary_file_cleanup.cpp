@@ -22,7 +22,11 @@ namespace {
 
 // What the handler reads: a fixed buffer, since it may run at any moment.
 constexpr std::size_t kPathRoom = 4096;
+#if defined(_WIN32)
+wchar_t gPath[kPathRoom];  // removed with the wide API, whatever the code page
+#else
 char gPath[kPathRoom];
+#endif
 std::atomic<bool> gArmed{false};
 
 #if defined(_WIN32)
@@ -36,7 +40,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event)
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
     gInterrupted = true;
     EnterCriticalSection(&gLock);
-    if (gArmed.exchange(false)) DeleteFileA(gPath);
+    if (gArmed.exchange(false)) DeleteFileW(gPath);
     LeaveCriticalSection(&gLock);
     return FALSE;  // and the program ends as it would have
 }
@@ -64,12 +68,12 @@ void Block(int how)
 
 TemporaryFileCleanup::TemporaryFileCleanup(const std::string &path)
 {
-    std::size_t length = std::min(path.size(), kPathRoom - 1);
-    std::memcpy(gPath, path.data(), length);
-    gPath[length] = '\0';
-    // A path too long for the buffer is never removed by name cut short.
-    if (path.size() >= kPathRoom) gPath[0] = '\0';
 #if defined(_WIN32)
+    // The name is UTF-8; a name that does not fit is never removed by name cut short.
+    int units = path.size() < kPathRoom ? MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(),
+                                                              static_cast<int>(path.size()), gPath, kPathRoom - 1)
+                                        : 0;
+    gPath[units > 0 ? units : 0] = L'\0';
     static bool lockMade = false;
     if (!lockMade) {
         InitializeCriticalSection(&gLock);
@@ -78,6 +82,11 @@ TemporaryFileCleanup::TemporaryFileCleanup(const std::string &path)
     EnterCriticalSection(&gLock);
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 #else
+    std::size_t length = std::min(path.size(), kPathRoom - 1);
+    std::memcpy(gPath, path.data(), length);
+    gPath[length] = '\0';
+    // A path too long for the buffer is never removed by name cut short.
+    if (path.size() >= kPathRoom) gPath[0] = '\0';
     Block(SIG_BLOCK);
     for (std::size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; i++) {
         sigaction(kSignals[i], nullptr, &gBefore[i]);

@@ -1,7 +1,9 @@
 // text_encoding.cpp -- UTF-8, UTF-16 and byte-as-character conversions.
 #include "text_encoding.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 
 namespace zemtool {
 namespace {
@@ -196,6 +198,44 @@ std::string QuotedForTerminal(const std::string &utf8) { return "\"" + Escaped(u
 std::string NameForDisplay(const std::string &name) { return Escaped(name, false); }
 
 std::optional<std::string> Utf16ToUtf8(const std::u16string &text) { return DecodeUtf16(text, std::nullopt); }
+
+JsonText JsonTextAsUtf8(const std::vector<uint8_t> &bytes)
+{
+    auto startsWith = [&](std::initializer_list<uint8_t> mark) {
+        return bytes.size() >= mark.size() && std::equal(mark.begin(), mark.end(), bytes.begin());
+    };
+    bool little = startsWith({0xFF, 0xFE}), big = startsWith({0xFE, 0xFF});
+    if (!little && !big) {
+        return {std::string(bytes.begin(), bytes.end()),
+                startsWith({0xEF, 0xBB, 0xBF}) ? "UTF-8 with a byte order mark" : "UTF-8", ""};
+    }
+    JsonText read{"", little ? "UTF-16 LE with a byte order mark" : "UTF-16 BE with a byte order mark", ""};
+    std::u16string units;
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        units.push_back(little ? static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8)
+                               : static_cast<char16_t>(bytes[i] << 8 | bytes[i + 1]));
+    }
+    // The first lone surrogate, if any: a high one without a low one after
+    // it, or a low one without a high one before it.
+    std::size_t lone = 0;
+    for (; lone < units.size(); lone++) {
+        char16_t unit = units[lone];
+        bool high = unit >= 0xD800 && unit <= 0xDBFF, low = unit >= 0xDC00 && unit <= 0xDFFF;
+        if (high && lone + 1 < units.size() && units[lone + 1] >= 0xDC00 && units[lone + 1] <= 0xDFFF) {
+            lone++;
+        } else if (high || low) {
+            break;
+        }
+    }
+    read.text = *Utf16ToUtf8(units.substr(0, lone));
+    if (lone < units.size()) {
+        read.error = std::string("is ") + read.encoding + ", yet holds a lone surrogate, which is no text";
+    } else if (bytes.size() % 2 != 0) {
+        read.error = std::string("is ") + read.encoding + ", yet holds an odd number of bytes (" +
+                     std::to_string(bytes.size()) + "); UTF-16 takes two for each unit";
+    }
+    return read;
+}
 
 std::string Utf16ForDisplay(const std::u16string &text) { return *DecodeUtf16(text, U'\uFFFD'); }
 

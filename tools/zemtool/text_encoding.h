@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zemtool {
 
@@ -54,6 +55,19 @@ std::string NameForDisplay(const std::string &name);
 // Bytes as lowercase hexadecimal digit pairs, "00ff...", the form blocks take in
 // zemtool's JSON.
 std::string HexDigits(const uint8_t *bytes, std::size_t count);
+
+// A JSON file's bytes as the UTF-8 text the parser reads: UTF-8 as they are (a
+// byte order mark included, which the parser skips), UTF-16 LE or BE after
+// its byte order mark (Windows PowerShell 5's ">" writes UTF-16 LE with one)
+// converted, the mark left out. `encoding` names what was read. UTF-16 with a
+// lone surrogate or of an odd number of bytes is no text: `error` says why,
+// and `text` then holds the text before the place where it fails.
+struct JsonText {
+    std::string text;
+    const char *encoding;
+    std::string error;
+};
+JsonText JsonTextAsUtf8(const std::vector<uint8_t> &bytes);
 
 // For people: UTF-16 as UTF-8 with every unpaired surrogate shown as U+FFFD.
 std::string Utf16ForDisplay(const std::u16string &text);

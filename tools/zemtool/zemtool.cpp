@@ -13,8 +13,10 @@
 
 #include "commands.h"
 #include "file_io.h"
+#include "file_patterns.h"
 #include "json_format.h"
 #include "standard_output.h"
+#include "system_names.h"
 #include "zem_version.h"
 
 #include "datafile/format.h"
@@ -30,6 +32,10 @@ struct OptionText {
     const char *value;      // what the value is called ("N", "ENC"), nullptr for a flag
     const char *help;       // its line in the command's help, without the name
 };
+
+constexpr OptionText kLibrary = {"library", 0, "FILE",
+                                 "load this library instead of the one beside zemtool\n"
+                                 "(zem.dll on Windows, libzem.so natively)"};
 
 constexpr OptionText kNarrowEncoding = {"narrow-encoding", 0, "ENC",
                                         "the narrow strings (extText1, extText2) in utf-8,\n"
@@ -51,7 +57,7 @@ const std::vector<CommandText> &Commands()
 {
     static const std::string kMostEntries = std::to_string(zem::format::kMaxEntryCount);
     static const std::vector<CommandText> kCommands = {
-        {"show", "[--level N] [--json] [--all-columns] [--narrow-encoding ENC] FILE-OR-NAME...",
+        {"show", "[--level N] [--json] [--all-columns] [--narrow-encoding ENC] [--library FILE] FILE-OR-NAME...",
          "open files through the library, as a host does, and print what it shows",
          "Opens each name through the library exactly as a host does: a name that exists as a\n"
          "path is used as it is, any other is looked up in the \"3\" folder of the printer-driver\n"
@@ -60,7 +66,8 @@ const std::vector<CommandText> &Commands()
          {{"level", 0, "N", "the entry level to print: 1, 2 (the default) or 3"},
           {"json", 0, nullptr, "one JSON document for each name instead of a table"},
           {"all-columns", 0, nullptr, "every column; by default the table keeps to 100 columns"},
-          kNarrowEncoding},
+          kNarrowEncoding,
+          kLibrary},
          {},
          1,
          SIZE_MAX,
@@ -79,7 +86,7 @@ const std::vector<CommandText> &Commands()
          SIZE_MAX,
          "Exit status: 0 every file accepted and every companion found merges, 1 a file\n"
          "refused or a companion that exists but does not merge, 3 a file cannot be read.\n"},
-        {"diff", "[--merged] [--json] [--narrow-encoding ENC] A B", "compare two data files field by field",
+        {"diff", "[--merged] [--json] [--narrow-encoding ENC] [--library FILE] A B", "compare two data files field by field",
          "Compares two data files by header field and by entry, matching entries by their keys\n"
          "(both keys; then keyName1 alone; then keyName2 alone): the entries added, removed and\n"
          "changed, each changed field with its old and new value, and a change of order. With\n"
@@ -87,7 +94,8 @@ const std::vector<CommandText> &Commands()
          "opens it (companions laid over their base files).\n",
          {{"merged", 0, nullptr, "compare what the library shows, companions applied"},
           {"json", 0, nullptr, "one JSON document of the differences"},
-          kNarrowEncoding},
+          kNarrowEncoding,
+          kLibrary},
          {},
          2,
          2,
@@ -115,7 +123,7 @@ const std::vector<CommandText> &Commands()
          1,
          SIZE_MAX,
          nullptr},
-        {"build", "[--force] [--narrow-encoding ENC] IN.json -o OUT.zem", "write a data file from JSON",
+        {"build", "[-v] [--force] [--narrow-encoding ENC] IN.json -o OUT.zem", "write a data file from JSON",
          "Writes the data file that the JSON describes, as dump prints it; numbers, blocks and\n"
          "the magic may be left out (the magic and version then take their valid values, the\n"
          "rest zero). Refuses input it cannot build exactly, naming the place, and a file the\n"
@@ -124,10 +132,13 @@ const std::vector<CommandText> &Commands()
          "dump's name for the file: both are passed over. Non-ASCII narrow text needs its\n"
          "encoding named, by the JSON's \"narrowEncoding\" or by --narrow-encoding (not two\n"
          "different ones). IN.json \"-\" is standard input (at most 16,777,216 bytes) and\n"
-         "OUT.zem \"-\" standard output (never a terminal); the output is never the input.\n",
+         "OUT.zem \"-\" standard output (never a terminal); the output is never the input.\n"
+         "The JSON may be UTF-8, with or without a byte order mark, or UTF-16 LE or BE with\n"
+         "one (what Windows PowerShell 5's > writes).\n",
          {{"output", 'o', "OUT.zem", "the data file to write"},
           {"force", 0, nullptr, "write a file the library refuses, with a warning"},
-          kNarrowEncoding},
+          kNarrowEncoding,
+          {"verbose", 'v', nullptr, "say which encoding the JSON was read in"}},
          {},
          1,
          1,
@@ -227,6 +238,7 @@ std::string GeneralHelp()
         "Run 'zemtool help COMMAND' for a command's options. Exit status: 0 success, 1 a\n"
         "file refused or a command failed (for diff: the files differ), 2 a usage error,\n"
         "3 a file cannot be read. Errors about a file read \"zemtool: FILE: message\".\n";
+    if (*SystemNotes() != '\0') help += std::string("\n") + SystemNotes();
     return help;
 }
 
@@ -260,6 +272,7 @@ struct ParsedLine {
     std::map<std::string, std::string> values;  // long name -> value
     std::vector<std::string> operands;
     bool help = false;
+    std::string unmatched;  // a file pattern that matches no file
 
     bool Has(const std::string &name) const { return flags.count(name) != 0 || values.count(name) != 0; }
     std::string Value(const std::string &name, const std::string &otherwise) const
@@ -298,6 +311,12 @@ public:
                 why = std::string("--") + one + " and --" + other + " exclude each other";
                 return std::nullopt;
             }
+        }
+        // Wildcards before the count: "build *.json" names one file or several.
+        if (std::string(command_.name) != "help") {
+            std::optional<std::vector<std::string>> expanded = ExpandFilePatterns(line.operands, line.unmatched);
+            if (!expanded) return line;
+            line.operands = std::move(*expanded);
         }
         if (!Operands(line.operands, why)) return std::nullopt;
         return line;
@@ -439,6 +458,10 @@ int RunCommand(const CommandText &command, const std::vector<std::string> &argum
     }
     std::string name = command.name;
     if (name == "help") return Help(line, io);
+    if (!line.unmatched.empty()) {
+        AboutFile(io.err, line.unmatched) << "no file matches this pattern\n";
+        return name == "diff" ? 2 : kUnreadable;
+    }
 
     std::optional<NarrowEncoding> chosen;
     if (line.Has("narrow-encoding")) {
@@ -466,6 +489,7 @@ int RunCommand(const CommandText &command, const std::vector<std::string> &argum
         show.json = line.Has("json");
         show.allColumns = line.Has("all-columns");
         show.narrow = encoding;
+        show.library = line.Value("library", "");
         return ShowCommand(line.operands, show, io);
     }
     if (name == "check") {
@@ -480,6 +504,7 @@ int RunCommand(const CommandText &command, const std::vector<std::string> &argum
         diff.merged = line.Has("merged");
         diff.json = line.Has("json");
         diff.narrow = encoding;
+        diff.library = line.Value("library", "");
         return DiffCommand(line.operands[0], line.operands[1], diff, io);
     }
     if (name == "dump") {
@@ -496,6 +521,7 @@ int RunCommand(const CommandText &command, const std::vector<std::string> &argum
         build.output = line.Value("output", "");
         build.narrow = chosen;
         build.force = line.Has("force");
+        build.verbose = line.Has("verbose");
         return BuildCommand(line.operands[0], build, io);
     }
     std::string entries = line.Value("entries", "1");
