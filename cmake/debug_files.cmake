@@ -14,11 +14,20 @@
 #     makes ${ZEM_STRIPPED_DIR}/NAME and its debug file(s) from the target's
 #     binary whenever it is rebuilt; ZEM_DEBUG_FILE_<TARGET> names the debug
 #     file beside it.
-set(ZEM_STRIPPED_DIR ${CMAKE_BINARY_DIR}/stripped)
+#
+# A multi-configuration generator keeps each build type's files in a folder of
+# its own (stripped/Debug, stripped/RelWithDebInfo, ...).
+get_property(_zem_multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+if(_zem_multi_config)
+  set(ZEM_STRIPPED_DIR ${CMAKE_BINARY_DIR}/stripped/$<CONFIG>)
+else()
+  set(ZEM_STRIPPED_DIR ${CMAKE_BINARY_DIR}/stripped)
+endif()
+unset(_zem_multi_config)
 set(ZEM_SYMBOL_STORE_DIR ${ZEM_STRIPPED_DIR}/symbols)
 if(ZEM_WINDOWS_COMPILER STREQUAL "clang")
   set(ZEM_DEBUG_FORMAT pdb)
-  find_program(ZEM_LLVM_PDBUTIL llvm-pdbutil PATHS /usr/lib/llvm-14/bin REQUIRED)
+  zem_find_llvm_tool(ZEM_LLVM_PDBUTIL llvm-pdbutil)
 else()
   set(ZEM_DEBUG_FORMAT dwarf)
 endif()

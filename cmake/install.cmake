@@ -22,13 +22,15 @@ zem_stripped_binary(zemtool ${ZEM_TOOL_FILE})
 
 # Everything the install rules take from the build folder, as one target; the
 # install step builds it first, so cmake --install and cpack work on a build
-# folder that made only some targets (the main job's, say).
+# folder that made only some targets (the main job's, say), in the build type
+# being installed.
 add_custom_target(zem_install_files DEPENDS zem_stripped_zem zem_stripped_zemtool)
 if(WIN32)
   add_dependencies(zem_install_files zem_import_library zem_msvc_import_library)
 endif()
 install(CODE "
   execute_process(COMMAND \"${CMAKE_COMMAND}\" --build \"${CMAKE_BINARY_DIR}\" --target zem_install_files
+                          --config \"\${CMAKE_INSTALL_CONFIG_NAME}\"
                   RESULT_VARIABLE failed)
   if(failed)
     message(FATAL_ERROR \"building what the install takes failed\")
@@ -63,6 +65,7 @@ if(WIN32)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/mingw-host-toolchain.cmake.in
                  ${CMAKE_BINARY_DIR}/generated/mingw-toolchain.cmake @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/generated/mingw-toolchain.cmake
+                ${PROJECT_SOURCE_DIR}/cmake/mingw_runtime.cmake
           DESTINATION share/zem COMPONENT zem)
 else()
   # The soname's link, which programs load, and the development link -lzem finds.

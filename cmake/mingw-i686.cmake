@@ -8,7 +8,11 @@ set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
 
-set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
+# mingw-w64's own folder, as its compiler tells it; the target's libraries
+# and headers only, never the build machine's.
+include(${CMAKE_CURRENT_LIST_DIR}/mingw_runtime.cmake)
+zem_mingw_runtime(i686-w64-mingw32 ${CMAKE_CXX_COMPILER})
+set(CMAKE_FIND_ROOT_PATH ${ZEM_MINGW_SYSROOT})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -4,9 +4,7 @@
 # the .def lists the __stdcall-decorated names a caller references
 # (_ZEM_InitializeA@4); -k marks each import to be undecorated, so the loader
 # binds it to the DLL's plain export ZEM_InitializeA.
-file(GLOB _zem_llvm_bins /usr/lib/llvm-*/bin)
-find_program(ZEM_LLVM_DLLTOOL NAMES llvm-dlltool PATHS ${_zem_llvm_bins} REQUIRED)
-unset(_zem_llvm_bins)
+zem_find_llvm_tool(ZEM_LLVM_DLLTOOL llvm-dlltool)
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(_zem_machine i386)

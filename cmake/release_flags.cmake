@@ -22,9 +22,13 @@ if(ZEM_WINDOWS_COMPILER STREQUAL "clang")
 else()
   set(ZEM_RELEASE_DEBUG_INFO "-g")
 endif()
-foreach(lang C CXX)
-  set(CMAKE_${lang}_FLAGS_RELWITHDEBINFO "${ZEM_RELEASE_OPTIMIZATION} ${ZEM_RELEASE_DEBUG_INFO} -DNDEBUG")
-endforeach()
+# clang-cl (MSVC), which checks the sources for Visual Studio users and ships
+# nothing, keeps CMake's own flags for Visual Studio's compiler.
+if(NOT MSVC)
+  foreach(lang C CXX)
+    set(CMAKE_${lang}_FLAGS_RELWITHDEBINFO "${ZEM_RELEASE_OPTIMIZATION} ${ZEM_RELEASE_DEBUG_INFO} -DNDEBUG")
+  endforeach()
+endif()
 
 # Paths in debug information and __FILE__: the sources as ./src/..., and for
 # GCC the build folder (the compilation folder) as ".", so that a debugger run
@@ -33,7 +37,7 @@ endforeach()
 # inside the source folder. The clang Windows build names no folder at all on
 # its command lines, which clang records in each object's CodeView (see its
 # launcher below). Fuzz builds keep their paths, for the coverage report.
-if(NOT ZEM_FUZZ)
+if(NOT ZEM_FUZZ AND NOT MSVC)
   add_compile_options($<$<CONFIG:RelWithDebInfo>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.>)
   if(NOT ZEM_WINDOWS_COMPILER STREQUAL "clang")
     add_compile_options($<$<CONFIG:RelWithDebInfo>:-ffile-prefix-map=${CMAKE_BINARY_DIR}=.>)
@@ -41,25 +45,30 @@ if(NOT ZEM_FUZZ)
 endif()
 
 if(ZEM_WINDOWS_COMPILER STREQUAL "clang")
+  # Every build type writes CodeView and a PDB beside each binary, Debug
+  # unoptimised with the full information, so that a Windows debugger reads
+  # any build; the release configuration's flags above already ask for it.
+  add_compile_options("$<$<NOT:$<CONFIG:RelWithDebInfo>>:-g;-gcodeview>")
   # The compilation folder, which CodeView joins to every relative source path,
   # is ".", the source folder's root; the launcher names the build folder's
-  # files relative to it and the sources through the build folder's link
-  # zem-source, so that no command line names a folder of this machine.
+  # files relative to the folder each command runs in and the sources through
+  # the build root's link zem-source, so that no command line names a folder
+  # of this machine.
   add_compile_options($<$<CONFIG:RelWithDebInfo>:-ffile-compilation-dir=.>)
   file(CREATE_LINK ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/zem-source SYMBOLIC)
-  set(CMAKE_C_COMPILER_LAUNCHER ${PROJECT_SOURCE_DIR}/cmake/relative_build_paths.sh ${PROJECT_SOURCE_DIR})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${PROJECT_SOURCE_DIR}/cmake/relative_build_paths.sh ${PROJECT_SOURCE_DIR})
+  set(_zem_launcher ${PROJECT_SOURCE_DIR}/cmake/relative_build_paths.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+  set(CMAKE_C_COMPILER_LAUNCHER ${_zem_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_zem_launcher})
   # The linker's command line goes into each PDB the same way.
-  set(CMAKE_C_LINKER_LAUNCHER ${PROJECT_SOURCE_DIR}/cmake/relative_build_paths.sh ${PROJECT_SOURCE_DIR})
-  set(CMAKE_CXX_LINKER_LAUNCHER ${PROJECT_SOURCE_DIR}/cmake/relative_build_paths.sh ${PROJECT_SOURCE_DIR})
+  set(CMAKE_C_LINKER_LAUNCHER ${_zem_launcher})
+  set(CMAKE_CXX_LINKER_LAUNCHER ${_zem_launcher})
+  unset(_zem_launcher)
   # NAME.pdb beside each binary, named in its debug record by file name only;
   # the PDB's relative paths are made absolute under C:\zem, not the build
   # folder; /Brepro writes a hash of the image for its time stamp.
-  foreach(kind EXE SHARED MODULE)
-    set(CMAKE_${kind}_LINKER_FLAGS_RELWITHDEBINFO
-        "-Wl,--pdb= -Wl,--Xlink=-pdbaltpath:%_PDB% -Wl,--Xlink=-pdbsourcepath:C:/zem -Wl,--Xlink=-Brepro")
-  endforeach()
-elseif(WIN32)
+  add_link_options(-Wl,--pdb= -Wl,--Xlink=-pdbaltpath:%_PDB% -Wl,--Xlink=-pdbsourcepath:C:/zem
+                   -Wl,--Xlink=-Brepro)
+elseif(WIN32 AND NOT MSVC)
   foreach(kind EXE SHARED MODULE)
     set(CMAKE_${kind}_LINKER_FLAGS_RELWITHDEBINFO "-Wl,--no-insert-timestamp")
   endforeach()

@@ -7,7 +7,7 @@
 #   check-format.sh [--fix]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-formatter=clang-format-14  # scripts/install-deps.sh installs it
+formatter=clang-format-16  # scripts/install-deps.sh installs it; 16 is the first to brace bodies (InsertBraces)
 
 fix=0
 case "${1:-}" in

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs everything the build, the tests and the tools need on a Debian machine.
+# Installs everything the build, the tests and the tools need on a Debian machine,
+# and a second LLVM beside the distribution's default one (clang-N, lld-N and
+# llvm-N of the newest other version apt offers), which a test builds zem.dll with.
 # Idempotent: packages already present are left alone, so a second run costs a few seconds.
 set -euo pipefail
 
@@ -13,7 +15,7 @@ packages=(
   clang libclang-rt-dev
   clang-tools lld llvm gdb
   libbenchmark-dev valgrind python3
-  util-linux clang-tidy clang-format-14
+  util-linux clang-tidy clang-format-16
 )
 
 sudo_cmd=()
@@ -21,21 +23,61 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo_cmd=(sudo)
 fi
 
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+
 missing=()
 for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$package")
-  fi
+  installed "$package" || missing+=("$package")
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
+# The version of the default clang (the package clang depends on clang-N).
+default_llvm() {
+  apt-cache depends clang 2>/dev/null | sed -n 's/^ *Depends: clang-\([0-9][0-9]*\)$/\1/p' | head -n 1
+}
+# Whether a second LLVM is there: clang-N and lld-N of a version N other than the default.
+second_llvm_installed() {
+  local default=$1 package version
+  for package in $(dpkg-query -W -f='${Package}\n' 'clang-[0-9]*' 2>/dev/null); do
+    version=${package#clang-}
+    [[ "$version" =~ ^[0-9]+$ ]] && [ "$version" != "$default" ] || continue
+    installed "clang-$version" && installed "lld-$version" && installed "llvm-$version" && return 0
+  done
+  return 1
+}
+
+default=$(default_llvm)
+if [ ${#missing[@]} -eq 0 ] && [ -n "$default" ] && second_llvm_installed "$default"; then
   exit 0
 fi
 
-echo "install-deps: installing ${missing[*]}" >&2
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  "${sudo_cmd[@]}" dpkg --add-architecture i386
-fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+updated=false
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "install-deps: installing ${missing[*]}" >&2
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo_cmd[@]}" dpkg --add-architecture i386
+  fi
+  "${sudo_cmd[@]}" apt-get update -qq
+  updated=true
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  default=$(default_llvm)
+fi
+if ! second_llvm_installed "$default"; then
+  $updated || "${sudo_cmd[@]}" apt-get update -qq
+  # Every clang-N apt knows, newest first; the first other than the default
+  # that has its lld-N and llvm-N too.
+  second=
+  for version in $(apt-cache search --names-only '^clang-[0-9]+$' | sed -n 's/^clang-\([0-9][0-9]*\) .*/\1/p' | sort -rn); do
+    [ "$version" != "$default" ] || continue
+    if apt-cache show "lld-$version" > /dev/null 2>&1 && apt-cache show "llvm-$version" > /dev/null 2>&1; then
+      second=$version
+      break
+    fi
+  done
+  if [ -z "$second" ]; then
+    echo "install-deps: apt offers no LLVM but clang-$default; the second-LLVM test needs one (set ZEM_SECOND_LLVM_ROOT)" >&2
+    exit 1
+  fi
+  echo "install-deps: installing the second LLVM: clang-$second lld-$second llvm-$second" >&2
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "clang-$second" "lld-$second" "llvm-$second" >/dev/null
+fi

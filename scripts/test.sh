@@ -22,8 +22,12 @@ usage: test.sh [TARGET...]
     native-asan   the native tests under AddressSanitizer, LeakSanitizer and UBSan
     native-tsan   the native tests under ThreadSanitizer
     win32         the 32-bit zem.dll and zemtool.exe, every test under Wine, the
-                  package and its hosts (mingw-w64 and Microsoft mode)
-    win64         the same for 64-bit Windows
+                  package and its hosts (mingw-w64 and Microsoft mode); second
+                  builds: reproduced, with mingw-w64's GCC, with clang-cl (the
+                  core's objects), Debug with Unix Makefiles out of the tree and
+                  installed, and with a second LLVM under its black-box tests
+    win64         the same for 64-bit Windows; its second builds: with GCC, with
+                  clang-cl, and Ninja Multi-Config installed
     fuzz          a smoke run of each fuzz target on the SSE2 path of the field
                   copies, which every shipped binary takes (\$ZEM_FUZZ_SECONDS, 60
                   by default), and of the library's on the other two for a third

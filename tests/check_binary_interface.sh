@@ -43,10 +43,12 @@ check_names_prefixed() {
   # Mangled names of zem:: entities start _ZN3zem, with the qualifiers of a
   # member between (_ZNK3zem for a const member) or a special name's prefix
   # before (_ZGVN3zem, _ZTVN3zem, _ZZN3zem); std:: ones start _ZSt or
-  # _ZNSt (_ZNKSt). 32-bit Windows names carry one more underscore, and the
-  # 64-bit mingw build adds .refptr. pointers to some of them.
+  # _ZNSt (_ZNKSt), and those of libstdc++'s helpers behind them (the
+  # iterators of std::span) _ZN9__gnu_cxx. 32-bit Windows names carry one
+  # more underscore, and the 64-bit mingw build adds .refptr. pointers to
+  # some of them.
   bare=$("$nm" --defined-only "$core" 2>/dev/null | awk '$2 ~ /^[TDBRVW]$/ {print $3}' |
-         grep -Ev '^(\.refptr\.)?_?(_Z[A-Z]*N[rVKRO]*3zem|_Z(N[rVKRO]*)?St|ZEM_|DllMain)' |
+         grep -Ev '^(\.refptr\.)?_?(_Z[A-Z]*N[rVKRO]*3zem|_Z(N[rVKRO]*)?(St|9__gnu_cxx)|ZEM_|DllMain)' |
          sort -u | tr '\n' ' ' || true)
   [ -z "$bare" ] || fail "the core defines names outside zem::: $bare"
 }

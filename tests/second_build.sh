@@ -1,33 +1,130 @@
 #!/usr/bin/env bash
-# Builds the library a second time, from nothing, in a folder of its own inside
-# the build folder, in the release configuration:
-#   reproduce  with the build's own toolchain: zem.dll and zem.pdb must be the
-#              same bytes as the build's (no folder or time reaches them)
-#   gcc        with mingw-w64's GCC, warnings as errors: the second compiler
-#              builds every source of src/ without a warning
-#   second_build.sh reproduce|gcc SOURCE BUILD TOOLCHAIN-FILE [BUILT-DLL]
+# Builds the library a second time, from nothing, in a folder of its own, each
+# mode building only what it checks:
+#   reproduce       with the build's own toolchain, in the release configuration:
+#                   zem.dll and zem.pdb must be the same bytes as the build's (no
+#                   folder or time reaches them)
+#   gcc             with mingw-w64's GCC, warnings as errors: the second compiler
+#                   builds every source of src/ without a warning
+#   makefiles-debug CMake's default generator, out of the source tree, build type
+#                   Debug: zem.dll with its PDB (unoptimised, full CodeView), the
+#                   binary interface, then cmake --install of it
+#   multi-config    Ninja Multi-Config, out of the source tree: cmake --install
+#                   --config RelWithDebInfo builds that configuration, and only
+#                   that one, and installs it with its PDBs
+#   llvm            the release configuration with the LLVM in ZEM_LLVM_ROOT (a
+#                   version other than the build's): the binary interface and the
+#                   black-box tests on its zem.dll under Wine
+#   clang-cl        clang-cl in MSVC mode (TOOLCHAIN-FILE: cmake/clang-cl-*.cmake),
+#                   /W4 /WX: every source of the core compiles to an object
+#   second_build.sh MODE SOURCE BUILD TOOLCHAIN-FILE [BUILT-DLL]
 set -euo pipefail
 mode=$1 source=$2 build=$3 toolchain=$4 built=${5:-}
-folder="$build/second-build-$mode/in/another/folder"
-rm -rf "$build/second-build-$mode"
-arguments=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE="$toolchain"
-           -DZEM_BUILD_TESTS=OFF)
-[ "$mode" != gcc ] || arguments+=(-DCMAKE_COMPILE_WARNING_AS_ERROR=ON)
-cmake -S "$source" -B "$folder" "${arguments[@]}" > "$build/second-build-$mode.log" 2>&1 ||
-  { cat "$build/second-build-$mode.log"; exit 1; }
-cmake --build "$folder" --target zem >> "$build/second-build-$mode.log" 2>&1 ||
-  { cat "$build/second-build-$mode.log"; exit 1; }
-if [ "$mode" = gcc ]; then
-  if grep -q 'warning:' "$build/second-build-$mode.log"; then
-    grep 'warning:' "$build/second-build-$mode.log" >&2
-    exit 1
-  fi
-  echo "mingw-w64 GCC builds src/ without a warning"
-  exit 0
-fi
-for file in zem.dll zem.pdb; do
-  cmp "$(dirname "$built")/$file" "$folder/bin/$file" ||
-    { echo "FAIL: $file differs between $(dirname "$built") and $folder/bin" >&2; exit 1; }
-done
-echo "zem.dll and zem.pdb built in a second folder are the same bytes ($(stat -c %s "$built") and $(stat -c %s "$folder/bin/zem.pdb"))"
+log="$build/second-build-$mode.log"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+run() {   # COMMAND...: into the log, the log shown when it fails
+  "$@" >> "$log" 2>&1 || { cat "$log"; fail "$* failed"; }
+}
+
+case "$mode" in
+  makefiles-debug|multi-config)
+    # Out of the source tree (the build folder may sit inside it).
+    scratch=$(mktemp -d "${TMPDIR:-/tmp}/zem-$mode.XXXXXX")
+    trap 'rm -rf "$scratch"' EXIT
+    folder="$scratch/build" ;;
+  *)
+    folder="$build/second-build-$mode/in/another/folder"
+    rm -rf "$build/second-build-$mode" ;;
+esac
+: > "$log"
+arguments=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
+case "$mode" in
+  reproduce) arguments+=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEM_BUILD_TESTS=OFF) ;;
+  gcc|clang-cl) arguments+=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEM_BUILD_TESTS=OFF
+                            -DCMAKE_COMPILE_WARNING_AS_ERROR=ON) ;;
+  makefiles-debug) arguments+=(-DCMAKE_BUILD_TYPE=Debug -DZEM_BUILD_TESTS=OFF) ;;
+  multi-config) arguments+=(-G "Ninja Multi-Config" -DZEM_BUILD_TESTS=OFF) ;;
+  llvm) [ -n "${ZEM_LLVM_ROOT:-}" ] || fail "no second LLVM: scripts/install-deps.sh installs one"
+        arguments+=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEM_BUILD_TESTS=ON
+                    -DZEM_LLVM_ROOT="$ZEM_LLVM_ROOT") ;;
+  *) fail "unknown mode $mode" ;;
+esac
+run cmake -S "$source" -B "$folder" "${arguments[@]}"
+jobs=${ZEM_JOBS:-$(nproc)}
+
+# The DLL's CodeView record names its PDB by file name, and the PDB is beside it.
+check_pdb() {  # DLL
+  local dll=$1 named
+  named=$("${ZEM_LLVM_READOBJ:-llvm-readobj}" --coff-debug-directory "$dll" | sed -n 's/^ *PDBFileName: //p')
+  [ "$named" = zem.pdb ] || fail "$dll's debug record names '$named', not zem.pdb"
+  [ -s "$(dirname "$dll")/zem.pdb" ] || fail "no zem.pdb beside $dll"
+}
+# The installed files a host and a debugger take.
+check_installed() {  # PREFIX
+  local file
+  for file in bin/zem.dll bin/zem.pdb bin/zemtool.exe bin/zemtool.pdb lib/zem.lib lib/libzem.dll.a \
+              lib/zem.def include/zem.h share/man/man1/zemtool.1 lib/cmake/zem/zemConfig.cmake; do
+    [ -s "$1/$file" ] || fail "cmake --install put no $file in place"
+  done
+  check_pdb "$1/bin/zem.dll"
+}
+objdump=$(sed -n 's/^CMAKE_OBJDUMP:[A-Z]*=//p' "$folder/CMakeCache.txt")
+nm=$(sed -n 's/^CMAKE_NM:[A-Z]*=//p' "$folder/CMakeCache.txt")
+strip=$(sed -n 's/^CMAKE_STRIP:[A-Z]*=//p' "$folder/CMakeCache.txt")
+
+case "$mode" in
+  reproduce)
+    run cmake --build "$folder" --target zem -- -j"$jobs"
+    for file in zem.dll zem.pdb; do
+      cmp "$(dirname "$built")/$file" "$folder/bin/$file" ||
+        fail "$file differs between $(dirname "$built") and $folder/bin"
+    done
+    echo "zem.dll and zem.pdb built in a second folder are the same bytes ($(stat -c %s "$built") and $(stat -c %s "$folder/bin/zem.pdb"))" ;;
+  gcc)
+    run cmake --build "$folder" --target zem -- -j"$jobs"
+    if grep -q 'warning:' "$log"; then
+      grep 'warning:' "$log" >&2
+      exit 1
+    fi
+    echo "mingw-w64 GCC builds src/ without a warning" ;;
+  makefiles-debug)
+    grep -q '^CMAKE_GENERATOR:INTERNAL=Unix Makefiles$' "$folder/CMakeCache.txt" ||
+      fail "CMake's default generator here is not Unix Makefiles"
+    run cmake --build "$folder" --target zem zem_core -- -j"$jobs"
+    check_pdb "$folder/bin/zem.dll"
+    # Unoptimised: the compile lines the generator wrote carry -O0 or no -O at all.
+    ! grep -rqE -- '-O[1-3s]' "$folder/src/CMakeFiles/zem_objects.dir/flags.make" ||
+      fail "the Debug build is optimised"
+    ZEM_BUILD_TYPE=Debug run "$source/tests/check_binary_interface.sh" windows "$objdump" "$nm" "$strip" \
+      "$folder/bin/zem.dll" "$folder/src/libzem_core.a"
+    run cmake --install "$folder" --prefix "$scratch/installed"
+    check_installed "$scratch/installed"
+    echo "Unix Makefiles, Debug, out of the source tree: zem.dll and zem.pdb ($(stat -c %s "$folder/bin/zem.pdb") bytes) build and install" ;;
+  multi-config)
+    run cmake --install "$folder" --config RelWithDebInfo --prefix "$scratch/installed"
+    check_installed "$scratch/installed"
+    [ -f "$folder/bin/RelWithDebInfo/zem.dll" ] || fail "no bin/RelWithDebInfo/zem.dll"
+    [ ! -e "$folder/bin/Debug/zem.dll" ] || fail "installing RelWithDebInfo built Debug as well"
+    echo "Ninja Multi-Config: cmake --install --config RelWithDebInfo builds and installs that configuration alone" ;;
+  llvm)
+    run cmake --build "$folder" --target zem zem_core zem_blackbox_tests -- -j"$jobs"
+    version=$("$ZEM_LLVM_ROOT/bin/clang" --version | head -n 1)
+    # The black-box tests with the fixtures they need (the Wine prefix, the FIFOs).
+    run ctest --test-dir "$folder" -V -R '^(zem_blackbox_tests|zem_binary_interface)$'
+    sed -n 's/^[0-9]*: \(exports\|imports\|stripped size\):/\1:/p' "$log"
+    echo "$version: zem.dll passes the binary-interface check and the black-box tests" ;;
+  clang-cl)
+    # Every object of the core; the platform layer's needs the Windows SDK.
+    objects=$(cd "$folder" && ninja -t targets all |
+              sed -n 's/^\(src\/CMakeFiles\/zem_\(objects\|core\)\.dir\/[^:]*\.obj\):.*/\1/p' |
+              grep -v '/platform/' | sort -u)
+    [ "$(wc -l <<< "$objects")" -ge 10 ] || fail "too few core objects: $objects"
+    # shellcheck disable=SC2086  # the objects are words
+    run cmake --build "$folder" --target $objects
+    if grep -q 'warning:' "$log"; then
+      grep 'warning:' "$log" >&2
+      exit 1
+    fi
+    echo "clang-cl ($(basename "$toolchain" .cmake)) compiles the core's $(wc -l <<< "$objects") sources with /W4 /WX" ;;
+esac
 rm -rf "$build/second-build-$mode"

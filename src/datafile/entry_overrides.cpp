@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/byte_order.h"
+#include "common/force_inline.h"
 #include "common/zero_units.h"
 #include "datafile/image_fields.h"
 
@@ -45,7 +46,7 @@ struct KeyTable {
 // eight bytes (four units) at a time; in the word that holds the terminator,
 // the terminator and everything after it are masked off. The word is loaded
 // little-endian, so its lowest lane is its first unit on any machine.
-[[gnu::always_inline]] inline uint32_t HashKey(const uint8_t *field)
+ZEM_FORCE_INLINE uint32_t HashKey(const uint8_t *field)
 {
     // One multiply a word, and the mixing that spreads high bits downward only
     // once at the end: the hashing is most of a merge's instructions.
@@ -85,7 +86,7 @@ void FillKeyTable(KeyTable &table, const uint8_t *companion, uint32_t companionC
 
 // The comparison behind WideFieldsEqual, compiled into the key lookup: called
 // out of line there, its call is a large share of a merge's instructions.
-[[gnu::always_inline]] inline bool UnitsEqual(const uint8_t *a, const uint8_t *b, uint32_t units)
+ZEM_FORCE_INLINE bool UnitsEqual(const uint8_t *a, const uint8_t *b, uint32_t units)
 {
     // Four units at a time while the words agree and hold no terminator; the
     // word where either ends or they differ is settled unit by unit.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/bounded_copy.h"
+#include "common/force_inline.h"
 #include "datafile/companion_merge.h"
 #include "datafile/companion_name.h"
 #include "datafile/load_data_file.h"
@@ -41,7 +42,7 @@ void Note(ResolutionTrace *trace, bool ResolutionTrace::*decision)
 // the existence test decides as it always would: the code of the failed open
 // stands for a name that exists or cannot be examined, the driver folder is
 // tried for one that does not exist.
-[[gnu::always_inline]] inline Status ResolveAndOpen(const char *name, platform::PathBuffer &fullPath,
+ZEM_FORCE_INLINE Status ResolveAndOpen(const char *name, platform::PathBuffer &fullPath,
                                                     platform::ScopedFile &file, platform::FileFacts &facts,
                                                     ResolutionTrace *trace)
 {
@@ -85,7 +86,7 @@ void Note(ResolutionTrace *trace, bool ResolutionTrace::*decision)
 
 // The open's own steps are compiled into it whole; the forms the inspection
 // calls are the same code.
-[[gnu::always_inline]] inline Status OpenImageSteps(const char *name, platform::PathBuffer &fullPath,
+ZEM_FORCE_INLINE Status OpenImageSteps(const char *name, platform::PathBuffer &fullPath,
                                                     OwnedImage &image)
 {
     platform::ScopedFile file;

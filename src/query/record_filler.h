@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "common/bounded_copy.h"
+#include "common/force_inline.h"
 #include "query/record_layouts.h"
 
 namespace zem::records {
@@ -94,7 +95,7 @@ template <const auto &Layout, std::size_t I> inline void CopyStepAt(uint8_t *rec
 // that captured them by reference would make clang reload both after every
 // store into the record (a byte store may alias anything).
 template <const auto &Layout, std::size_t... I>
-[[gnu::always_inline]] inline void FillRecordSteps(uint8_t *record, const uint8_t *source, std::index_sequence<I...>)
+ZEM_FORCE_INLINE void FillRecordSteps(uint8_t *record, const uint8_t *source, std::index_sequence<I...>)
 {
     (CopyStepAt<Layout, I>(record, source), ...);
 }
@@ -107,7 +108,7 @@ template <const auto &Layout, std::size_t... I>
 // which costs a filled record far more instructions (docs/PERFORMANCE.md).
 // Always inlined, with its steps, into the loop over the entries, which clang
 // would otherwise make call it once per record.
-template <const auto &Layout> [[gnu::always_inline]] inline void FillRecord(uint8_t *record, const uint8_t *source)
+template <const auto &Layout> ZEM_FORCE_INLINE void FillRecord(uint8_t *record, const uint8_t *source)
 {
     FillRecordSteps<Layout>(record, source, std::make_index_sequence<kCopySteps<Layout>.size()>{});
 }

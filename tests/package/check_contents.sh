@@ -10,7 +10,8 @@
 #    age; zem.pdb lists every external function in zem:: of the core's objects
 #    the DLL is linked from, and line tables of each of their sources in src/;
 #    llvm-symbolizer maps the address of ZEM_InitializeA to its source line.
-# On Windows both import libraries and the .def file are there.
+# On Windows both import libraries and the .def file are there; zemtool's
+# manual page is there on every system.
 #   check_contents.sh BUILD native|windows OBJDUMP OBJCOPY dwarf|pdb [LLVM-BIN-FOLDER CORE-OBJECTS]
 # CORE-OBJECTS: the objects of zem_objects, which zem.dll is linked from, joined by commas.
 set -euo pipefail
@@ -21,13 +22,17 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 if [ "$kind" = windows ]; then
   binaries=("bin/zem.dll ^ZEM_InitializeA" "bin/zemtool.exe ^main")
-  for file in lib/zem.lib lib/libzem.dll.a lib/zem.def share/zem/mingw-toolchain.cmake; do
+  for file in lib/zem.lib lib/libzem.dll.a lib/zem.def share/zem/mingw-toolchain.cmake \
+              share/zem/mingw_runtime.cmake; do
     [ -f "$package/$file" ] || fail "the package has no $file"
   done
 else
   library=lib/$(basename "$(readlink -f "$package/lib/libzem.so")")   # the file the links name
   binaries=("$library ^ZEM_InitializeA" "bin/zemtool ^main")
 fi
+
+# The manual page goes with zemtool.
+[ -s "$package/share/man/man1/zemtool.1" ] || fail "the package has no share/man/man1/zemtool.1"
 
 for archive in "$build"/packages/zem-*; do
   listing=$(cmake -E tar tf "$archive")

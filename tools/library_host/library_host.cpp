@@ -8,6 +8,13 @@
 #include <unistd.h>
 
 #include <climits>
+#if defined(__APPLE__)
+#include <mach-o/dyld.h>
+#include <stdlib.h>
+#elif defined(__FreeBSD__)
+#include <sys/sysctl.h>
+#include <sys/types.h>
+#endif
 #endif
 
 #include <string>
@@ -89,6 +96,28 @@ void *FindSymbol(void *module, const char *name)
 
 void CloseLibrary(void *module) { FreeLibrary(static_cast<HMODULE>(module)); }
 #else
+// The running program's own file, as the system tells it (empty when it
+// cannot): Linux, and the systems that imitate it, through /proc/self/exe.
+std::string ProgramFile()
+{
+    char self[PATH_MAX];
+#if defined(__APPLE__)
+    uint32_t size = sizeof self;
+    char resolved[PATH_MAX];
+    if (_NSGetExecutablePath(self, &size) != 0 || realpath(self, resolved) == nullptr) return {};
+    return resolved;
+#elif defined(__FreeBSD__)
+    int name[] = {CTL_KERN, KERN_PROC, KERN_PROC_PATHNAME, -1};
+    std::size_t size = sizeof self;
+    if (sysctl(name, 4, self, &size, nullptr, 0) != 0 || size == 0) return {};
+    return std::string(self);
+#else
+    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return {};
+    return std::string(self, static_cast<std::size_t>(length));
+#endif
+}
+
 void *OpenLibrary(const char *path, std::string &tried, std::string &why)
 {
     tried = ZEM_SONAME;
@@ -101,10 +130,8 @@ void *OpenLibrary(const char *path, std::string &tried, std::string &why)
         if (module == nullptr) why = std::string(path) + " cannot be loaded: " + dlerror();
         return module;
     }
-    char self[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length > 0) {
-        std::string beside(self, static_cast<std::size_t>(length));
+    std::string beside = ProgramFile();
+    if (!beside.empty()) {
         beside = beside.substr(0, beside.rfind('/') + 1) + ZEM_SONAME;
         if (void *module = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL)) {
             tried = beside;
