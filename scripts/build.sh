@@ -16,6 +16,8 @@ usage: build.sh TARGET [CMAKE-ARGUMENTS...] [-- BUILD-TARGETS...]
     win32         the 32-bit zem.dll, zemtool.exe and the Windows tests (clang and
                   lld against mingw-w64), a PDB beside each
     win64         the same for 64-bit Windows
+    web           the page (zem-page.html): the core as WebAssembly, Debian's emscripten
+    web-host      a native build for the page's tests: the zemtool its answers must equal
   Every target is built in the release configuration (cmake/release_flags.cmake).
   CMAKE-ARGUMENTS (-DNAME=VALUE ...) go to cmake's configure step; the build
   targets after "--" (zem, zemtool, ...) limit what is built.
@@ -39,6 +41,13 @@ case "$target" in
   native-tsan) toolchain=(-DZEM_SANITIZE=thread) ;;
   win32) toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/clang-mingw-i686.cmake") ;;
   win64) toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/clang-mingw-x86_64.cmake") ;;
+  web)
+    # Debian's emscripten runs its optimiser with node, which finds Debian's
+    # acorn only through NODE_PATH; its cache is the installed one.
+    export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+    toolchain=(-DCMAKE_TOOLCHAIN_FILE="$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake"
+               -DZEM_BUILD_TESTS=OFF) ;;
+  web-host) toolchain=() ;;
   *) echo "build.sh: unknown target '$target'" >&2
      usage >&2
      exit 2 ;;

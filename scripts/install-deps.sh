@@ -16,7 +16,14 @@ packages=(
   clang-tools lld llvm gdb
   libbenchmark-dev valgrind python3
   util-linux clang-tidy clang-format-16
+  emscripten chromium nodejs
 )
+# npm for the page's browser test, from Debian only where no npm is there: a
+# nodejs package from elsewhere (NodeSource's) brings its own, and conflicts
+# with Debian's npm.
+if ! command -v npm > /dev/null; then
+  packages+=(npm)
+fi
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then

@@ -2,7 +2,7 @@
 # The test command: installs what is missing, builds libzem.so (plain, under
 # AddressSanitizer with LeakSanitizer and UBSan, and under ThreadSanitizer) and
 # zem.dll for 32- and 64-bit Windows, and runs every test on each, the Windows
-# ones under Wine; fuzzes every path of the field copies, replays a sample of the fuzz
+# ones under Wine; builds the page and drives it in a headless browser; fuzzes every path of the field copies, replays a sample of the fuzz
 # inputs through every target, and runs the static analysers over src/.
 #   test.sh                 every target, a one-minute smoke run of each fuzz target on
 #                           each copy path, one run of every benchmark case, the analysers
@@ -12,7 +12,7 @@
 # printed, and the log of a target that failed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-all_targets=(native native-asan native-tsan win32 win64 fuzz bench analyze)
+all_targets=(native native-asan native-tsan win32 win64 web fuzz bench analyze)
 
 usage() {
   cat <<USAGE
@@ -28,6 +28,9 @@ usage: test.sh [TARGET...]
                   installed, and with a second LLVM under its black-box tests
     win64         the same for 64-bit Windows; its second builds: with GCC, with
                   clang-cl, and Ninja Multi-Config installed
+    web           the page (zem-page.html, the core as WebAssembly) in headless
+                  chromium, driven as a user drives it, against the native zemtool;
+                  the byte map's screenshot and the benchmark figure in build/web-test
     fuzz          a smoke run of each fuzz target on the SSE2 path of the field
                   copies, which every shipped binary takes (\$ZEM_FUZZ_SECONDS, 60
                   by default), and of the library's on the other two for a third
@@ -93,6 +96,8 @@ run_target() {  # TARGET
       "$root/scripts/analyze.sh" ;;
     bench)
       "$root/bench/run.sh" --smoke ;;
+    web)
+      "$root/tests/web/run.sh" ;;
     *)
       "$root/scripts/build.sh" "$target" -DZEM_BUILD_TESTS=ON
       # The tests mostly wait (for Wine, for their files): all cores for each.

@@ -48,7 +48,8 @@ allowed_from() {  # the rooms a room may include
 # any other name is a header of a folder on its target's include path (tools/,
 # tests/), which must be the only file of that name in the tree, or a header that
 # both platform folders have.
-tree_files=$(cd "$root" && find src tools tests fuzz bench -type f -not -path '*/build/*' | LC_ALL=C sort)
+tree_files=$(cd "$root" && find src tools tests fuzz bench web -type f -not -path '*/build/*' \
+               -not -path '*/node_modules/*' | LC_ALL=C sort)
 resolve() {  # FILE NAME: the included file, relative to the root
   local file=$1 name=$2 dir candidates
   dir=$(dirname "$file")
@@ -66,7 +67,7 @@ resolve() {  # FILE NAME: the included file, relative to the root
                    'substr("/" $0, length($0) + 2 - length(tail)) == tail' <<<"$tree_files")
     if [ "$(wc -w <<<"$candidates")" -eq 1 ]; then
       echo "$candidates"
-    elif [ "$candidates" = "src/platform/posix/$name"$'\n'"src/platform/win32/$name" ]; then
+    elif [ -z "$(grep -v "^src/platform/[a-z0-9]*/$name\$" <<<"$candidates")" ]; then
       # A header of each platform folder, reached through the chosen one's
       # include path: it belongs to the platform layer as a whole.
       echo "src/platform/$name"
@@ -111,8 +112,9 @@ while read -r file; do
       done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*<\([^>]*\)>.*/\1/p' "$root/$file")
       ;;
   esac
-done < <(cd "$root" && find include examples src tools tests fuzz bench \
-           \( -name '*.h' -o -name '*.c' -o -name '*.cpp' -o -name '*.h.in' \) -not -path '*/build/*' |
+done < <(cd "$root" && find include examples src tools tests fuzz bench web \
+           \( -name '*.h' -o -name '*.c' -o -name '*.cpp' -o -name '*.h.in' \) -not -path '*/build/*' \
+           -not -path '*/node_modules/*' |
          LC_ALL=C sort)
 
 echo "check_rooms: $count quoted includes read"

@@ -3,8 +3,28 @@
 #include "data_file_builder.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace zem {
+namespace {
+
+// A misuse of the builder (an unknown name, a value that does not fit): an
+// exception where the program has them, otherwise, as in the page's core, the
+// end of the program with the reason, since no caller could go on.
+template <typename Error>
+[[noreturn]] void Refuse(const std::string &why)
+{
+#if defined(__cpp_exceptions) || defined(__EXCEPTIONS)
+    throw Error(why);
+#else
+    std::fprintf(stderr, "data file builder: %s\n", why.c_str());
+    std::abort();
+#endif
+}
+
+}  // namespace
+
 namespace {
 
 using format::Kind;
@@ -25,7 +45,7 @@ const char *KindName(Kind kind)
 template <typename Text> void CheckFits(const format::Field &field, const Text &text)
 {
     if (text.size() > field.units()) {
-        throw std::length_error(std::string(field.name) + ": " + std::to_string(text.size()) +
+        Refuse<std::length_error>(std::string(field.name) + ": " + std::to_string(text.size()) +
                                 " units do not fit a field of " + std::to_string(field.units()));
     }
 }
@@ -35,7 +55,7 @@ template <typename Text> void CheckFits(const format::Field &field, const Text &
 const format::Field &FieldRecord::Field(std::string_view name) const
 {
     const format::Field *field = format::FindField(fields_, name);
-    if (field == nullptr) throw std::invalid_argument("no field named " + std::string(name));
+    if (field == nullptr) Refuse<std::invalid_argument>("no field named " + std::string(name));
     return *field;
 }
 
@@ -43,7 +63,7 @@ const format::Field &FieldRecord::FieldOfKind(std::string_view name, Kind kind) 
 {
     const format::Field &field = Field(name);
     if (field.kind != kind) {
-        throw std::invalid_argument(std::string(name) + " is " + KindName(field.kind) + ", not " +
+        Refuse<std::invalid_argument>(std::string(name) + " is " + KindName(field.kind) + ", not " +
                                     KindName(kind));
     }
     return field;
@@ -59,7 +79,7 @@ FieldRecord &FieldRecord::SetNumber(std::string_view name, uint32_t value)
 {
     const format::Field &field = FieldOfKind(name, Kind::Number);
     if (field.size < 4 && value >> (8 * field.size) != 0) {
-        throw std::out_of_range(std::string(name) + ": " + std::to_string(value) + " does not fit " +
+        Refuse<std::out_of_range>(std::string(name) + ": " + std::to_string(value) + " does not fit " +
                                 std::to_string(field.size) + " bytes");
     }
     StoreLittleEndian(bytes_.data() + field.offset, field.size, value);
@@ -80,7 +100,7 @@ FieldRecord &FieldRecord::SetNumbers(std::string_view name, const std::vector<ui
 {
     const format::Field &field = FieldOfKind(name, Kind::Numbers);
     if (values.size() != field.units()) {
-        throw std::length_error(std::string(name) + " holds " + std::to_string(field.units()) +
+        Refuse<std::length_error>(std::string(name) + " holds " + std::to_string(field.units()) +
                                 " numbers, not " + std::to_string(values.size()));
     }
     for (uint32_t i = 0; i < field.units(); i++) {
@@ -93,7 +113,7 @@ uint16_t FieldRecord::Unit(std::string_view name, std::size_t index) const
 {
     const format::Field &field = Field(name);
     if (!field.isString() || index >= field.units()) {
-        throw std::invalid_argument(std::string(name) + " has no unit " + std::to_string(index));
+        Refuse<std::invalid_argument>(std::string(name) + " has no unit " + std::to_string(index));
     }
     return static_cast<uint16_t>(LoadLittleEndian(bytes_.data() + field.offset + field.unitSize() * index,
                                                   field.unitSize()));
@@ -103,7 +123,7 @@ FieldRecord &FieldRecord::SetUnit(std::string_view name, std::size_t index, uint
 {
     const format::Field &field = Field(name);
     if (!field.isString() || index >= field.units()) {
-        throw std::invalid_argument(std::string(name) + " has no unit " + std::to_string(index));
+        Refuse<std::invalid_argument>(std::string(name) + " has no unit " + std::to_string(index));
     }
     StoreLittleEndian(bytes_.data() + field.offset + field.unitSize() * index, field.unitSize(), unit);
     return *this;

@@ -1,28 +1,11 @@
 // diff_command.cpp -- zemtool diff: two data files compared field by field, for
-// the people who review changes to them. Entries are matched by their keys, so
-// an entry inserted at the top shows as one entry added, not every entry
-// changed. The data sets come through two small seams: a file's own fields (as
-// dump reads them) and what the library shows of a name (as show opens it).
-#include <algorithm>
-#include <functional>
-#include <sstream>
-
+// the people who review changes to them, as data_set_diff.h compares them.
 #include "commands.h"
+#include "data_set_diff.h"
 #include "file_io.h"
-#include "file_verdict.h"
-#include "host_table.h"
-#include "json_format.h"
-#include "record_fields.h"
 
 namespace zemtool {
 namespace {
-
-// A data set as diff compares it: the header's (or, merged, the set
-// information's) fields and each entry's, as JSON values by field name.
-struct DataSetFields {
-    Json header = Json::object();
-    std::vector<Json> entries;
-};
 
 // The file's own fields, as dump reads them; nullopt with `why` set when the
 // file cannot be read or is no data file.
@@ -34,176 +17,10 @@ std::optional<DataSetFields> FileFields(const std::string &path, NarrowEncoding 
         why = "cannot be read: " + why;
         return std::nullopt;
     }
-    FileVerdict verdict = JudgeBytes(read->bytes);
-    if (verdict.magicNoted) {
-        why = verdict.failures[0].reason + "; there is nothing to compare";
-        return std::nullopt;
-    }
-    std::optional<zem::DataFileSpec> spec = zem::ParseDataFile(read->bytes);
-    if (!spec) {
-        why = std::to_string(read->bytes.size()) + " bytes is shorter than the " +
-              std::to_string(zem::format::kHeaderSize) + "-byte header; there is nothing to compare";
-        return std::nullopt;
-    }
-    // Compared all the same, as dump dumps it: a damaged file is what one
-    // wants to compare with a good one.
-    if (!verdict.accepted()) {
-        AboutFile(err, path) << "warning: the library refuses this file: " << verdict.failures[0].reason << "\n";
-    }
-    Json json = DataFileToJson(*spec, narrow);
-    DataSetFields fields;
-    // Every header field in file order, the two counts as stored (the JSON
-    // leaves them out where the entries imply them).
-    uint32_t entries = static_cast<uint32_t>(spec->entries.size());
-    for (const zem::format::Field &field : spec->header.fields()) {
-        std::string name(field.name);
-        if (name == "totalSize") {
-            fields.header[name] = spec->totalSize.value_or(zem::format::DataFileSize(entries));
-        } else if (name == "entryCount") {
-            fields.header[name] = spec->entryCount.value_or(entries);
-        } else {
-            fields.header[name] = json[name];
-        }
-    }
-    fields.header["trailing"] = json.value("trailing", "");
-    for (const Json &entry : json["entries"]) fields.entries.push_back(entry);
+    std::string warning;
+    std::optional<DataSetFields> fields = FileFields(read->bytes, narrow, why, warning);
+    if (!warning.empty()) AboutFile(err, path) << warning << "\n";
     return fields;
-}
-
-// What the library shows of a name, opened as show and every host opens it
-// (its companion laid over it): the set information and each entry at levels 1
-// and 3 together, which hold every field a host can see.
-std::optional<DataSetFields> MergedFields(const std::string &name, const DiffOptions &options, std::string &why)
-{
-    NarrowEncoding narrow = options.narrow;
-    std::optional<HostTable> host = LoadHostTable(options.library, why);
-    if (!host) {
-        why = LibraryNotLoaded(why, options.library);
-        return std::nullopt;
-    }
-    const zem_host::LoadedLibrary &library = host->library;
-    const ZEM_FUNCTION_TABLE &table = host->table;
-    HZEMDATA data;
-    if (!OpenAsHost(*host, name, &data)) {
-        why = "the library cannot open it (error " + std::to_string(library.lastError()) + "); 'zemtool show " +
-              NameForDisplay(name) + "' says why";
-        return std::nullopt;
-    }
-    ZEM_SET_INFO_1 info;
-    ZEM_DWORD needed = 0;
-    bool ok = table.pfnGetInfo(data, 1, reinterpret_cast<uint8_t *>(&info), sizeof info, &needed) != 0;
-    auto entriesAt = [&](uint32_t level, ZEM_DWORD &count) {
-        // The two-call pattern: learn the size, then fill.
-        std::vector<uint8_t> records;
-        table.pfnEnumEntries(data, level, nullptr, 0, &needed, &count);
-        records.resize(needed);
-        ok = ok && table.pfnEnumEntries(data, level, records.data(), needed, &needed, &count) != 0;
-        return records;
-    };
-    ZEM_DWORD count1 = 0, count3 = 0;
-    std::vector<uint8_t> level1 = entriesAt(1, count1);
-    std::vector<uint8_t> level3 = entriesAt(3, count3);
-    uint32_t error = library.lastError();
-    table.pfnClose(data);
-    if (!ok || count1 != count3) {
-        why = "the library refuses the query (error " + std::to_string(error) + ")";
-        return std::nullopt;
-    }
-    DataSetFields fields;
-    fields.header = SetInfo1Fields(reinterpret_cast<const uint8_t *>(&info), narrow);
-    for (ZEM_DWORD i = 0; i < count1; i++) {
-        Json entry = EntryFields(1, level1.data() + std::size_t{i} * EntryRecordSize(1), narrow);
-        Json more = EntryFields(3, level3.data() + std::size_t{i} * EntryRecordSize(3), narrow);
-        for (auto it = more.begin(); it != more.end(); ++it) {
-            if (!entry.contains(it.key())) entry[it.key()] = it.value();
-        }
-        fields.entries.push_back(entry);
-    }
-    return fields;
-}
-
-struct FieldChange {
-    std::string field;
-    Json before, after;
-};
-
-struct EntryChange {
-    std::size_t before, after;  // the entry's index in A and in B
-    std::vector<FieldChange> fields;
-};
-
-struct Differences {
-    std::vector<FieldChange> header;
-    std::vector<std::size_t> removed;  // indexes in A
-    std::vector<std::size_t> added;    // indexes in B
-    std::vector<EntryChange> changed;
-    bool reordered = false;  // the entries both hold stand in another order
-
-    bool same() const { return header.empty() && removed.empty() && added.empty() && changed.empty() && !reordered; }
-};
-
-// The fields of two objects that differ, in A's order and then B's own.
-std::vector<FieldChange> ChangedFields(const Json &a, const Json &b)
-{
-    std::vector<FieldChange> changes;
-    for (auto it = a.begin(); it != a.end(); ++it) {
-        Json other = b.contains(it.key()) ? b[it.key()] : Json(nullptr);
-        if (it.value() != other) changes.push_back({it.key(), it.value(), other});
-    }
-    for (auto it = b.begin(); it != b.end(); ++it) {
-        if (!a.contains(it.key())) changes.push_back({it.key(), nullptr, it.value()});
-    }
-    return changes;
-}
-
-// Pairs of entries, one of A with one of B: first by both keys, then by
-// keyName1 alone, then by keyName2 alone (a key changed), each time in file
-// order; an empty key matches nothing on its own.
-std::vector<std::pair<std::size_t, std::size_t>> MatchEntries(const std::vector<Json> &a, const std::vector<Json> &b)
-{
-    std::vector<bool> takenA(a.size()), takenB(b.size());
-    std::vector<std::pair<std::size_t, std::size_t>> pairs;
-    auto key = [](const Json &entry, const char *name) { return entry.contains(name) ? entry[name] : Json(nullptr); };
-    auto pass = [&](const std::function<bool(const Json &, const Json &)> &same) {
-        for (std::size_t i = 0; i < a.size(); i++) {
-            for (std::size_t j = 0; j < b.size() && !takenA[i]; j++) {
-                if (takenB[j] || !same(a[i], b[j])) continue;
-                takenA[i] = takenB[j] = true;
-                pairs.emplace_back(i, j);
-            }
-        }
-    };
-    pass([&](const Json &x, const Json &y) {
-        return key(x, "keyName1") == key(y, "keyName1") && key(x, "keyName2") == key(y, "keyName2");
-    });
-    for (const char *name : {"keyName1", "keyName2"}) {
-        pass([&](const Json &x, const Json &y) { return key(x, name) != Json("") && key(x, name) == key(y, name); });
-    }
-    std::sort(pairs.begin(), pairs.end());
-    return pairs;
-}
-
-Differences Compare(const DataSetFields &a, const DataSetFields &b)
-{
-    Differences d;
-    d.header = ChangedFields(a.header, b.header);
-    std::vector<std::pair<std::size_t, std::size_t>> pairs = MatchEntries(a.entries, b.entries);
-    std::vector<bool> matchedA(a.entries.size()), matchedB(b.entries.size());
-    std::size_t lastB = 0;
-    for (const auto &[i, j] : pairs) {
-        matchedA[i] = matchedB[j] = true;
-        if (j < lastB) d.reordered = true;
-        lastB = j;
-        std::vector<FieldChange> fields = ChangedFields(a.entries[i], b.entries[j]);
-        if (!fields.empty()) d.changed.push_back({i, j, fields});
-    }
-    for (std::size_t i = 0; i < a.entries.size(); i++) {
-        if (!matchedA[i]) d.removed.push_back(i);
-    }
-    for (std::size_t j = 0; j < b.entries.size(); j++) {
-        if (!matchedB[j]) d.added.push_back(j);
-    }
-    return d;
 }
 
 std::string ValueText(const Json &value)
@@ -246,46 +63,6 @@ void PrintText(const Differences &d, const DataSetFields &a, const DataSetFields
     if (d.reordered) out << "order: the entries both hold stand in another order\n";
 }
 
-Json FieldChangesJson(const std::vector<FieldChange> &changes)
-{
-    Json list = Json::array();
-    for (const FieldChange &c : changes) list.push_back({{"field", c.field}, {"old", c.before}, {"new", c.after}});
-    return list;
-}
-
-Json EntryJson(const Json &entry, std::size_t index)
-{
-    return {{"entry", index},
-            {"keyName1", entry.value("keyName1", Json())},
-            {"keyName2", entry.value("keyName2", Json())},
-            {"fields", entry}};
-}
-
-Json DifferencesJson(const Differences &d, const DataSetFields &a, const DataSetFields &b, const std::string &nameA,
-                     const std::string &nameB, bool merged)
-{
-    Json j;
-    j["files"] = {NameForDisplay(nameA), NameForDisplay(nameB)};
-    j["merged"] = merged;
-    j["same"] = d.same();
-    j["header"] = FieldChangesJson(d.header);
-    j["removed"] = Json::array();
-    for (std::size_t i : d.removed) j["removed"].push_back(EntryJson(a.entries[i], i));
-    j["added"] = Json::array();
-    for (std::size_t k : d.added) j["added"].push_back(EntryJson(b.entries[k], k));
-    j["changed"] = Json::array();
-    for (const EntryChange &c : d.changed) {
-        const Json &entry = a.entries[c.before];
-        j["changed"].push_back({{"entry", c.before},
-                                {"newEntry", c.after},
-                                {"keyName1", entry.value("keyName1", Json())},
-                                {"keyName2", entry.value("keyName2", Json())},
-                                {"fields", FieldChangesJson(c.fields)}});
-    }
-    j["reordered"] = d.reordered;
-    return j;
-}
-
 }  // namespace
 
 int DiffCommand(const std::string &a, const std::string &b, const DiffOptions &options, Streams io)
@@ -302,7 +79,7 @@ int DiffCommand(const std::string &a, const std::string &b, const DiffOptions &o
     const std::string *names[2] = {&a, &b};
     for (int k = 0; k < 2; k++) {
         std::string why;
-        sets[k] = options.merged ? MergedFields(*names[k], options, why)
+        sets[k] = options.merged ? MergedFields(*names[k], options.narrow, options.library, why)
                                  : FileFields(*names[k], options.narrow, io.in, io.err, why);
         if (!sets[k]) {
             AboutFile(io.err, *names[k]) << why << "\n";

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "commands.h"
+#include "dumped_file.h"
 #include "file_io.h"
 #include "file_verdict.h"
 #include "json_format.h"
@@ -14,37 +15,22 @@
 namespace zemtool {
 namespace {
 
-// The JSON of a file that holds at least a header, as build reads it; `name`
-// goes first, as "file", when given.
-std::string DumpJson(const zem::DataFileSpec &spec, NarrowEncoding narrow, const std::optional<std::string> &name)
-{
-    Json document = Json::object();
-    if (name) document[kFileMember] = NameForDisplay(*name);
-    Json fields = DataFileToJson(spec, narrow);
-    for (auto it = fields.begin(); it != fields.end(); ++it) document[it.key()] = it.value();
-    return document.dump(2) + "\n";
-}
-
 // A file without the magic is no data file; dumping it is refused unless forced.
 int DumpOne(const std::string &path, const std::vector<uint8_t> &bytes, const DumpOptions &options, Streams io)
 {
     FileVerdict verdict = JudgeBytes(bytes);
-    if (verdict.magicMissing() && !options.force) {
-        AboutFile(io.err, path) << (verdict.magicNoted ? "" : "not a data file: ") << verdict.failures[0].reason
-               << "; nothing dumped (--force dumps it all the same)\n";
+    if (std::optional<std::string> refusal = DumpRefusal(verdict, options.force)) {
+        AboutFile(io.err, path) << *refusal << "\n";
         return kFailed;
     }
-    if (!verdict.accepted()) {
-        AboutFile(io.err, path) << "warning: the library refuses this file: " << verdict.failures[0].reason << "\n";
-    }
+    if (std::optional<std::string> warning = DumpWarning(verdict)) AboutFile(io.err, path) << *warning << "\n";
     if (options.hex) {
         PrintHexView(bytes, options.narrow, io.out);
         return kSucceeded;
     }
     std::optional<zem::DataFileSpec> spec = zem::ParseDataFile(bytes);
     if (!spec) {
-        AboutFile(io.err, path) << bytes.size() << " bytes is shorter than the " << zem::format::kHeaderSize
-               << "-byte header; there is nothing to dump as JSON (--hex shows the bytes)\n";
+        AboutFile(io.err, path) << TooShortToDump(bytes.size()) << "\n";
         return kFailed;
     }
     io.out << DumpJson(*spec, options.narrow, path);

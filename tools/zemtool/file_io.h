@@ -35,11 +35,6 @@ struct DataFileBytes {
     std::vector<uint8_t> bytes;
     bool longer = false;
 };
-inline std::string LongerNote()
-{
-    return "the file is longer than any data file; only its first " + Grouped(zem::format::kMaxDataFileSize) +
-           " bytes are read, as the library reads them";
-}
 std::optional<DataFileBytes> ReadDataFileInput(const std::string &path, std::istream &in, std::string &why);
 
 // Whether two paths name one existing file (links and different spellings

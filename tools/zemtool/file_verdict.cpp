@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <sstream>
 
 #include "data_file_builder.h"
 #include "system_names.h"
@@ -61,7 +60,7 @@ FailedTest ExplainRefusal(zem::ImageVerdict verdict, const std::vector<uint8_t> 
     constexpr uint32_t kTotalSize = HeaderField("totalSize").offset;
     constexpr uint32_t kEntryCount = HeaderField("entryCount").offset;
     constexpr uint32_t kVersion = HeaderField("version").offset;
-    std::ostringstream why;
+    Words why;
     uint32_t offset = 0;
     switch (verdict) {
     case zem::ImageVerdict::HeaderTruncated:
@@ -137,7 +136,7 @@ zem::EntrySpec EntrySpecOf(const uint8_t *image, uint32_t index)
 // Which identity field keeps two images apart, with both values.
 std::string IdentityDifference(const zem::format::Field &field, const uint8_t *companion, const uint8_t *base)
 {
-    std::ostringstream why;
+    Words why;
     why << "different data set: " << field.name << " ";
     if (field.kind == zem::format::Kind::Wide) {
         why << QuotedForTerminal(Utf16ForDisplay(HeaderOf(companion).Wide(field.name))) << ", base "
@@ -210,7 +209,7 @@ std::optional<CompanionReport> ReportCompanion(const std::string &path, const ui
     CompanionReport report;
     report.path = inspection.path[0] == '\0' ? "" : NameFromLibrary(inspection.path);
     report.outcome = inspection.outcome;
-    std::ostringstream words;
+    Words words;
     switch (inspection.outcome) {
     case zem::CompanionOutcome::NotABaseFile: return std::nullopt;
     case zem::CompanionOutcome::CannotBeNamed:

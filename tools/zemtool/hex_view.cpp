@@ -3,8 +3,8 @@
 // tables; the failing bytes from the library's own validator.
 #include <algorithm>
 #include <cstdio>
-#include <sstream>
 
+#include "byte_fields.h"
 #include "commands.h"
 #include "data_file_builder.h"
 #include "file_verdict.h"
@@ -32,41 +32,13 @@ std::string Padded(const std::string &label, std::size_t width = kNameWidth)
 
 constexpr const char *kFillsField = "  (fills its field: hosts see one unit fewer)";
 
-// A field's value as the person reads it; empty for blocks, whose bytes say it.
+// A field's value as the person reads it, with a note on a string that fills
+// its field; empty for blocks, whose bytes say it.
 std::string Value(const zem::FieldRecord &record, const zem::format::Field &field, NarrowEncoding narrow)
 {
-    std::ostringstream value;
-    switch (field.kind) {
-    case zem::format::Kind::Magic: {
-        std::span<const uint8_t> bytes = record.Bytes(field.name);
-        value << QuotedForTerminal(std::string(bytes.begin(), bytes.end()));
-        break;
-    }
-    case zem::format::Kind::Number: {
-        uint32_t number = record.Number(field.name);
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "0x%0*x", static_cast<int>(2 * field.size), number);
-        value << number << " (" << hex << ")";
-        break;
-    }
-    case zem::format::Kind::Numbers: {
-        std::vector<uint16_t> numbers = record.Numbers(field.name);
-        for (std::size_t i = 0; i < numbers.size(); i++) value << (i ? "," : "") << numbers[i];
-        break;
-    }
-    case zem::format::Kind::Wide:
-        value << QuotedForTerminal(Utf16ForDisplay(record.Wide(field.name)));
-        if (FillsItsField(record, field)) value << kFillsField;
-        break;
-    case zem::format::Kind::Narrow: {
-        std::string bytes = record.Narrow(field.name);
-        value << QuotedForTerminal(DecodeNarrow(bytes, narrow).value_or(bytes));
-        if (FillsItsField(record, field)) value << kFillsField;
-        break;
-    }
-    case zem::format::Kind::Block: break;
-    }
-    return value.str();
+    std::string value = FieldValueText(record, field, narrow);
+    if (field.isString() && FillsItsField(record, field)) value += kFillsField;
+    return value;
 }
 
 class HexPrinter {
@@ -132,19 +104,18 @@ private:
     std::ostream &out_;
 };
 
-// The fields of one header or entry starting at `base`, as far as the file goes.
-void PrintRecord(HexPrinter &printer, zem::FieldRecord record, const std::vector<uint8_t> &bytes, std::size_t base,
-                 const std::string &prefix, NarrowEncoding narrow)
+// The fields of one header or entry, as far as the file goes.
+void PrintRecord(HexPrinter &printer, const FileRecord &place, const std::vector<uint8_t> &bytes,
+                 NarrowEncoding narrow)
 {
-    std::size_t available = bytes.size() > base ? std::min(bytes.size() - base, record.bytes().size()) : 0;
-    std::copy(bytes.begin() + base, bytes.begin() + base + available, record.bytes().begin());
+    zem::FieldRecord record = place.Fields(bytes);
     for (const zem::format::Field &field : record.fields()) {
-        if (field.offset >= available) {
-            if (field.offset == available) printer.EndsBefore(base + field.offset, prefix + std::string(field.name));
+        if (field.offset >= place.size) {
+            if (field.offset == place.size) printer.EndsBefore(place.offset + field.offset, std::string(field.name));
             break;
         }
-        std::string value = field.end() <= available ? Value(record, field, narrow) : "";
-        printer.Lines(base + field.offset, base + field.end(), prefix + std::string(field.name), value);
+        std::string value = field.end() <= place.size ? Value(record, field, narrow) : "";
+        printer.Lines(place.offset + field.offset, place.offset + field.end(), std::string(field.name), value);
     }
 }
 
@@ -158,18 +129,15 @@ void PrintHexView(const std::vector<uint8_t> &bytes, NarrowEncoding narrow, std:
     // The heading stands over the columns of the lines below it.
     out << Padded("offset", kBytesColumn) << Padded("bytes", 3 * kBytesPerLine + 1) << Padded("field") << "  value\n";
     HexPrinter printer(bytes, verdict.failures, out);
-    out << "header at " << Offset(0) << "\n";
-    PrintRecord(printer, zem::HeaderSpec(), bytes, 0, "", narrow);
-
-    uint32_t totalSize = bytes.size() >= zem::format::kFixedHeaderSize ? zem::HeaderNumber(bytes.data(), "totalSize") : 0;
-    std::size_t offset = zem::format::kHeaderSize;
-    for (uint32_t entry = 0; offset < bytes.size() && entry < zem::format::kMaxEntryCount; entry++) {
-        if (totalSize == offset && offset < bytes.size()) break;
-        out << "entry " << entry << " at " << Offset(offset) << "\n";
-        PrintRecord(printer, zem::EntrySpec(), bytes, offset, "", narrow);
-        offset += zem::format::kEntrySize;
+    FileLayout layout = LayOut(bytes);
+    for (const FileRecord &record : layout.records) {
+        out << (record.header ? "header" : "entry " + std::to_string(record.entry)) << " at " << Offset(record.offset)
+            << "\n";
+        PrintRecord(printer, record, bytes, narrow);
     }
     // Cut where an entry would start, short of what totalSize says.
+    std::size_t offset = layout.next;
+    uint32_t totalSize = bytes.size() >= zem::format::kFixedHeaderSize ? zem::HeaderNumber(bytes.data(), "totalSize") : 0;
     if (offset == bytes.size() && totalSize > bytes.size()) {
         std::size_t next = (offset - zem::format::kHeaderSize) / zem::format::kEntrySize;
         printer.EndsBefore(offset, "entry " + std::to_string(next));

@@ -1,4 +1,4 @@
-// json_format.cpp -- writing and reading the JSON form of data files.
+// json_format.cpp -- reading the JSON form of data files (json_output.cpp writes it).
 #include "json_format.h"
 
 #include <algorithm>
@@ -14,81 +14,6 @@
 
 namespace zemtool {
 namespace {
-
-template <typename Bytes> std::string Hex(const Bytes &bytes)
-{
-    return HexDigits(bytes.data(), bytes.size());
-}
-
-// True when every unit after the first terminator is zero, so the text alone
-// says everything the field holds.
-bool OnlyZerosAfterText(const zem::FieldRecord &record, const zem::format::Field &field, std::size_t length)
-{
-    for (std::size_t i = length; i < field.units(); i++) {
-        if (record.Unit(field.name, i) != 0) return false;
-    }
-    return true;
-}
-
-Json WideToJson(const zem::FieldRecord &record, const zem::format::Field &field)
-{
-    std::u16string text = record.Wide(field.name);
-    std::optional<std::string> utf8 = Utf16ToUtf8(text);
-    if (utf8 && OnlyZerosAfterText(record, field, text.size())) return *utf8;
-    Json units = Json::array();
-    for (std::size_t i = 0; i < field.units(); i++) units.push_back(record.Unit(field.name, i));
-    return Json{{"units", units}};
-}
-
-Json NarrowToJson(const zem::FieldRecord &record, const zem::format::Field &field, NarrowEncoding narrow)
-{
-    std::string bytes = record.Narrow(field.name);
-    std::optional<std::string> text = DecodeNarrow(bytes, narrow);
-    if (text && OnlyZerosAfterText(record, field, bytes.size())) return *text;
-    return Json{{"bytes", Hex(record.Bytes(field.name))}};
-}
-
-// Every field of a header or entry as a member of its own name, in file order;
-// `skip` names fields that are left out.
-Json RecordToJson(const zem::FieldRecord &record, NarrowEncoding narrow,
-                  std::initializer_list<std::string_view> skip = {})
-{
-    Json j = Json::object();
-    for (const zem::format::Field &field : record.fields()) {
-        if (std::find(skip.begin(), skip.end(), field.name) != skip.end()) continue;
-        std::string name(field.name);
-        std::span<const uint8_t> bytes = record.Bytes(field.name);
-        switch (field.kind) {
-        case zem::format::Kind::Magic: j[name] = BytesToLatin1Utf8(std::string(bytes.begin(), bytes.end())); break;
-        case zem::format::Kind::Number: j[name] = record.Number(field.name); break;
-        case zem::format::Kind::Numbers: j[name] = record.Numbers(field.name); break;
-        case zem::format::Kind::Block: j[name] = Hex(bytes); break;
-        case zem::format::Kind::Wide: j[name] = WideToJson(record, field); break;
-        case zem::format::Kind::Narrow: j[name] = NarrowToJson(record, field, narrow); break;
-        }
-    }
-    return j;
-}
-
-bool IsAscii(const std::string &text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// Whether a narrow field is written as text that is not ASCII, which only an
-// encoding named beside it reads back as the same bytes.
-bool HoldsNonAsciiNarrowText(const zem::DataFileSpec &spec, NarrowEncoding narrow)
-{
-    auto nonAscii = [&](const zem::FieldRecord &record) {
-        for (const zem::format::Field &field : record.fields()) {
-            if (field.kind != zem::format::Kind::Narrow) continue;
-            Json value = NarrowToJson(record, field, narrow);
-            if (value.is_string() && !IsAscii(value.get<std::string>())) return true;
-        }
-        return false;
-    };
-    return nonAscii(spec.header) || std::any_of(spec.entries.begin(), spec.entries.end(), nonAscii);
-}
 
 // The names of a record's fields, for "did you mean".
 std::vector<std::string> FieldNames(const zem::FieldRecord &record)
@@ -387,31 +312,6 @@ std::string NameOneEditAway(const std::string &name, const std::vector<std::stri
         if (OneEditApart(name, candidate)) return candidate;
     }
     return "";
-}
-
-Json DataFileToJson(const zem::DataFileSpec &spec, NarrowEncoding narrow)
-{
-    // totalSize and entryCount appear only where they differ from what the
-    // entries imply, in their places in the header.
-    Json j = Json::object();
-    if (narrow != NarrowEncoding::Utf8 || HoldsNonAsciiNarrowText(spec, narrow)) {
-        j[kNarrowEncodingMember] = NarrowEncodingName(narrow);
-    }
-    Json header = RecordToJson(spec.header, narrow, {"totalSize", "entryCount"});
-    for (auto it = header.begin(); it != header.end(); ++it) {
-        j[it.key()] = it.value();
-        if (it.key() == "version") {
-            if (spec.totalSize) j["totalSize"] = *spec.totalSize;
-            // A file without a whole entry names its count, which build
-            // otherwise takes for a mistake.
-            if (spec.entryCount || spec.entries.empty()) j["entryCount"] = spec.entryCount.value_or(0);
-        }
-    }
-    Json entries = Json::array();
-    for (const zem::EntrySpec &entry : spec.entries) entries.push_back(RecordToJson(entry, narrow));
-    j["entries"] = entries;
-    if (!spec.trailing.empty()) j["trailing"] = Hex(spec.trailing);
-    return j;
 }
 
 zem::DataFileSpec DataFileFromJson(const Json &json, std::optional<NarrowEncoding> narrow,

@@ -10,6 +10,7 @@
 #include "file_verdict.h"
 #include "host_table.h"
 #include "record_fields.h"
+#include "shown_data_set.h"
 #include "standard_output.h"
 #include "system_names.h"
 
@@ -170,49 +171,20 @@ std::optional<CompanionReport> CompanionOf(const std::string &name)
 int ShowOne(const HostTable &host, const std::string &name, const ShowOptions &options, std::ostream &out,
             std::ostream &err)
 {
-    const zem_host::LoadedLibrary &library = host.library;
-    const ZEM_FUNCTION_TABLE &table = host.table;
-    HZEMDATA data;
-    if (!OpenAsHost(host, name, &data)) {
-        // Taken at once: anything run before it may set the last error again.
-        uint32_t error = library.lastError();
-        AboutFile(err, name) << ExplainOpenFailure(name, error) << "\n";
+    ShowFailure failure;
+    std::optional<ShownDataSet> shown = ShowThroughTable(host, name, options.level, options.narrow, failure);
+    if (!shown) {
+        if (failure.atOpen) {
+            AboutFile(err, name) << ExplainOpenFailure(name, failure.error) << "\n";
+        } else {
+            AboutFile(err, name) << ShowFailureWords(failure) << "\n";
+        }
         return kFailed;
-    }
-
-    ZEM_SET_INFO_1 info;
-    ZEM_DWORD needed = 0, count = 0;
-    bool ok = table.pfnGetInfo(data, 1, reinterpret_cast<uint8_t *>(&info), sizeof info, &needed) != 0;
-    std::vector<uint8_t> records;
-    if (ok) {
-        // The two-call pattern: learn the size, then fill.
-        table.pfnEnumEntries(data, options.level, nullptr, 0, &needed, &count);
-        records.resize(needed);
-        ok = table.pfnEnumEntries(data, options.level, records.data(), needed, &needed, &count) != 0;
-    }
-    uint32_t error = library.lastError();
-    table.pfnClose(data);
-    if (!ok) {
-        AboutFile(err, name) << "the library refuses the query (error " << error << ")\n";
-        return kFailed;
-    }
-
-    Json set = SetInfo1Fields(reinterpret_cast<const uint8_t *>(&info), options.narrow);
-    Json entries = Json::array();
-    for (ZEM_DWORD i = 0; i < count; i++) {
-        entries.push_back(EntryFields(options.level,
-                                      records.data() + static_cast<std::size_t>(i) * EntryRecordSize(options.level),
-                                      options.narrow));
     }
     std::optional<CompanionReport> companion = CompanionOf(name);
     if (options.json) {
-        Json document;
-        document["file"] = NameForDisplay(name);
-        document["companion"] = companion && companion->merges ? Json(NameForDisplay(companion->path)) : Json(nullptr);
-        document["set"] = set;
-        document["level"] = options.level;
-        document["entries"] = entries;
-        out << document.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+        out << ShowDocument(name, companion, options.level, *shown).dump(2, ' ', false, Json::error_handler_t::replace)
+            << "\n";
     } else {
         out << NameForDisplay(name) << "\n";
         if (companion && companion->merges) {
@@ -221,7 +193,7 @@ int ShowOne(const HostTable &host, const std::string &name, const ShowOptions &o
             out << "companion " << NameForDisplay(companion->path) << (companion->path.empty() ? "" : ": ")
                 << companion->words << "; the file is shown alone\n";
         }
-        PrintTable(set, options.level, entries, options.allColumns, out);
+        PrintTable(shown->set, options.level, shown->entries, options.allColumns, out);
     }
     return kSucceeded;
 }

@@ -285,4 +285,9 @@ std::optional<std::string> Latin1Utf8ToBytes(const std::string &text)
     return out;
 }
 
+bool IsAscii(const std::string &text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 }  // namespace zemtool

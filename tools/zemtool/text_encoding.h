@@ -72,6 +72,9 @@ JsonText JsonTextAsUtf8(const std::vector<uint8_t> &bytes);
 // For people: UTF-16 as UTF-8 with every unpaired surrogate shown as U+FFFD.
 std::string Utf16ForDisplay(const std::u16string &text);
 
+// Whether every byte is below 0x80.
+bool IsAscii(const std::string &text);
+
 }  // namespace zemtool
 
 #endif

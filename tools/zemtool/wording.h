@@ -7,8 +7,12 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "text_encoding.h"
+
+#include "datafile/format.h"
 
 namespace zemtool {
 
@@ -18,6 +22,34 @@ inline std::ostream &AboutFile(std::ostream &err, const std::string &path)
 {
     return err << "zemtool: " << (path.empty() ? "\"\"" : NameForDisplay(path)) << ": ";
 }
+
+// A text put together piece by piece as a stream would put it, without one:
+// strings as they are, whole numbers in decimal. The parts of zemtool that the
+// page shares word their findings with it.
+class Words {
+public:
+    Words &operator<<(std::string_view text)
+    {
+        text_ += text;
+        return *this;
+    }
+    Words &operator<<(char c)
+    {
+        text_ += c;
+        return *this;
+    }
+    template <typename Number>
+        requires(std::is_integral_v<Number> && !std::is_same_v<Number, char> && !std::is_same_v<Number, bool>)
+    Words &operator<<(Number number)
+    {
+        text_ += std::to_string(number);
+        return *this;
+    }
+    const std::string &str() const { return text_; }
+
+private:
+    std::string text_;
+};
 
 // "1 entry", "3 entries".
 inline std::string Counted(uint64_t count, const char *one, const char *many)
@@ -34,6 +66,13 @@ inline std::string Grouped(uint64_t count)
         grouped += digits[i];
     }
     return grouped;
+}
+
+// The note on a file that goes on past what the library reads of it.
+inline std::string LongerNote()
+{
+    return "the file is longer than any data file; only its first " + Grouped(zem::format::kMaxDataFileSize) +
+           " bytes are read, as the library reads them";
 }
 
 // What becomes of a string that fills its whole field: it has no terminator,

@@ -1,0 +1,339 @@
+// check_test.cpp -- zemtool check: its verdicts with the values behind them, what
+// becomes of a base file's companion and which entries it replaces, the notes on
+// strings that fill their field, paths the library cannot open, and -q, -v and
+// --json.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "blackbox.h"
+#include "zemtool_fixtures.h"
+#include "zemtool_run.h"
+
+namespace {
+
+using blackbox::InScratch;
+using blackbox::TestFile;
+using namespace zemtool_test;
+using Json = nlohmann::json;
+using OrderedJson = nlohmann::ordered_json;
+namespace fs = std::filesystem;
+
+class ZemtoolCheckExampleTest : public ExampleFiles {};
+
+TEST_F(ZemtoolCheckExampleTest, CheckSaysTheCompanionMerges)
+{
+    ToolRun run = Zemtool({"check", built_[0], built_[1]});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("sampad.zem: accepted, 3 entries"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("merges: 2 companion entries and 2 of 3 base entries, 4 in all"), std::string::npos)
+        << run.out;
+}
+
+struct CheckCase {
+    const char *name;
+    std::function<void(Bytes &)> damage;
+    const char *reason;
+};
+
+void PrintTo(const CheckCase &c, std::ostream *os) { *os << c.name; }
+
+const CheckCase kCheckCases[] = {
+    {"TooManyEntries", [](Bytes &b) { zem::PutU32(b, 12, 257); }, "refused: entry count 257 is above 256"},
+    {"NoEntries", [](Bytes &b) { zem::PutU32(b, 12, 0); }, "refused: entry count is 0"},
+    {"TotalSizeOffByOne",
+     [](Bytes &b) {
+         zem::PutU32(b, 8, 512);
+         b.push_back(0);
+     },
+     "refused: totalSize 512 holds no whole number of entries (361 bytes each after the 150-byte header), "
+     "entryCount says 1 (totalSize 511); the file's 512 bytes agree with totalSize"},
+    {"CountSaysMore", [](Bytes &b) { zem::PutU32(b, 12, 2); },
+     "refused: totalSize 511 says 1 entry, entryCount says 2 (totalSize 872); the file's 511 bytes agree with "
+     "totalSize"},
+    {"TotalSizeSaysNone", [](Bytes &b) { zem::PutU32(b, 8, 150); },
+     "refused: totalSize 150 says 0 entries, entryCount says 1 (totalSize 511); the file's 511 bytes agree with "
+     "entryCount"},
+    {"VersionByteOrder", [](Bytes &b) { zem::PutU32(b, 4, 1); },
+     "refused: version bytes 01 00 00 00, expected 00 00 00 01"},
+    {"Magic", [](Bytes &b) { b[0] = 'z'; }, "refused: magic bytes 7A 45 4D 46, expected 5A 45 4D 46 (\"ZEMF\")"},
+    {"Truncated", [](Bytes &b) { b.pop_back(); }, "refused: totalSize 511 is beyond the file size 510"},
+    {"TinyFile", [](Bytes &b) { b.resize(9); }, "refused: file size 9 is below the 16 bytes of the fixed header"},
+    {"Empty", [](Bytes &b) { b.clear(); }, "refused: the file is empty"},
+};
+
+class ZemtoolCheckTest : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(ZemtoolCheckTest, NamesTheReasonWithItsValues)
+{
+    Bytes bytes = zem::BuildDataFile(zem::MakeDataSet(1, 2, u"check", 1));
+    GetParam().damage(bytes);
+    TestFile damaged(InScratch(std::string(GetParam().name) + ".zem"), bytes);
+    TestFile valid(InScratch("valid.zem"), zem::BuildDataFile(zem::MakeDataSet(1, 2, u"check", 1)));
+
+    ToolRun run = Zemtool({"check", valid.path(), damaged.path()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("valid.zem: accepted, 1 entry\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(damaged.path() + ": " + GetParam().reason), std::string::npos) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, ZemtoolCheckTest, ::testing::ValuesIn(kCheckCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ZemtoolCheckTest, AnUnreadableFileGoesToStandardErrorWithAStatusOfItsOwn)
+{
+    TestFile valid(InScratch("readable.zem"), ValidFile());
+    Bytes refusedBytes = ValidFile();
+    zem::PutU32(refusedBytes, 12, 0);
+    TestFile refused(InScratch("refused-too.zem"), refusedBytes);
+    std::string missing = InScratch("unreadable.zem");
+
+    ToolRun run = Zemtool({"check", valid.path(), missing, refused.path()});
+    EXPECT_EQ(run.status, 3) << "unreadable outranks refused";
+    EXPECT_EQ(run.err.rfind(About(missing) + "cannot be read: ", 0), 0u) << run.err;
+    EXPECT_EQ(run.out.find("unreadable.zem"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("readable.zem: accepted, 2 entries"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("refused-too.zem: refused: entry count is 0"), std::string::npos) << run.out;
+
+    EXPECT_EQ(Zemtool({"check", refused.path()}).status, 1);
+    EXPECT_EQ(Zemtool({"check", InScratch("folder-is-no-file")}).status, 3);
+}
+
+// check says of an accepted file which strings fill their field, in text and
+// JSON; the file stays accepted.
+TEST(ZemtoolCheckTest, SaysWhichStringsFillTheirField)
+{
+    zem::DataFileSpec spec = zem::MakeDataSet(1, 2, u"full", 2);
+    spec.entries[1].SetWide("keyName2", std::u16string(32, u'k'));
+    spec.entries[1].SetNarrow("extText1", std::string(16, 'n'));
+    std::string file = AsText(zem::BuildDataFile(spec));
+    ToolRun run = Zemtool({"check", "-"}, file);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "-: accepted, 2 entries\n"
+                       "  note: entries[1].keyName2: 32 UTF-16 units fill the field, so every host sees only the first 31\n"
+                       "  note: entries[1].extText1: 16 bytes fill the field, so every host sees only the first 15\n");
+    OrderedJson record = OrderedJson::parse(Zemtool({"check", "--json", "-"}, file).out);
+    EXPECT_EQ(record["fullStrings"].size(), 2u);
+    EXPECT_EQ(OrderedJson::parse(Zemtool({"check", "--json", "-"}, AsText(zem::BuildDataFile(zem::MakeDataSet(1, 2, u"x", 1))))
+                              .out)["fullStrings"],
+              OrderedJson::array());
+}
+
+struct CompanionCase {
+    const char *name;
+    std::function<std::optional<Bytes>()> companion;
+    const char *verdict;
+    int status;  // a companion that exists but does not merge is a fault: 1
+};
+
+void PrintTo(const CompanionCase &c, std::ostream *os) { *os << c.name; }
+
+Bytes Companion(void (*change)(zem::DataFileSpec &), std::size_t entries = 2)
+{
+    zem::DataFileSpec spec = zem::MakeDataSet(1, 2, u"pair", entries, 7);
+    if (change) change(spec);
+    return zem::BuildDataFile(spec);
+}
+
+const CompanionCase kCompanionCases[] = {
+    {"NotFound", [] { return std::optional<Bytes>(); }, ": not found", 0},
+    {"Empty", [] { return std::optional<Bytes>(Bytes{}); }, ": refused, damaged: the file is empty", 1},
+    // The bytes the library's loader refused give the values behind the verdict.
+    {"NoDataFile", [] { return std::optional<Bytes>(Bytes(20, 'x')); },
+     ": refused, damaged: not a data file: magic bytes 78 78 78 78, expected 5A 45 4D 46 (\"ZEMF\")", 1},
+    {"Damaged",
+     [] {
+         Bytes b = Companion(nullptr);
+         zem::PutU32(b, 12, 300);
+         return std::optional<Bytes>(b);
+     },
+     ": refused, damaged: entry count 300 is above 256", 1},
+    {"OtherSetCode1", [] { return std::optional<Bytes>(Companion([](zem::DataFileSpec &s) { s.header.SetNumber("setCode1", 9); })); },
+     ": refused, different data set: setCode1 9, base 1", 1},
+    {"OtherSetCode2", [] { return std::optional<Bytes>(Companion([](zem::DataFileSpec &s) { s.header.SetNumber("setCode2", 8); })); },
+     ": refused, different data set: setCode2 8, base 2", 1},
+    {"OtherSetName",
+     [] { return std::optional<Bytes>(Companion([](zem::DataFileSpec &s) { s.header.SetWide("setName", u"other"); })); },
+     ": refused, different data set: setName \"other\", base \"pair\"", 1},
+    {"TooManyMerged", [] { return std::optional<Bytes>(Companion(nullptr, 100)); },
+     ": refused, the merge would hold 300 entries, above 256", 1},
+    {"Merges", [] { return std::optional<Bytes>(Companion(nullptr)); },
+     ": merges: 2 companion entries and 200 of 200 base entries, 202 in all", 0},
+    {"MergesOne", [] { return std::optional<Bytes>(Companion(nullptr, 1)); },
+     ": merges: 1 companion entry and 200 of 200 base entries, 201 in all", 0},
+};
+
+class ZemtoolCheckCompanionTest : public ::testing::TestWithParam<CompanionCase> {};
+
+TEST_P(ZemtoolCheckCompanionTest, SaysWhatBecomesOfTheCompanion)
+{
+    TestFile base(InScratch("pairad.zem"), zem::BuildDataFile(zem::MakeDataSet(1, 2, u"pair", 200, 1)));
+    std::optional<Bytes> companion = GetParam().companion();
+    std::unique_ptr<TestFile> companionFile;
+    if (companion) companionFile = std::make_unique<TestFile>(InScratch("paired.zem"), *companion);
+
+    const std::string line = "  companion " + InScratch("paired.zem") + GetParam().verdict + "\n";
+    ToolRun verbose = Zemtool({"check", "-v", base.path()});
+    EXPECT_EQ(verbose.status, GetParam().status);
+    EXPECT_NE(verbose.out.find(line), std::string::npos) << verbose.out;
+    EXPECT_EQ(verbose.out.rfind(base.path() + ": accepted, 200 entries\n", 0), 0u) << "the base file itself";
+
+    // Without -v a missing companion, the usual case, goes unsaid; every
+    // other outcome is said.
+    ToolRun run = Zemtool({"check", base.path()});
+    EXPECT_EQ(run.status, GetParam().status);
+    EXPECT_EQ(run.out.find(line) != std::string::npos, GetParam().status != 0 || std::string(GetParam().name) != "NotFound")
+        << run.out;
+    EXPECT_EQ(Zemtool({"check", "-q", base.path()}).status, GetParam().status);
+    ToolRun json = Zemtool({"check", "--json", base.path()});
+    EXPECT_EQ(json.status, GetParam().status);
+    nlohmann::json record = nlohmann::json::parse(json.out);
+    EXPECT_EQ(record["file"], base.path());
+    EXPECT_EQ(record["companion"]["words"], std::string(GetParam().verdict).substr(2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Companions, ZemtoolCheckCompanionTest, ::testing::ValuesIn(kCompanionCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The companion rule is case-sensitive: "AD.zem" is no base file, whatever
+// stands beside it, and check names no companion for it.
+TEST(ZemtoolCheckCompanionCaseTest, AnUpperCasePatternHasNoCompanion)
+{
+    TestFile base(InScratch("xAD.zem"), zem::BuildDataFile(zem::MakeDataSet(1, 2, u"pair", 2, 1)));
+    TestFile upper(InScratch("xED.zem"), zem::BuildDataFile(zem::MakeDataSet(1, 2, u"pair", 1, 7)));
+    TestFile lower(InScratch("xed.zem"), zem::BuildDataFile(zem::MakeDataSet(1, 2, u"pair", 1, 8)));
+    ToolRun json = Zemtool({"check", "--json", base.path()});
+    EXPECT_EQ(json.status, 0) << json.err;
+    nlohmann::json record = nlohmann::json::parse(json.out);
+    EXPECT_EQ(record["verdict"], "accepted");
+    EXPECT_TRUE(record["companion"].is_null()) << record["companion"];
+    ToolRun verbose = Zemtool({"check", "-v", base.path()});
+    EXPECT_EQ(verbose.status, 0);
+    EXPECT_EQ(verbose.out, base.path() +
+                               ": accepted, 2 entries\n"
+                               "  no companion is looked for: the path holds \"AD.zem\", not the lower-case \"ad.zem\" "
+                               "the library looks for (case counts there, though not in Windows file names)\n");
+}
+
+class ZemtoolCheckNamesTest : public NamesFolder {};
+
+// The library looks for "ad.zem" in lower case only; -v says so of a path that
+// holds it in another case, which on Windows names the same file.
+TEST_F(ZemtoolCheckNamesTest, CheckSaysTheCompanionMarkIsLowerCaseOnly)
+{
+    ASSERT_EQ(Zemtool({"build", "examples/sampad.json", "-o", In("QAD.ZEM")}).status, 0);
+    ToolRun verbose = Zemtool({"check", "-v", In("QAD.ZEM")});
+    EXPECT_EQ(verbose.status, 0) << verbose.err;
+    EXPECT_EQ(verbose.out, In("QAD.ZEM") + ": accepted, 3 entries\n"
+                               "  no companion is looked for: the path holds \"AD.ZEM\", not the lower-case \"ad.zem\""
+                               " the library looks for (case counts there, though not in Windows file names)\n");
+    EXPECT_EQ(Zemtool({"check", In("QAD.ZEM")}).out, In("QAD.ZEM") + ": accepted, 3 entries\n") << "only with -v";
+    ASSERT_EQ(Zemtool({"build", "examples/sampad.json", "-o", In("qad.zem")}).status, 0);
+    EXPECT_EQ(Zemtool({"check", "-v", In("qad.zem")}).out.find("no companion is looked for"), std::string::npos);
+}
+
+// A base file whose path is 260 characters or more: zemtool can read it, but
+// the library cannot open it by that path, and a companion path cut to 259
+// characters would name neither file.
+TEST(ZemtoolCheckPathTest, APathTooLongForTheLibraryIsRefusedAndNamesNoCutPath)
+{
+    std::string folder = InScratch("long");
+    while (folder.size() < 250) folder += host::Separator() + std::string(40, 'f');
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) GTEST_SKIP() << "no folder of " << folder.size() << " characters here: " << error.message();
+    const std::string basePath = folder + host::Separator() + std::string(20, 'b') + "ad.zem";
+    Bytes bytes = zem::BuildDataFile(zem::MakeDataSet(1, 2, u"pair", 2, 1));
+    TestFile base(basePath, bytes);
+    TestFile companion(folder + host::Separator() + std::string(20, 'b') + "ed.zem", bytes);
+    ASSERT_GE(basePath.size(), 260u);
+    const std::string why = "refused: the library cannot open this path: it is " + std::to_string(basePath.size()) +
+                            " characters, longer than the library takes (259)";
+
+    ToolRun verbose = Zemtool({"check", "-v", basePath});
+    EXPECT_EQ(verbose.status, 1) << verbose.err;
+    EXPECT_EQ(verbose.out, basePath + ": " + why + "\n");
+    EXPECT_EQ(verbose.out.find(basePath.substr(0, 259) + "\n"), std::string::npos) << "a cut path";
+    ToolRun json = Zemtool({"check", "--json", basePath});
+    EXPECT_EQ(json.status, 1);
+    nlohmann::json record = nlohmann::json::parse(json.out);
+    EXPECT_EQ(record["verdict"], "refused");
+    EXPECT_EQ(record["reasons"], nlohmann::json::array({why.substr(std::string("refused: ").size())}));
+    EXPECT_TRUE(record["companion"].is_null()) << record["companion"];
+    fs::remove_all(InScratch("long"), error);
+}
+
+class ZemtoolCheckCompanionPairTest : public CompanionPair {};
+
+TEST_F(ZemtoolCheckCompanionPairTest, CheckVerboseListsEachReplacementAndItsKey)
+{
+    ToolRun run = Zemtool({"check", "-v", base_->path()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, base_->path() + ": accepted, 3 entries\n" + "  companion " + companion_->path() +
+                           ": merges: 2 companion entries and 1 of 3 base entries, 3 in all\n"
+                           "    companion entry 0 replaces base entry 1: equal keyName1 \"A4\"\n"
+                           "    companion entry 1 replaces base entry 2: equal keyName2 \"\" (two empty keys are "
+                           "equal)\n");
+    EXPECT_EQ(Zemtool({"check", base_->path()}).out.find("replaces"), std::string::npos) << "only with -v";
+}
+
+TEST_F(ZemtoolCheckCompanionPairTest, CheckJsonGivesOneObjectPerFile)
+{
+    Bytes damaged = DataFile(u"damaged");
+    damaged[0] = 'Q';
+    TestFile refused(InScratch("refused-json.zem"), damaged);
+    std::string missing = InScratch("missing-json.zem");
+    ToolRun run = Zemtool({"check", "--json", base_->path(), refused.path(), missing});
+    EXPECT_EQ(run.status, 3);
+    std::istringstream lines(run.out);
+    std::vector<Json> objects;
+    for (std::string line; std::getline(lines, line);) objects.push_back(Json::parse(line));
+    ASSERT_EQ(objects.size(), 3u) << run.out;
+
+    EXPECT_EQ(objects[0]["file"], base_->path());
+    EXPECT_EQ(objects[0]["verdict"], "accepted");
+    EXPECT_EQ(objects[0]["reasons"], Json::array());
+    EXPECT_EQ(objects[0]["companion"]["path"], companion_->path());
+    EXPECT_EQ(objects[0]["companion"]["outcome"], "merges");
+    EXPECT_EQ(objects[0]["companion"]["merged"], 3);
+    EXPECT_EQ(objects[0]["companion"]["replacements"].size(), 2u);
+    EXPECT_EQ(objects[0]["companion"]["replacements"][1]["key"], "keyName2");
+
+    EXPECT_EQ(objects[1]["verdict"], "refused");
+    EXPECT_EQ(objects[1]["reasons"][0], "magic bytes 51 45 4D 46, expected 5A 45 4D 46 (\"ZEMF\")");
+    EXPECT_EQ(objects[1]["companion"], nullptr);
+    EXPECT_EQ(objects[2]["verdict"], "unreadable");
+}
+
+TEST_F(ZemtoolCheckCompanionPairTest, CheckQuietTellsOnlyByItsStatus)
+{
+    TestFile refused(InScratch("refused-quiet.zem"), {1, 2, 3});
+    struct {
+        std::vector<std::string> files;
+        int status;
+    } cases[] = {{{base_->path()}, 0}, {{base_->path(), refused.path()}, 1}, {{InScratch("missing-quiet.zem")}, 3}};
+    for (const auto &c : cases) {
+        std::vector<std::string> arguments{"check", "-q"};
+        arguments.insert(arguments.end(), c.files.begin(), c.files.end());
+        ToolRun run = Zemtool(arguments);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out + run.err, "");
+    }
+}
+
+TEST(ZemtoolCheckCompanionListTest, AMergeTooLargeListsNoReplacements)
+{
+    zem::DataFileSpec base = zem::MakeDataSet(1, 2, u"large", 200, 1);
+    zem::DataFileSpec companion = zem::MakeDataSet(1, 2, u"large", 100, 7);
+    companion.entries[0].SetWide("keyName1", base.entries[0].Wide("keyName1"));
+    TestFile baseFile(InScratch("largead.zem"), zem::BuildDataFile(base));
+    TestFile companionFile(InScratch("largeed.zem"), zem::BuildDataFile(companion));
+    ToolRun run = Zemtool({"check", "-v", baseFile.path()});
+    EXPECT_NE(run.out.find(": refused, the merge would hold 299 entries, above 256\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("replaces"), std::string::npos) << "nothing is replaced when nothing merges";
+}
+
+}  // namespace

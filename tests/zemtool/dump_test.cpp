@@ -1,0 +1,154 @@
+// dump_test.cpp -- zemtool dump: the byte view (--hex) of valid and damaged
+// files, files that are no data file refused without --force, and bytes that
+// are no text of the chosen encoding.
+#include <filesystem>
+#include <functional>
+#include <sstream>
+
+#include "datafile/format.h"
+#include "zemtool_fixtures.h"
+#include "zemtool_run.h"
+
+namespace {
+
+using blackbox::InScratch;
+using blackbox::TestFile;
+using namespace zemtool_test;
+using Json = nlohmann::ordered_json;
+
+struct HexCase {
+    const char *name;
+    std::function<void(Bytes &)> damage;
+    std::vector<std::string> expected;  // lines or parts of lines of the view
+};
+
+void PrintTo(const HexCase &c, std::ostream *os) { *os << c.name; }
+
+const HexCase kHexCases[] = {
+    {"Valid", [](Bytes &) {},
+     {"file: 511 bytes; the library accepts it\n", "00000000    5a 45 4d 46", "magic       \"ZEMF\"\n",
+      "0000000c    01 00 00 00                                      entryCount  1 (0x00000001)\n",
+      "entry 0 at 00000096\n", "00000096    "}},
+    {"NoEntries", [](Bytes &b) { zem::PutU32(b, 12, 0); },
+     {"file: 511 bytes; the library refuses it: entry count is 0\n",
+      "entryCount  0 (0x00000000)\n            ^^ refused here, byte 12: entry count is 0\n"}},
+    {"Version", [](Bytes &b) { b[7] = 2; },
+     {"00000004    00 00 00 02", "\n                     ^^ refused here, byte 7: version bytes 00 00 00 02"}},
+    {"Truncated", [](Bytes &b) { b.resize(200); },
+     {"^^ refused here, byte 8: totalSize 511 is beyond the file size 200\n",
+      "00000096    ", "keyName1  (cut off by the end of the file)\n"}},
+    {"Trailing", [](Bytes &b) { b.insert(b.end(), {0xAA, 0xBB}); },
+     {"after the entries at 000001ff: 2 bytes the library loads and ignores\n000001ff    aa bb\n"}},
+    // Cut where keyName1 of entry 0 ends (150 + 64 bytes): no field is cut, so
+    // the view says where the file ends and what would have come next.
+    {"CutBetweenFields", [](Bytes &b) { b.resize(214); },
+     {"000000d6    -- the file ends here, at byte 214, before keyName2\n"}},
+    {"CutBetweenEntries", [](Bytes &b) { b.resize(150); },
+     {"00000096    -- the file ends here, at byte 150, before entry 0\n"}},
+    {"CutInTheHeader", [](Bytes &b) { b.resize(32); },
+     {"00000020    -- the file ends here, at byte 32, before setCode1\n"}},
+    // A key of 32 units has no terminator: every host sees 31 of them.
+    {"FullKey",
+     [](Bytes &b) {
+         for (std::size_t i = 0; i < 32; i++) b[150 + 2 * i] = 'k';
+     },
+     {"keyName1    \"kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\"  (fills its field: hosts see one unit fewer)\n"}},
+};
+
+class ZemtoolDumpHexViewTest : public ::testing::TestWithParam<HexCase> {};
+
+TEST_P(ZemtoolDumpHexViewTest, ShowsBytesBesideFieldsAndMarksTheFailure)
+{
+    Bytes bytes = zem::BuildDataFile(zem::MakeDataSet(1, 2, u"hex", 1));
+    GetParam().damage(bytes);
+    ToolRun run = Zemtool({"dump", "--hex", "-"}, AsText(bytes));
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const std::string &part : GetParam().expected) EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
+    // Every field of the header is named, from the format's own table.
+    for (const zem::format::Field &field : zem::format::kHeaderFields) {
+        if (field.offset < bytes.size()) {
+            EXPECT_NE(run.out.find(" " + std::string(field.name)), std::string::npos);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ZemtoolDumpHexViewTest, ::testing::ValuesIn(kHexCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The heading's words stand over the columns they name.
+TEST(ZemtoolDumpHexViewTest, TheHeadingLinesUpWithItsColumns)
+{
+    ToolRun run = Zemtool({"dump", "--hex", "-"}, AsText(zem::BuildDataFile(zem::MakeDataSet(1, 2, u"hex", 1))));
+    std::istringstream lines(run.out);
+    std::string heading, line;
+    std::getline(lines, heading);
+    std::getline(lines, heading);
+    while (std::getline(lines, line) && line.rfind("00000004", 0) != 0) {
+    }
+    ASSERT_EQ(line.rfind("00000004    00 00 00 01", 0), 0u) << run.out;
+    for (const auto &[word, column] : {std::pair<std::string, std::string>{"offset", "00000004"}, {"bytes", "00 00 00 01"},
+                                       {"field", "version"}, {"value", "16777216"}}) {
+        EXPECT_EQ(heading.find(word), line.find(column)) << word << "\n" << heading << "\n" << line;
+    }
+}
+
+TEST(ZemtoolDumpNotADataFileTest, MagicComesFirstAndDumpRefusesWithoutForce)
+{
+    std::string text = "This is a text file, not a data file; it is long enough to pass the size test. ";
+    while (text.size() < 600) text += text;
+    TestFile file(InScratch("readme.txt"), AsBytes(text));
+
+    ToolRun check = Zemtool({"check", file.path()});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out.rfind(file.path() +
+                                  ": refused: not a data file: magic bytes 54 68 69 73, expected 5A 45 4D 46 "
+                                  "(\"ZEMF\")\n  the library's first failed test: totalSize ",
+                              0),
+              0u)
+        << check.out;
+
+    // A text file, and a data file whose only fault is its magic (which the
+    // validator names first): the plain dump (JSON) and each view refuse both.
+    Bytes wrongMagic = zem::BuildDataFile(zem::MakeDataSet(1, 2, u"magic", 1));
+    wrongMagic[3] = 'G';
+    TestFile almost(InScratch("almost.zem"), wrongMagic);
+    for (const TestFile *refused : {&file, &almost}) {
+        for (const std::vector<std::string> &view : {std::vector<std::string>{}, {"--json"}, {"--hex"}}) {
+            SCOPED_TRACE(refused->path() + " " + testing::PrintToString(view));
+            std::vector<std::string> arguments = {"dump"};
+            arguments.insert(arguments.end(), view.begin(), view.end());
+            arguments.push_back(refused->path());
+            ToolRun dump = Zemtool(arguments);
+            EXPECT_EQ(dump.status, 1);
+            EXPECT_EQ(dump.out, "");
+            EXPECT_NE(dump.err.find(refused == &file ? ": not a data file: magic bytes 54 68 69 73"
+                                                     : ": not a data file: magic bytes 5A 45 4D 47"),
+                      std::string::npos)
+                << dump.err;
+            EXPECT_NE(dump.err.find("nothing dumped (--force dumps it all the same)"), std::string::npos);
+            arguments.insert(arguments.end() - 1, "--force");
+            ToolRun forced = Zemtool(arguments);
+            EXPECT_EQ(forced.status, 0);
+            EXPECT_NE(forced.out, "");
+            EXPECT_NE(forced.err.find("warning: the library refuses this file: "), std::string::npos);
+        }
+    }
+}
+
+TEST(ZemtoolDumpEncodingTest, BytesThatAreNoTextOfTheEncodingStayBytes)
+{
+    zem::DataFileSpec spec = zem::MakeDataSet(1, 2, u"bytes", 1);
+    spec.entries[0].SetNarrow("extText1", "\x81\xE9");  // 0x81 is undefined in Windows-1252; E9 alone no UTF-8
+    Bytes file = zem::BuildDataFile(spec);
+    for (const char *encoding : {"utf-8", "windows-1252"}) {
+        ToolRun dumped = Zemtool({"dump", "-", "--narrow-encoding", encoding}, AsText(file));
+        Json json = Json::parse(dumped.out);
+        EXPECT_EQ(json["entries"][0]["extText1"]["bytes"], "81e9" + std::string(28, '0')) << encoding;
+        EXPECT_EQ(AsBytes(BuildToStandardOutput(json).out), file);
+    }
+    EXPECT_EQ(Json::parse(Zemtool({"dump", "-", "--narrow-encoding", "latin-1"}, AsText(file)).out)["entries"][0]
+                  ["extText1"],
+              "\u0081\u00e9");
+}
+
+}  // namespace
