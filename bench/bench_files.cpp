@@ -16,7 +16,9 @@ std::string Write(const std::string &name, const zem::DataFileSpec &spec)
 {
     static std::map<std::string, std::string> written;
     auto found = written.find(name);
-    if (found != written.end()) return found->second;
+    if (found != written.end()) {
+        return found->second;
+    }
     std::string path = Folder() + "/" + name;
     support::WriteFileBytes(path, zem::BuildDataFile(spec));
     written[name] = path;
@@ -33,10 +35,7 @@ zem::DataFileSpec DataSet(int entries, uint32_t seed)
 
 std::string PlainFile(int entries) { return Write("plain" + std::to_string(entries) + ".zem", DataSet(entries, 1)); }
 
-std::string BaseFile(int sharedKeys)
-{
-    return Write("pair" + std::to_string(sharedKeys) + "ad.zem", DataSet(256, 1));
-}
+std::string BaseFile(int sharedKeys) { return Write("pair" + std::to_string(sharedKeys) + "ad.zem", DataSet(256, 1)); }
 
 std::string CompanionFile(int sharedKeys)
 {

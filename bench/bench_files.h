@@ -11,9 +11,9 @@
 
 namespace bench {
 
-std::string PlainFile(int entries);            // 1 or 256
-std::string BaseFile(int sharedKeys);          // 0, 128 or 256: the base of a pair
-std::string CompanionFile(int sharedKeys);     // its companion
+std::string PlainFile(int entries);         // 1 or 256
+std::string BaseFile(int sharedKeys);       // 0, 128 or 256: the base of a pair
+std::string CompanionFile(int sharedKeys);  // its companion
 // A pair of 128 + 128 entries sharing no keys: the one merge here whose result
 // (256 entries) is neither of its two images, so a merged image is built.
 std::string BuiltMergeBaseFile();

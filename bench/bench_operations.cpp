@@ -18,7 +18,9 @@ void FixAllocatorThresholds()
     // once), so every block comes from the heap and freeing never returns
     // pages; 16 MiB is within what glibc accepts for the mmap threshold.
     constexpr int kThreshold = 16 << 20;
-    if (mallopt(M_TRIM_THRESHOLD, kThreshold) != 1 || mallopt(M_MMAP_THRESHOLD, kThreshold) != 1) std::abort();
+    if (mallopt(M_TRIM_THRESHOLD, kThreshold) != 1 || mallopt(M_MMAP_THRESHOLD, kThreshold) != 1) {
+        std::abort();
+    }
 }
 
 namespace {
@@ -28,7 +30,9 @@ const ZEM_FUNCTION_TABLE &Table()
     static const ZEM_FUNCTION_TABLE table = [] {
         ZEM_FUNCTION_TABLE t{};
         t.cbSize = sizeof t;
-        if (!ZEM_InitializeA(&t)) std::abort();
+        if (!ZEM_InitializeA(&t)) {
+            std::abort();
+        }
         return t;
     }();
     return table;
@@ -44,7 +48,9 @@ void *ReadIntoBlock(const std::string &path)
     struct stat info;
     fstat(descriptor, &info);
     void *block = std::malloc(static_cast<std::size_t>(info.st_size));
-    if (read(descriptor, block, static_cast<std::size_t>(info.st_size)) != info.st_size) std::abort();
+    if (read(descriptor, block, static_cast<std::size_t>(info.st_size)) != info.st_size) {
+        std::abort();
+    }
     close(descriptor);
     // Keeps the compiler from dropping the block unread.
     asm volatile("" : : "r"(block) : "memory");
@@ -66,7 +72,9 @@ void PlainReadBoth(const std::string &first, const std::string &second)
 void OpenAndClose(const std::string &path)
 {
     HZEMDATA handle;
-    if (!Table().pfnOpen(&handle, path.c_str())) std::abort();
+    if (!Table().pfnOpen(&handle, path.c_str())) {
+        std::abort();
+    }
     Table().pfnClose(handle);
 }
 
@@ -89,8 +97,8 @@ void PlainInfo(void *handle, unsigned level, std::vector<uint8_t> &buffer)
 void EnumEntries(void *handle, unsigned level, std::vector<uint8_t> &buffer)
 {
     ZEM_DWORD needed, count;
-    if (!Table().pfnEnumEntries(static_cast<HZEMDATA>(handle), level, buffer.data(), ZEM_DWORD(buffer.size()),
-                                &needed, &count)) {
+    if (!Table().pfnEnumEntries(static_cast<HZEMDATA>(handle), level, buffer.data(), ZEM_DWORD(buffer.size()), &needed,
+                                &count)) {
         std::abort();
     }
 }
@@ -98,7 +106,9 @@ void EnumEntries(void *handle, unsigned level, std::vector<uint8_t> &buffer)
 void *OpenPlain256()
 {
     HZEMDATA handle;
-    if (!Table().pfnOpen(&handle, PlainFile(256).c_str())) std::abort();
+    if (!Table().pfnOpen(&handle, PlainFile(256).c_str())) {
+        std::abort();
+    }
     return handle;
 }
 

@@ -19,11 +19,11 @@ namespace bench {
 void FixAllocatorThresholds();
 
 // The operations measured, and their baselines.
-void PlainRead(const std::string &path);   // open, size, read into a heap block, close, free
+void PlainRead(const std::string &path);  // open, size, read into a heap block, close, free
 // Both files read into blocks that are alive at the same time, as a merge
 // needs both contents at once, then both released.
 void PlainReadBoth(const std::string &first, const std::string &second);
-void OpenAndClose(const std::string &path); // through the library's table
+void OpenAndClose(const std::string &path);  // through the library's table
 // One query into a buffer of exactly the required size, which the caller owns.
 void GetInfo(void *handle, unsigned level, std::vector<uint8_t> &buffer);
 // The same information query written plainly from the format (plain_queries.c).

@@ -43,7 +43,9 @@ ZEM_FUNCTION_TABLE LoadTable()
     }
     ZEM_FUNCTION_TABLE table{};
     table.cbSize = sizeof table;
-    if (!library->initializeA(&table)) Fail("ZEM_InitializeA");
+    if (!library->initializeA(&table)) {
+        Fail("ZEM_InitializeA");
+    }
     return table;
 }
 
@@ -61,14 +63,20 @@ inline void Clobber(const void *address) { asm volatile("" : : "r"(address) : "m
 void OpenAndClose(const std::string &path)
 {
     HZEMDATA handle;
-    if (!Table().pfnOpen(&handle, path.c_str())) Fail("open");
-    if (!Table().pfnClose(handle)) Fail("close");
+    if (!Table().pfnOpen(&handle, path.c_str())) {
+        Fail("open");
+    }
+    if (!Table().pfnClose(handle)) {
+        Fail("close");
+    }
 }
 
 void GetInfo(HZEMDATA handle, unsigned level, std::vector<uint8_t> &buffer)
 {
     ZEM_DWORD needed;
-    if (!Table().pfnGetInfo(handle, level, buffer.data(), ZEM_DWORD(buffer.size()), &needed)) Fail("info query");
+    if (!Table().pfnGetInfo(handle, level, buffer.data(), ZEM_DWORD(buffer.size()), &needed)) {
+        Fail("info query");
+    }
 }
 
 void EnumEntries(HZEMDATA handle, unsigned level, std::vector<uint8_t> &buffer)
@@ -87,14 +95,20 @@ void *ReadIntoBlock(const std::string &path, DWORD *size = nullptr)
 {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) Fail("CreateFile");
+    if (file == INVALID_HANDLE_VALUE) {
+        Fail("CreateFile");
+    }
     DWORD length = GetFileSize(file, nullptr);
     void *block = HeapAlloc(GetProcessHeap(), 0, length);
     DWORD read = 0;
-    if (block == nullptr || !ReadFile(file, block, length, &read, nullptr) || read != length) Fail("ReadFile");
+    if (block == nullptr || !ReadFile(file, block, length, &read, nullptr) || read != length) {
+        Fail("ReadFile");
+    }
     CloseHandle(file);
     Clobber(block);
-    if (size != nullptr) *size = length;
+    if (size != nullptr) {
+        *size = length;
+    }
     return block;
 }
 
@@ -117,7 +131,9 @@ using Loop = std::function<void(int iterations)>;
 template <typename Operation> Loop Repeat(Operation operation)
 {
     return [operation](int iterations) {
-        for (int i = 0; i < iterations; i++) operation();
+        for (int i = 0; i < iterations; i++) {
+            operation();
+        }
     };
 }
 
@@ -153,8 +169,7 @@ double Target(const char *operation, const char *baseline)
             return std::atof(windows);
         }
     }
-    std::fprintf(stderr, "bench: bench/speed_targets.txt holds no Windows target of %s over %s\n", operation,
-                 baseline);
+    std::fprintf(stderr, "bench: bench/speed_targets.txt holds no Windows target of %s over %s\n", operation, baseline);
     std::exit(2);
 }
 
@@ -177,7 +192,9 @@ int Calibrate(const Pair &pair, double slice)
     pair.operation(1);
     pair.baseline(1);
     int iterations = 1;
-    while (Seconds(pair.baseline, iterations) < slice / 4 && iterations < (1 << 24)) iterations *= 2;
+    while (Seconds(pair.baseline, iterations) < slice / 4 && iterations < (1 << 24)) {
+        iterations *= 2;
+    }
     double once = Seconds(pair.baseline, iterations) / iterations;
     return std::max(1, static_cast<int>(slice / once));
 }
@@ -251,14 +268,20 @@ bool FinishesWithHeapLocked(const std::function<void()> &work, DWORD patienceMs)
 {
     LockedWork shared{&work, CreateEventA(nullptr, TRUE, FALSE, nullptr), CreateEventA(nullptr, TRUE, FALSE, nullptr),
                       CreateEventA(nullptr, TRUE, FALSE, nullptr)};
-    if (shared.ready == nullptr || shared.go == nullptr || shared.done == nullptr) Fail("CreateEvent");
+    if (shared.ready == nullptr || shared.go == nullptr || shared.done == nullptr) {
+        Fail("CreateEvent");
+    }
     HANDLE thread = CreateThread(nullptr, 0, RunWhenLet, &shared, 0, nullptr);
-    if (thread == nullptr) Fail("CreateThread");
+    if (thread == nullptr) {
+        Fail("CreateThread");
+    }
     // A new thread's start (its runtime data, the DLLs' thread notices) uses
     // the heap; the lock is taken only once that is over.
     WaitForSingleObject(shared.ready, INFINITE);
     HANDLE heap = GetProcessHeap();
-    if (!HeapLock(heap)) Fail("HeapLock");
+    if (!HeapLock(heap)) {
+        Fail("HeapLock");
+    }
     SetEvent(shared.go);
     bool finished = WaitForSingleObject(shared.done, patienceMs) == WAIT_OBJECT_0;
     HeapUnlock(heap);
@@ -286,8 +309,12 @@ void ReportQueryHeapUse(HZEMDATA handle, std::vector<uint8_t> &buffer, DWORD ima
     bool clean = FinishesWithHeapLocked(
         [&] {
             for (int i = 0; i < 100; i++) {
-                for (unsigned level = 1; level <= 2; level++) GetInfo(handle, level, buffer);
-                for (unsigned level = 1; level <= 3; level++) EnumEntries(handle, level, buffer);
+                for (unsigned level = 1; level <= 2; level++) {
+                    GetInfo(handle, level, buffer);
+                }
+                for (unsigned level = 1; level <= 3; level++) {
+                    EnumEntries(handle, level, buffer);
+                }
             }
         },
         10000);
@@ -312,10 +339,14 @@ int main(int argc, char **argv)
             return 2;
         }
     }
-    if (smoke) repetitions = 1;
+    if (smoke) {
+        repetitions = 1;
+    }
 
     HZEMDATA handle;
-    if (!Table().pfnOpen(&handle, bench::PlainFile(256).c_str())) Fail("open of the query file");
+    if (!Table().pfnOpen(&handle, bench::PlainFile(256).c_str())) {
+        Fail("open of the query file");
+    }
     // The probe a query makes of the image: the bytes of its totalSize, which is
     // the file's size.
     DWORD imageSize = 0;
@@ -325,44 +356,54 @@ int main(int argc, char **argv)
     std::vector<Pair> pairs;
     for (int entries : {1, 256}) {
         std::string path = bench::PlainFile(entries);
-        pairs.push_back({"open/" + std::to_string(entries), "read/" + std::to_string(entries), Target("open", "plain-read"),
-                         Repeat([path] { OpenAndClose(path); }), Repeat([path] { PlainRead(path); })});
+        pairs.push_back({"open/" + std::to_string(entries), "read/" + std::to_string(entries),
+                         Target("open", "plain-read"), Repeat([path] { OpenAndClose(path); }),
+                         Repeat([path] { PlainRead(path); })});
     }
     for (int shared : {0, 128, 256}) {
         std::string base = bench::BaseFile(shared), companion = bench::CompanionFile(shared);
         pairs.push_back({"merge/" + std::to_string(shared), "readboth/" + std::to_string(shared),
-                         Target("merge", "plain-read-both"),
-                         Repeat([base] { OpenAndClose(base); }),
+                         Target("merge", "plain-read-both"), Repeat([base] { OpenAndClose(base); }),
                          Repeat([base, companion] { PlainReadBoth(base, companion); })});
     }
     for (unsigned level : {1u, 2u}) {
         std::size_t size = facts::kInfoRecordSizes[level];
         pairs.push_back({"info/" + std::to_string(level), "probe+memcpy/" + std::to_string(size),
-                         Target("info", "probe+memcpy"),
-                         Repeat([&, level] { GetInfo(handle, level, buffer); Clobber(buffer.data()); }),
+                         Target("info", "probe+memcpy"), Repeat([&, level] {
+                             GetInfo(handle, level, buffer);
+                             Clobber(buffer.data());
+                         }),
                          Repeat([&, size] {
-                             if (IsBadWritePtr(image, imageSize)) Fail("IsBadWritePtr");
+                             if (IsBadWritePtr(image, imageSize)) {
+                                 Fail("IsBadWritePtr");
+                             }
                              std::memcpy(buffer.data(), image, size);
                              Clobber(buffer.data());
                          })});
     }
     // The same query written plainly, into the same buffer.
     for (unsigned level : {1u, 2u}) {
-        pairs.push_back({"info/" + std::to_string(level), "plain info/" + std::to_string(level),
-                         Target("info", "plain-info"),
-                         Repeat([&, level] { GetInfo(handle, level, buffer); Clobber(buffer.data()); }),
-                         Repeat([&, level] {
-                             ZEM_DWORD needed;
-                             if (!PlainGetDataSetInfo(handle, level, buffer.data(), ZEM_DWORD(buffer.size()), &needed)) {
-                                 Fail("PlainGetDataSetInfo");
-                             }
-                             Clobber(buffer.data());
-                         })});
+        pairs.push_back(
+            {"info/" + std::to_string(level), "plain info/" + std::to_string(level), Target("info", "plain-info"),
+             Repeat([&, level] {
+                 GetInfo(handle, level, buffer);
+                 Clobber(buffer.data());
+             }),
+             Repeat([&, level] {
+                 ZEM_DWORD needed;
+                 if (!PlainGetDataSetInfo(handle, level, buffer.data(), ZEM_DWORD(buffer.size()), &needed)) {
+                     Fail("PlainGetDataSetInfo");
+                 }
+                 Clobber(buffer.data());
+             })});
     }
     for (unsigned level : {1u, 2u, 3u}) {
         std::size_t size = facts::kEntryRecordSizes[level] * 256;
         pairs.push_back({"enum/" + std::to_string(level), "memcpy/" + std::to_string(size), Target("enum", "memcpy"),
-                         Repeat([&, level] { EnumEntries(handle, level, buffer); Clobber(buffer.data()); }),
+                         Repeat([&, level] {
+                             EnumEntries(handle, level, buffer);
+                             Clobber(buffer.data());
+                         }),
                          Repeat([&, size] {
                              std::memcpy(buffer.data(), source.data(), size);
                              Clobber(buffer.data());

@@ -37,14 +37,20 @@ Census census;
 
 void Allocated(void *block, std::size_t size)
 {
-    if (!census.counting || block == nullptr) return;
+    if (!census.counting || block == nullptr) {
+        return;
+    }
     census.allocations++;
-    if (size < census.largeSize) return;
+    if (size < census.largeSize) {
+        return;
+    }
     for (void *&slot : census.large) {
         if (slot == nullptr) {
             slot = block;
             census.liveLarge++;
-            if (census.liveLarge > census.peakLarge) census.peakLarge = census.liveLarge;
+            if (census.liveLarge > census.peakLarge) {
+                census.peakLarge = census.liveLarge;
+            }
             return;
         }
     }
@@ -53,7 +59,9 @@ void Allocated(void *block, std::size_t size)
 
 void Freed(void *block)
 {
-    if (block == nullptr) return;
+    if (block == nullptr) {
+        return;
+    }
     for (void *&slot : census.large) {
         if (slot == block) {
             slot = nullptr;
@@ -140,8 +148,12 @@ int main()
     void *handle = bench::OpenPlain256();
     std::vector<uint8_t> buffer(facts::kEntryRecordSizes[3] * 256);
     Census queries = Count(0, [&] {
-        for (unsigned level = 1; level <= 2; level++) bench::GetInfo(handle, level, buffer);
-        for (unsigned level = 1; level <= 3; level++) bench::EnumEntries(handle, level, buffer);
+        for (unsigned level = 1; level <= 2; level++) {
+            bench::GetInfo(handle, level, buffer);
+        }
+        for (unsigned level = 1; level <= 3; level++) {
+            bench::EnumEntries(handle, level, buffer);
+        }
     });
     bool clean = queries.allocations == 0;
     missed += !clean;

@@ -68,7 +68,9 @@ int main(int argc, char **argv)
     operation();  // warm: files written, caches filled
     CALLGRIND_ZERO_STATS;
     CALLGRIND_START_INSTRUMENTATION;
-    for (int i = 0; i < kRepetitions; i++) operation();
+    for (int i = 0; i < kRepetitions; i++) {
+        operation();
+    }
     CALLGRIND_STOP_INSTRUMENTATION;
     CALLGRIND_DUMP_STATS_AT(name.c_str());
     bench::Close(handle);

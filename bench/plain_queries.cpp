@@ -27,18 +27,20 @@ static thread_local unsigned long plainLastError;
 
 static uint32_t Load32(const uint8_t *bytes)
 {
-    return (uint32_t)bytes[0] | ((uint32_t)bytes[1] << 8) | ((uint32_t)bytes[2] << 16) |
-           ((uint32_t)bytes[3] << 24);
+    return (uint32_t)bytes[0] | ((uint32_t)bytes[1] << 8) | ((uint32_t)bytes[2] << 16) | ((uint32_t)bytes[3] << 24);
 }
 
-ZEM_BOOL PlainGetDataSetInfo(HZEMDATA hData, ZEM_DWORD level, uint8_t *pInfo, ZEM_DWORD cbBuf,
-                             ZEM_DWORD *pcbNeeded)
+ZEM_BOOL PlainGetDataSetInfo(HZEMDATA hData, ZEM_DWORD level, uint8_t *pInfo, ZEM_DWORD cbBuf, ZEM_DWORD *pcbNeeded)
 {
     const uint8_t *image = (const uint8_t *)hData;
     uint32_t totalSize, entryCount, required, i;
-    if (PLAIN_BAD_WRITE(image, facts::kFixedHeaderSize)) return PLAIN_FAIL(6);
+    if (PLAIN_BAD_WRITE(image, facts::kFixedHeaderSize)) {
+        return PLAIN_FAIL(6);
+    }
     totalSize = Load32(image + facts::kTotalSizeOffset);
-    if (PLAIN_BAD_WRITE(image, totalSize)) return PLAIN_FAIL(6);
+    if (PLAIN_BAD_WRITE(image, totalSize)) {
+        return PLAIN_FAIL(6);
+    }
     entryCount = Load32(image + facts::kEntryCountOffset);
     if (std::memcmp(image, "ZEMF", 4) != 0 || entryCount == 0 || entryCount > facts::kMaxEntries ||
         Load32(image + facts::kVersionOffset) != 0x01000000u || totalSize != facts::FileSize(entryCount)) {
@@ -51,9 +53,15 @@ ZEM_BOOL PlainGetDataSetInfo(HZEMDATA hData, ZEM_DWORD level, uint8_t *pInfo, ZE
     } else {
         return PLAIN_FAIL(124);
     }
-    if (pcbNeeded != NULL) *pcbNeeded = required;
-    if (cbBuf < required) return PLAIN_FAIL(122);
-    if (pInfo == NULL || PLAIN_BAD_WRITE(pInfo, cbBuf)) return PLAIN_FAIL(87);
+    if (pcbNeeded != NULL) {
+        *pcbNeeded = required;
+    }
+    if (cbBuf < required) {
+        return PLAIN_FAIL(122);
+    }
+    if (pInfo == NULL || PLAIN_BAD_WRITE(pInfo, cbBuf)) {
+        return PLAIN_FAIL(87);
+    }
 
     pInfo[0] = image[0x20];
     pInfo[1] = image[0x21];
@@ -65,8 +73,12 @@ ZEM_BOOL PlainGetDataSetInfo(HZEMDATA hData, ZEM_DWORD level, uint8_t *pInfo, ZE
     pInfo[3 + 2 * i] = 0;
     if (level == 1) {
         /* setValue1 to setValue4, setWord1 to setWord8, setWords: field by field. */
-        for (i = 0; i < 4; i++) std::memcpy(pInfo + 66 + 4 * i, image + 0x62 + 4 * i, 4);
-        for (i = 0; i < 8; i++) std::memcpy(pInfo + 82 + 2 * i, image + 0x72 + 2 * i, 2);
+        for (i = 0; i < 4; i++) {
+            std::memcpy(pInfo + 66 + 4 * i, image + 0x62 + 4 * i, 4);
+        }
+        for (i = 0; i < 8; i++) {
+            std::memcpy(pInfo + 82 + 2 * i, image + 0x72 + 2 * i, 2);
+        }
         std::memcpy(pInfo + 98, image + 0x82, 20);
     } else {
         std::memcpy(pInfo + 66, image + 0x6E, 4); /* setValue4 */

@@ -10,8 +10,7 @@
 extern "C" {
 #endif
 
-ZEM_BOOL PlainGetDataSetInfo(HZEMDATA hData, ZEM_DWORD level, uint8_t *pInfo, ZEM_DWORD cbBuf,
-                             ZEM_DWORD *pcbNeeded);
+ZEM_BOOL PlainGetDataSetInfo(HZEMDATA hData, ZEM_DWORD level, uint8_t *pInfo, ZEM_DWORD cbBuf, ZEM_DWORD *pcbNeeded);
 
 #ifdef __cplusplus
 }

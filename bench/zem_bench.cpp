@@ -14,13 +14,17 @@ namespace {
 void BM_Open(benchmark::State &state)
 {
     std::string path = bench::PlainFile(static_cast<int>(state.range(0)));
-    for (auto _ : state) bench::OpenAndClose(path);
+    for (auto _ : state) {
+        bench::OpenAndClose(path);
+    }
 }
 
 void BM_PlainRead(benchmark::State &state)
 {
     std::string path = bench::PlainFile(static_cast<int>(state.range(0)));
-    for (auto _ : state) bench::PlainRead(path);
+    for (auto _ : state) {
+        bench::PlainRead(path);
+    }
 }
 
 void BM_OpenMerge(benchmark::State &state)
@@ -28,14 +32,18 @@ void BM_OpenMerge(benchmark::State &state)
     int shared = static_cast<int>(state.range(0));
     bench::CompanionFile(shared);
     std::string path = bench::BaseFile(shared);
-    for (auto _ : state) bench::OpenAndClose(path);
+    for (auto _ : state) {
+        bench::OpenAndClose(path);
+    }
 }
 
 void BM_PlainReadBoth(benchmark::State &state)
 {
     int shared = static_cast<int>(state.range(0));
     std::string base = bench::BaseFile(shared), companion = bench::CompanionFile(shared);
-    for (auto _ : state) bench::PlainReadBoth(base, companion);
+    for (auto _ : state) {
+        bench::PlainReadBoth(base, companion);
+    }
 }
 
 void BM_GetInfo(benchmark::State &state)
@@ -108,7 +116,9 @@ int main(int argc, char **argv)
 {
     bench::FixAllocatorThresholds();
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

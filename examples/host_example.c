@@ -58,8 +58,7 @@ int main(int argc, char **argv)
     /* First call: no buffer, learns the size and the count. */
     table.pfnEnumEntries(data, 3, NULL, 0, &needed, &count);
     entries = (ZEM_ENTRY_3 *)malloc(needed);
-    if (entries != NULL &&
-        table.pfnEnumEntries(data, 3, (uint8_t *)entries, needed, &needed, &count)) {
+    if (entries != NULL && table.pfnEnumEntries(data, 3, (uint8_t *)entries, needed, &needed, &count)) {
         for (i = 0; i < count; i++) {
             printf("entry %lu: ", (unsigned long)i);
             PrintWide(entries[i].keyName1, 32);

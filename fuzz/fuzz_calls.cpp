@@ -39,9 +39,9 @@ void Require(bool condition, const char *what)
 }
 
 enum NameKind : uint8_t {
-    kThePath,        // the file by its full path, a companion beside it
-    kBareName,       // its bare name, found in the data folder
-    kWidePath,       // the full path through the wide open
+    kThePath,   // the file by its full path, a companion beside it
+    kBareName,  // its bare name, found in the data folder
+    kWidePath,  // the full path through the wide open
     kAFolder,
     kADevice,
     kASocket,
@@ -56,9 +56,8 @@ enum NameKind : uint8_t {
 };
 
 // Argument cases, one bit each.
-constexpr uint8_t kNullHandlePointer = 1, kNullName = 2, kBadTable = 4, kForeignHandle = 8,
-                  kNullSizePointer = 16, kNullCountPointer = 32, kNullBufferWithSize = 64,
-                  kInvalidHandles = 128;
+constexpr uint8_t kNullHandlePointer = 1, kNullName = 2, kBadTable = 4, kForeignHandle = 8, kNullSizePointer = 16,
+                  kNullCountPointer = 32, kNullBufferWithSize = 64, kInvalidHandles = 128;
 
 struct Place {
     std::string folder = fuzz::Folder();
@@ -129,7 +128,9 @@ ReadFault ReadFaultOf(uint8_t switches) { return static_cast<ReadFault>((switche
 // The system's failures for this input; all lifted by Lift.
 void Inject(uint8_t switches, uint8_t amount)
 {
-    if (switches & 7) faults::HeapFailAfter((switches & 7) - 1);
+    if (switches & 7) {
+        faults::HeapFailAfter((switches & 7) - 1);
+    }
     switch (ReadFaultOf(switches)) {
     case kReadsWhole: break;
     case kReadsCutShort: faults::LimitReadsTo(amount); break;
@@ -216,8 +217,7 @@ void QueryArguments(HZEMDATA handle, uint8_t cases)
     std::vector<uint8_t> buffer(259 * 256);
     if (cases & kNullSizePointer) {
         Require(table.pfnGetInfo(handle, 2, buffer.data(), 70, nullptr), "a null size pointer is allowed");
-        Require(table.pfnEnumEntries(handle, 3, buffer.data(), static_cast<ZEM_DWORD>(buffer.size()), nullptr,
-                                     &count),
+        Require(table.pfnEnumEntries(handle, 3, buffer.data(), static_cast<ZEM_DWORD>(buffer.size()), nullptr, &count),
                 "a null size pointer is allowed");
     }
     if (cases & kNullBufferWithSize) {
@@ -270,7 +270,9 @@ void Inspect(const std::string &name, const uint8_t *data, std::size_t size, boo
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const Place place;
-    if (size < 4) return 0;
+    if (size < 4) {
+        return 0;
+    }
     const auto kind = static_cast<NameKind>(data[0] % kNameKinds);
     const uint8_t switches = data[1], cases = data[2], amount = data[3];
     data += 4;
@@ -283,7 +285,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Without a failure the inspected open must agree with the open.
     const bool faultless = (switches & ~0x38) == 0 && HarmlessReads(ReadFaultOf(switches));
 
-    if (cases & kBadTable) Initialize(amount);
+    if (cases & kBadTable) {
+        Initialize(amount);
+    }
     if (cases & kInvalidHandles) {
         QueryInvalid(nullptr, "a null handle is refused");
         QueryInvalid(ZEM_INVALID_DATA_HANDLE, "the invalid handle is refused");
@@ -296,9 +300,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     HZEMDATA handle = kUntouched;
     ZEM_SetLastError(0);
     if (cases & (kNullHandlePointer | kNullName)) {
-        Require(!table.pfnOpen((cases & kNullHandlePointer) ? nullptr : &handle,
-                               (cases & kNullName) ? nullptr : argument),
-                "an open with a null argument fails");
+        Require(
+            !table.pfnOpen((cases & kNullHandlePointer) ? nullptr : &handle, (cases & kNullName) ? nullptr : argument),
+            "an open with a null argument fails");
         Require(ZEM_GetLastError() == ZEM_ERROR_INVALID_PARAMETER && handle == kUntouched,
                 "a null argument is refused with 87, the handle untouched");
     }

@@ -26,7 +26,6 @@ void Require(bool condition, const char *what)
     }
 }
 
-
 // Fills a buffer of `size` bytes (plus a canary tail) with one query and
 // checks what the contract promises about it.
 void QueryWithBuffer(HZEMDATA handle, bool enumeration, ZEM_DWORD level, ZEM_DWORD size)

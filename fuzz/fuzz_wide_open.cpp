@@ -19,7 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }();
     (void)installed;
     std::vector<ZEM_WCHAR> name(size / 2 + 1, 0);
-    for (size_t i = 0; i + 1 < size; i += 2) name[i / 2] = static_cast<ZEM_WCHAR>(data[i] | (data[i + 1] << 8));
+    for (size_t i = 0; i + 1 < size; i += 2) {
+        name[i / 2] = static_cast<ZEM_WCHAR>(data[i] | (data[i + 1] << 8));
+    }
     HZEMDATA handle = nullptr;
     if (fuzz::WideTable().pfnOpen(&handle, name.data())) {
         fuzz::QueryEverything(handle);

@@ -14,7 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::RunChecked({"check", "-v", "-"}, file);
     const std::vector<std::string> checkJson{"check", "--json", "-"};
     fuzz::ToolRun json = fuzz::RunChecked(checkJson, file);
-    if (!nlohmann::json::accept(json.out)) fuzz::Broken("check --json printed no JSON", checkJson, json);
+    if (!nlohmann::json::accept(json.out)) {
+        fuzz::Broken("check --json printed no JSON", checkJson, json);
+    }
     fuzz::RunChecked({"dump", "-"}, file);
     fuzz::RunChecked({"dump", "--hex", "-"}, file);
     fuzz::RunChecked({"dump", "--hex", "--force", "-"}, file, {0});
@@ -23,10 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::ToolRun dumped = fuzz::RunChecked(dump, file);
     bool refusedByDump = dumped.err.find("warning: the library refuses this file") != std::string::npos;
     if (dumped.status != 0) {
-        if (size >= zem::format::kHeaderSize) fuzz::Broken("a file of a whole header not dumped", dump, dumped);
+        if (size >= zem::format::kHeaderSize) {
+            fuzz::Broken("a file of a whole header not dumped", dump, dumped);
+        }
         return 0;
     }
-    if (refusedByDump != (check.status != 0)) fuzz::Broken("check and dump disagree on the verdict", dump, dumped);
+    if (refusedByDump != (check.status != 0)) {
+        fuzz::Broken("check and dump disagree on the verdict", dump, dumped);
+    }
     // --force: a file the library refuses builds back too.
     const std::vector<std::string> build{"build", "--force", "-", "-o", "-"};
     fuzz::ToolRun built = fuzz::RunChecked(build, dumped.out, {0});

@@ -133,13 +133,17 @@ void ZemtoolSeeds(const fs::path &root)
 {
     std::vector<Bytes> texts, files;
     for (const fs::directory_entry &example : fs::directory_iterator(ZEM_EXAMPLES_DIR)) {
-        if (example.path().extension() != ".json") continue;
+        if (example.path().extension() != ".json") {
+            continue;
+        }
         std::string built = Zemtool({"build", example.path().string(), "-o", "-"});
         files.push_back(AsBytes(built));
         texts.push_back(AsBytes(Zemtool({"dump", "-"}, built)));
     }
     for (const Bytes &file : Files()) {
-        if (file.size() > zem::format::DataFileSize(16)) continue;
+        if (file.size() > zem::format::DataFileSize(16)) {
+            continue;
+        }
         files.push_back(file);
         texts.push_back(AsBytes(Zemtool({"dump", "--force", "-"}, std::string(file.begin(), file.end()))));
     }
@@ -147,13 +151,19 @@ void ZemtoolSeeds(const fs::path &root)
     // order mark (each ASCII byte one unit).
     if (!texts.empty() && std::all_of(texts[0].begin(), texts[0].end(), [](uint8_t c) { return c < 0x80; })) {
         Bytes utf16 = {0xFF, 0xFE};
-        for (uint8_t c : texts[0]) utf16.insert(utf16.end(), {c, 0});
+        for (uint8_t c : texts[0]) {
+            utf16.insert(utf16.end(), {c, 0});
+        }
         texts.push_back(utf16);
     }
     int n = 0;
-    for (const Bytes &text : texts) Write(root / "zemtool_build" / ("seed" + std::to_string(n++)), text);
+    for (const Bytes &text : texts) {
+        Write(root / "zemtool_build" / ("seed" + std::to_string(n++)), text);
+    }
     n = 0;
-    for (const Bytes &file : files) Write(root / "zemtool_bytes" / ("seed" + std::to_string(n++)), file);
+    for (const Bytes &file : files) {
+        Write(root / "zemtool_bytes" / ("seed" + std::to_string(n++)), file);
+    }
 }
 
 }  // namespace
@@ -169,12 +179,16 @@ int main(int argc, char **argv)
         fs::create_directories(root / target);
     }
     int n = 0;
-    for (const Bytes &file : Files()) Write(root / "open_query" / ("seed" + std::to_string(n++)), file);
+    for (const Bytes &file : Files()) {
+        Write(root / "open_query" / ("seed" + std::to_string(n++)), file);
+    }
     n = 0;
-    for (const Bytes &pair : Pairs()) Write(root / "merge" / ("seed" + std::to_string(n++)), pair);
+    for (const Bytes &pair : Pairs()) {
+        Write(root / "merge" / ("seed" + std::to_string(n++)), pair);
+    }
     n = 0;
-    for (const std::string &name : std::vector<std::string>{"ad.zem", "ed.zem", "missing.zem", "3/ad.zem", "xad.zemad.zem",
-                                    std::string(300, 'a') + "ad.zem"}) {
+    for (const std::string &name : std::vector<std::string>{"ad.zem", "ed.zem", "missing.zem", "3/ad.zem",
+                                                            "xad.zemad.zem", std::string(300, 'a') + "ad.zem"}) {
         Write(root / "wide_open" / ("seed" + std::to_string(n++)), Utf16(name));
     }
     // calls: four bytes of name kind, system failures, argument cases and an
@@ -187,11 +201,19 @@ int main(int argc, char **argv)
         Write(root / "calls" / ("seed" + std::to_string(n++)), input);
     };
     const Bytes valid = File(3);
-    for (uint8_t kind = 0; kind < 13; kind++) call(kind, 0, 0, 40, valid);
-    for (uint8_t failures : {1, 2, 3, 4, 8, 16, 24, 32, 40, 48, 56, 64, 128, 192}) call(1, failures, 0, 30, valid);
-    for (uint8_t cases = 1; cases != 0; cases = static_cast<uint8_t>(cases << 1)) call(0, 0, cases, 9, valid);
+    for (uint8_t kind = 0; kind < 13; kind++) {
+        call(kind, 0, 0, 40, valid);
+    }
+    for (uint8_t failures : {1, 2, 3, 4, 8, 16, 24, 32, 40, 48, 56, 64, 128, 192}) {
+        call(1, failures, 0, 30, valid);
+    }
+    for (uint8_t cases = 1; cases != 0; cases = static_cast<uint8_t>(cases << 1)) {
+        call(0, 0, cases, 9, valid);
+    }
     for (const Bytes &file : Files()) {
-        if (file.size() <= zem::format::DataFileSize(16)) call(0, 0, 0, 0, file);
+        if (file.size() <= zem::format::DataFileSize(16)) {
+            call(0, 0, 0, 0, file);
+        }
     }
     ZemtoolSeeds(root);
     return 0;

@@ -23,7 +23,9 @@ struct ToolRun {
 [[noreturn]] inline void Broken(const char *what, const std::vector<std::string> &arguments, const ToolRun &run)
 {
     std::fprintf(stderr, "zemtool broke its contract: %s\n  zemtool", what);
-    for (const std::string &argument : arguments) std::fprintf(stderr, " %s", argument.c_str());
+    for (const std::string &argument : arguments) {
+        std::fprintf(stderr, " %s", argument.c_str());
+    }
     std::fprintf(stderr, "\n  status %d\n  standard error: %.2000s\n", run.status, run.err.c_str());
     std::abort();
 }
@@ -37,8 +39,12 @@ inline ToolRun RunChecked(const std::vector<std::string> &arguments, const std::
     std::ostringstream out, err;
     ToolRun run{zemtool::RunZemtool(arguments, in, out, err), out.str(), err.str()};
     bool known = false;
-    for (int status : allowed) known = known || run.status == status;
-    if (!known) Broken("a status it must not give", arguments, run);
+    for (int status : allowed) {
+        known = known || run.status == status;
+    }
+    if (!known) {
+        Broken("a status it must not give", arguments, run);
+    }
     // What RunZemtool says of an exception that reached it, at the start of a
     // line (every message starts "zemtool: ", these two only its last catch).
     for (const char *caught : {"zemtool: an unexpected failure", "zemtool: there is not enough memory"}) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Static analysis of the library's sources (src/), natively and for 32-bit
 # Windows: clang-tidy with the checks of .clang-tidy, and GCC's -fanalyzer with
-# the warnings scripts/gcc-analyzer.conf turns off. Fails on any other finding;
-# each tool's full output is in build/analyze/.
+# the warnings scripts/gcc-analyzer.conf turns off; and the whole tree's
+# formatting, with scripts/check-format.sh. Fails on any other finding; each
+# tool's full output is in build/analyze/.
 #   analyze.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -108,7 +109,15 @@ for name in gcc-analyzer-native gcc-analyzer-win32; do
   report "$name" "$build/$name.log"
 done
 
+# The tree's one formatting, with the pinned clang-format.
+if "$root/scripts/check-format.sh" > "$build/format.log" 2>&1; then
+  echo "analyze: $(tail -n 1 "$build/format.log")"
+else
+  cat "$build/format.log" >&2
+  findings=$((findings + 1))
+fi
+
 if [ "$findings" -ne 0 ]; then
-  echo "analyze: $findings findings: fix them, or explain each in .clang-tidy or scripts/gcc-analyzer.conf" >&2
+  echo "analyze: $findings findings: fix them, or explain each in .clang-tidy or scripts/gcc-analyzer.conf (formatting: scripts/check-format.sh --fix)" >&2
   exit 1
 fi

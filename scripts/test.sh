@@ -38,7 +38,8 @@ usage: test.sh [TARGET...]
                   \$ZEM_REPLAY_SAMPLE (300) of the inputs replayed through
                   libzem.so and both zem.dll, compared
     bench         every benchmark case once, natively and for both DLLs under Wine
-    analyze       clang-tidy and GCC's -fanalyzer over src/; fails on any finding
+    analyze       clang-tidy and GCC's -fanalyzer over src/, and the tree's
+                  formatting (scripts/check-format.sh); fails on any finding
                   not explained in .clang-tidy or scripts/gcc-analyzer.conf
   Each target's output goes to build/logs/TARGET.log. \$ZEM_TEST_SERIAL=1 runs the
   targets one after another instead.

@@ -78,7 +78,9 @@ std::string ByteMapJson(const std::vector<uint8_t> &bytes)
                 fills.push_back(record.offset + field.offset);
             }
             // The header's values come with the map: the page shows them all.
-            if (record.header) headerValues.push_back(whole ? Json(Value(fields, field)) : Json(nullptr));
+            if (record.header) {
+                headerValues.push_back(whole ? Json(Value(fields, field)) : Json(nullptr));
+            }
         }
     }
     if (layout.next < bytes.size()) {
@@ -97,10 +99,14 @@ std::optional<std::string> FieldValue(const std::vector<uint8_t> &bytes, uint32_
 {
     zemtool::FileLayout layout = zemtool::LayOut(bytes);
     for (const zemtool::FileRecord &record : layout.records) {
-        if (offset < record.offset || offset >= record.offset + record.size) continue;
+        if (offset < record.offset || offset >= record.offset + record.size) {
+            continue;
+        }
         zem::FieldRecord fields = record.Fields(bytes);
         for (const zem::format::Field &field : fields.fields()) {
-            if (record.offset + field.offset == offset && field.end() <= record.size) return Value(fields, field);
+            if (record.offset + field.offset == offset && field.end() <= record.size) {
+                return Value(fields, field);
+            }
         }
     }
     if (offset == layout.next && layout.next < bytes.size()) {

@@ -45,7 +45,9 @@ std::optional<ReadBytes> Read(const char *name)
 {
     std::size_t size = 0;
     const uint8_t *bytes = zem::platform::web::StoredFile(name, &size);
-    if (bytes == nullptr) return std::nullopt;
+    if (bytes == nullptr) {
+        return std::nullopt;
+    }
     std::size_t read = std::min<std::size_t>(size, zem::format::kMaxDataFileSize);
     return ReadBytes{std::vector<uint8_t>(bytes, bytes + read), size > read};
 }
@@ -98,7 +100,9 @@ EMSCRIPTEN_KEEPALIVE int zem_page_show(const char *name, uint32_t level)
     std::optional<zemtool::HostTable> host = zemtool::LoadHostTable("", why);
     zemtool::ShowFailure failure;
     std::optional<zemtool::ShownDataSet> shown;
-    if (host) shown = zemtool::ShowThroughTable(*host, name, level, kNarrow, failure);
+    if (host) {
+        shown = zemtool::ShowThroughTable(*host, name, level, kNarrow, failure);
+    }
     if (!shown) {
         LastResults() = {host ? zemtool::ShowFailureWords(failure) : why, ""};
         return 1;
@@ -107,7 +111,9 @@ EMSCRIPTEN_KEEPALIVE int zem_page_show(const char *name, uint32_t level)
     std::optional<zemtool::CompanionReport> companion;
     if (std::optional<ReadBytes> read = Read(name)) {
         zemtool::FileVerdict verdict = zemtool::JudgeBytes(read->bytes);
-        if (verdict.accepted()) companion = zemtool::ReportCompanion(name, verdict.image.get());
+        if (verdict.accepted()) {
+            companion = zemtool::ReportCompanion(name, verdict.image.get());
+        }
     }
     LastResults() = {JsonText(zemtool::ShowDocument(name, companion, level, *shown), 2), ""};
     return 0;
@@ -130,7 +136,9 @@ EMSCRIPTEN_KEEPALIVE int zem_page_diff(const char *a, const char *b, int merged)
         } else {
             why = "cannot be read: no such file";
         }
-        if (!warning.empty()) notes += std::string(names[k]) + ": " + warning + "\n";
+        if (!warning.empty()) {
+            notes += std::string(names[k]) + ": " + warning + "\n";
+        }
         if (!sets[k]) {
             LastResults() = {"", notes + names[k] + ": " + why + "\n"};
             return 2;
@@ -151,13 +159,17 @@ EMSCRIPTEN_KEEPALIVE int zem_page_dump(const char *name)
         return 3;
     }
     std::string notes;
-    if (read->longer) notes += std::string(name) + ": warning: " + zemtool::LongerNote() + "\n";
+    if (read->longer) {
+        notes += std::string(name) + ": warning: " + zemtool::LongerNote() + "\n";
+    }
     zemtool::FileVerdict verdict = zemtool::JudgeBytes(read->bytes);
     if (std::optional<std::string> refusal = zemtool::DumpRefusal(verdict, false)) {
         LastResults() = {"", notes + name + ": " + *refusal + "\n"};
         return 1;
     }
-    if (std::optional<std::string> warning = zemtool::DumpWarning(verdict)) notes += std::string(name) + ": " + *warning + "\n";
+    if (std::optional<std::string> warning = zemtool::DumpWarning(verdict)) {
+        notes += std::string(name) + ": " + *warning + "\n";
+    }
     std::optional<zem::DataFileSpec> spec = zem::ParseDataFile(read->bytes);
     if (!spec) {
         LastResults() = {"", notes + name + ": " + zemtool::TooShortToDump(read->bytes.size()) + "\n"};
@@ -171,7 +183,9 @@ EMSCRIPTEN_KEEPALIVE int zem_page_dump(const char *name)
 EMSCRIPTEN_KEEPALIVE int zem_page_byte_map(const char *name)
 {
     std::optional<ReadBytes> read = Read(name);
-    if (!read) return 0;
+    if (!read) {
+        return 0;
+    }
     LastResults() = {zem_page::ByteMapJson(read->bytes), ""};
     return 1;
 }
@@ -181,9 +195,13 @@ EMSCRIPTEN_KEEPALIVE int zem_page_byte_map(const char *name)
 EMSCRIPTEN_KEEPALIVE int zem_page_field_value(const char *name, uint32_t offset)
 {
     std::optional<ReadBytes> read = Read(name);
-    if (!read) return 0;
+    if (!read) {
+        return 0;
+    }
     std::optional<std::string> value = zem_page::FieldValue(read->bytes, offset);
-    if (!value) return 0;
+    if (!value) {
+        return 0;
+    }
     LastResults() = {*value, ""};
     return 1;
 }

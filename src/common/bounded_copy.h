@@ -103,8 +103,7 @@ inline void CopyShort(uint8_t *destination, const uint8_t *source, std::size_t l
 // bytes already written with the same values, and needs no branch on the
 // length left: fewer instructions than the eight-byte loop at every level, and
 // a lower ratio to memcpy under Wine (docs/PERFORMANCE.md has the figures).
-template <typename Unit, std::size_t FieldBytes>
-inline bool CopyChunks(uint8_t *destination, const uint8_t *source)
+template <typename Unit, std::size_t FieldBytes> inline bool CopyChunks(uint8_t *destination, const uint8_t *source)
 {
     constexpr std::size_t kUnit = sizeof(Unit);
     static_assert(FieldBytes % 16 == 0);
@@ -205,8 +204,7 @@ inline bool BoundedCopyField(void *destination, const void *source)
         std::memcpy(to + sizeof(Unit) * units, &word, sizeof word);
         units += kWordUnits;
     }
-    return bounded_detail::CopyUnits<Unit>(to + sizeof(Unit) * units, Capacity - units,
-                                           from + sizeof(Unit) * units);
+    return bounded_detail::CopyUnits<Unit>(to + sizeof(Unit) * units, Capacity - units, from + sizeof(Unit) * units);
 #endif
 }
 

@@ -59,10 +59,7 @@ inline void StoreLittleEndian(uint8_t *bytes, std::size_t size, uint32_t value)
 // so that the validation stays out of line where the open calls it thrice
 // (with the template's moves it was inlined three times and the 32-bit DLL
 // passed its size limit).
-inline uint16_t ReadLittleEndian16(const uint8_t *bytes)
-{
-    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-}
+inline uint16_t ReadLittleEndian16(const uint8_t *bytes) { return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)); }
 
 inline uint32_t ReadLittleEndian32(const uint8_t *bytes)
 {

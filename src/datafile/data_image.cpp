@@ -34,7 +34,8 @@ void StorePrefixWord(uint8_t *image, std::size_t offset, uint32_t value)
 #if defined(__clang__) || defined(__GNUC__)
 __attribute__((no_sanitize("address", "thread")))
 #endif
-uint32_t LoadPrefixWord(const uint8_t *image, std::size_t offset)
+uint32_t
+LoadPrefixWord(const uint8_t *image, std::size_t offset)
 {
     const volatile uint8_t *prefix = PrefixOf(image) + offset;
     return static_cast<uint32_t>(prefix[0]) | (static_cast<uint32_t>(prefix[1]) << 8) |

@@ -122,8 +122,7 @@ uint32_t FindKey(const KeyTable &table, const uint8_t *companion, const uint8_t 
     while (table.slots[slot].entryPlusOne != 0) {
         const KeySlot &candidate = table.slots[slot];
         if (candidate.hash == hash &&
-            UnitsEqual(EntryOf(companion, candidate.entryPlusOne - 1) + keyOffset, baseEntry + keyOffset,
-                       kKeyUnits)) {
+            UnitsEqual(EntryOf(companion, candidate.entryPlusOne - 1) + keyOffset, baseEntry + keyOffset, kKeyUnits)) {
             return candidate.entryPlusOne;
         }
         slot = (slot + 1) & (kKeyTableSlots - 1);
@@ -192,12 +191,11 @@ uint32_t Count(const uint8_t *companion, const uint8_t *base, OverrideMarks &mar
 
 }  // namespace
 
-uint32_t CountMergedEntries(const uint8_t *companion, const uint8_t *base, OverrideMarks &marks,
-                            uint32_t stopAbove, OverrideDetail detail)
+uint32_t CountMergedEntries(const uint8_t *companion, const uint8_t *base, OverrideMarks &marks, uint32_t stopAbove,
+                            OverrideDetail detail)
 {
-    return detail == OverrideDetail::FirstMatch
-               ? Count<OverrideDetail::FirstMatch>(companion, base, marks, stopAbove)
-               : Count<OverrideDetail::ForMerge>(companion, base, marks, stopAbove);
+    return detail == OverrideDetail::FirstMatch ? Count<OverrideDetail::FirstMatch>(companion, base, marks, stopAbove)
+                                                : Count<OverrideDetail::ForMerge>(companion, base, marks, stopAbove);
 }
 
 void AppendSurvivingEntries(const uint8_t *base, const OverrideMarks &marks, uint8_t *destination)

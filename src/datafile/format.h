@@ -45,10 +45,7 @@ inline constexpr char kMagic[4] = {'Z', 'E', 'M', 'F'};
 inline constexpr uint32_t kVersion = 0x01000000;  // file bytes 00 00 00 01
 
 // 150 + 361 x n, in the 32-bit arithmetic the format is defined in.
-constexpr uint32_t DataFileSize(uint32_t entryCount)
-{
-    return kHeaderSize + kEntrySize * entryCount;
-}
+constexpr uint32_t DataFileSize(uint32_t entryCount) { return kHeaderSize + kEntrySize * entryCount; }
 inline constexpr uint32_t kMaxDataFileSize = DataFileSize(kMaxEntryCount);  // 92,566
 
 inline constexpr Field kHeaderFields[] = {

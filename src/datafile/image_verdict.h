@@ -29,16 +29,16 @@ inline constexpr auto kTotalSizeMismatch =
 
 }  // namespace zem::verdict_text
 
-#define ZEM_IMAGE_VERDICTS(X)                                                       \
-    X(Usable, "a usable data image")                                                \
-    X(NotAccessible, "the handle does not point at accessible memory")              \
-    X(NotLive, "the handle is not an open image of this library")                   \
-    X(HeaderTruncated, verdict_text::kHeaderTruncated.chars)                        \
-    X(TotalSizeOutside, "totalSize reaches past the bytes loaded")                  \
-    X(BadMagic, verdict_text::kBadMagic.chars)                                      \
-    X(NoEntries, "the entry count is 0")                                            \
-    X(TooManyEntries, verdict_text::kTooManyEntries.chars)                          \
-    X(BadVersion, verdict_text::kBadVersion.chars)                                  \
+#define ZEM_IMAGE_VERDICTS(X)                                          \
+    X(Usable, "a usable data image")                                   \
+    X(NotAccessible, "the handle does not point at accessible memory") \
+    X(NotLive, "the handle is not an open image of this library")      \
+    X(HeaderTruncated, verdict_text::kHeaderTruncated.chars)           \
+    X(TotalSizeOutside, "totalSize reaches past the bytes loaded")     \
+    X(BadMagic, verdict_text::kBadMagic.chars)                         \
+    X(NoEntries, "the entry count is 0")                               \
+    X(TooManyEntries, verdict_text::kTooManyEntries.chars)             \
+    X(BadVersion, verdict_text::kBadVersion.chars)                     \
     X(TotalSizeMismatch, verdict_text::kTotalSizeMismatch.chars)
 
 namespace zem {

@@ -21,8 +21,8 @@ namespace {
 
 // Both forms of the load, compiled into each so that the open's own form keeps
 // no trace it does not use.
-ZEM_FORCE_INLINE Status Load(platform::FileHandle file, const platform::FileFacts &facts,
-                             OwnedImage &image, LoadTrace *trace)
+ZEM_FORCE_INLINE Status Load(platform::FileHandle file, const platform::FileFacts &facts, OwnedImage &image,
+                             LoadTrace *trace)
 {
     if (facts.kind == platform::FileKind::Failed) {
         return Status::PlatformFailed();

@@ -24,9 +24,8 @@ namespace zem {
 inline ImageVerdict ExamineHandle(const uint8_t *image, platform::WriteProbe &probe)
 {
     uintptr_t address = reinterpret_cast<uintptr_t>(image);
-    if (address < kImagePrefixSize ||
-        probe.IsBad(reinterpret_cast<const void *>(address - kImagePrefixSize),
-                    kImagePrefixSize + format::kFixedHeaderSize)) {
+    if (address < kImagePrefixSize || probe.IsBad(reinterpret_cast<const void *>(address - kImagePrefixSize),
+                                                  kImagePrefixSize + format::kFixedHeaderSize)) {
         return ImageVerdict::NotAccessible;
     }
     if (!ImageIsLive(image)) {

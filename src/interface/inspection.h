@@ -44,8 +44,8 @@ struct NameResolution {
     // The full path the open reads, or the last one it tried; empty when the
     // name went to the driver folder and there was none.
     char path[kInspectedPathSize];
-    bool dataFolder;   // the name was taken as a file of the driver directory's "3" folder
-    bool doesNotFit;   // the full path would be 260 characters or more
+    bool dataFolder;  // the name was taken as a file of the driver directory's "3" folder
+    bool doesNotFit;  // the full path would be 260 characters or more
     // With dataFolder: that folder, its separator included ("" when there is
     // no driver directory or it does not fit either).
     char folder[kInspectedPathSize];
@@ -68,13 +68,13 @@ std::span<const uint8_t> ImageBytes(const uint8_t *image);
 
 // What the open does with the companion of a base file read from basePath.
 enum class CompanionOutcome : uint8_t {
-    NotABaseFile,    // the path holds no "ad.zem": nothing is looked for
-    CannotBeNamed,   // the companion's path would not fit
-    NotFound,        // no file at the companion's path
-    Unreadable,      // the file there cannot be opened or read (or is empty): `failure` says why
-    Refused,         // the file there is no usable data file: `verdict` says why, `refused` holds its bytes
-    NotMerged,       // both load, and `plan` says why they do not merge
-    Merges,          // `plan` says how
+    NotABaseFile,   // the path holds no "ad.zem": nothing is looked for
+    CannotBeNamed,  // the companion's path would not fit
+    NotFound,       // no file at the companion's path
+    Unreadable,     // the file there cannot be opened or read (or is empty): `failure` says why
+    Refused,        // the file there is no usable data file: `verdict` says why, `refused` holds its bytes
+    NotMerged,      // both load, and `plan` says why they do not merge
+    Merges,         // `plan` says how
 };
 
 struct CompanionInspection {

@@ -21,10 +21,7 @@ namespace {
 // cannot examine (a folder on its way that may not be searched, a loop of
 // symbolic links) may well exist: only a test that answers "no such file" or
 // "no such folder" lets a name go on to the driver folder.
-bool ExistsNowhere(const char *name)
-{
-    return !platform::PathExists(name) && NamesNothing(platform::GetLastError());
-}
+bool ExistsNowhere(const char *name) { return !platform::PathExists(name) && NamesNothing(platform::GetLastError()); }
 
 // Records a decision for whoever asked to see them; the open itself does not.
 void Note(ResolutionTrace *trace, bool ResolutionTrace::*decision)
@@ -42,9 +39,8 @@ void Note(ResolutionTrace *trace, bool ResolutionTrace::*decision)
 // the existence test decides as it always would: the code of the failed open
 // stands for a name that exists or cannot be examined, the driver folder is
 // tried for one that does not exist.
-ZEM_FORCE_INLINE Status ResolveAndOpen(const char *name, platform::PathBuffer &fullPath,
-                                                    platform::ScopedFile &file, platform::FileFacts &facts,
-                                                    ResolutionTrace *trace)
+ZEM_FORCE_INLINE Status ResolveAndOpen(const char *name, platform::PathBuffer &fullPath, platform::ScopedFile &file,
+                                       platform::FileFacts &facts, ResolutionTrace *trace)
 {
     if (BoundedCopy<char, platform::kMaxPath>(fullPath, name)) {
         file.Reset(platform::OpenFileForReading(name));
@@ -86,8 +82,7 @@ ZEM_FORCE_INLINE Status ResolveAndOpen(const char *name, platform::PathBuffer &f
 
 // The open's own steps are compiled into it whole; the forms the inspection
 // calls are the same code.
-ZEM_FORCE_INLINE Status OpenImageSteps(const char *name, platform::PathBuffer &fullPath,
-                                                    OwnedImage &image)
+ZEM_FORCE_INLINE Status OpenImageSteps(const char *name, platform::PathBuffer &fullPath, OwnedImage &image)
 {
     platform::ScopedFile file;
     platform::FileFacts facts{};

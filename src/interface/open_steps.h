@@ -15,8 +15,8 @@ namespace zem {
 
 // Which way a name was resolved, for whoever shows the decision.
 struct ResolutionTrace {
-    bool dataFolder = false;   // the name was taken as a file of the driver directory's "3" folder
-    bool doesNotFit = false;   // the full path would not fit its buffer
+    bool dataFolder = false;  // the name was taken as a file of the driver directory's "3" folder
+    bool doesNotFit = false;  // the full path would not fit its buffer
 };
 
 // How the path of a file in the driver directory's "3" folder came out.

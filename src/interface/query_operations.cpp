@@ -106,8 +106,7 @@ Status QueryEntries(const uint8_t *image, uint32_t level, uint8_t *pEntries, uin
 
 }  // namespace
 
-ZEM_BOOL ZEM_CALL GetDataSetInfo(HZEMDATA hData, ZEM_DWORD level, uint8_t *pInfo, ZEM_DWORD cbBuf,
-                                 ZEM_DWORD *pcbNeeded)
+ZEM_BOOL ZEM_CALL GetDataSetInfo(HZEMDATA hData, ZEM_DWORD level, uint8_t *pInfo, ZEM_DWORD cbBuf, ZEM_DWORD *pcbNeeded)
 {
     return Report(QueryInfo(reinterpret_cast<const uint8_t *>(hData), level, pInfo, cbBuf, pcbNeeded));
 }

@@ -40,9 +40,8 @@ struct RecordMember {
 
 // The first member that zem.h places elsewhere than the packed layout of the
 // source fields, or N when all agree and the record is `recordSize` bytes.
-template <std::size_t N>
-consteval std::size_t FirstMemberOutOfPlace(std::span<const format::Field> source,
-                                            const RecordMember (&members)[N], std::size_t recordSize)
+template <std::size_t N> consteval std::size_t
+FirstMemberOutOfPlace(std::span<const format::Field> source, const RecordMember (&members)[N], std::size_t recordSize)
 {
     // Fields are found by index, not by pointer: compilers that instrument
     // addresses do not fold pointer comparisons in constant expressions.
@@ -63,8 +62,7 @@ consteval std::size_t FirstMemberOutOfPlace(std::span<const format::Field> sourc
 // The layout the rows describe: each member at the next offset, with its
 // source field's size and kind. A name the source does not hold fails the build.
 template <std::size_t N>
-consteval std::array<RecordField, N> PackRecord(std::span<const format::Field> source,
-                                                const RecordMember (&members)[N])
+consteval std::array<RecordField, N> PackRecord(std::span<const format::Field> source, const RecordMember (&members)[N])
 {
     std::array<RecordField, N> fields{};
     uint32_t offset = 0;

@@ -35,14 +35,8 @@ private:
 std::string UniqueName(const std::string &name);
 
 // A bare name installed in the data folder.
-inline std::string InDataFolder(const std::string &name)
-{
-    return host::JoinPath(host::DataFolder(), name);
-}
-inline std::string InScratch(const std::string &name)
-{
-    return host::JoinPath(host::ScratchFolder(), name);
-}
+inline std::string InDataFolder(const std::string &name) { return host::JoinPath(host::DataFolder(), name); }
+inline std::string InScratch(const std::string &name) { return host::JoinPath(host::ScratchFolder(), name); }
 
 // The result of one open: its BOOL, the handle it left and the last error.
 struct OpenResult {

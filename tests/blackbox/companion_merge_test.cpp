@@ -52,9 +52,13 @@ std::optional<Bytes> ModelMerge(const DataFileSpec &companion, const DataFileSpe
         for (const EntrySpec &c : companion.entries) {
             overridden = overridden || SameField(c, b, "keyName1") || SameField(c, b, "keyName2");
         }
-        if (!overridden) merged.entries.push_back(b);
+        if (!overridden) {
+            merged.entries.push_back(b);
+        }
     }
-    if (merged.entries.size() > zem::format::kMaxEntryCount) return std::nullopt;
+    if (merged.entries.size() > zem::format::kMaxEntryCount) {
+        return std::nullopt;
+    }
     return zem::BuildDataFile(merged);
 }
 
@@ -62,7 +66,9 @@ std::vector<std::u16string> Keys1(const Bytes &image)
 {
     std::vector<std::u16string> keys;
     const DataFileSpec spec = *zem::ParseDataFile(image);
-    for (const EntrySpec &e : spec.entries) keys.push_back(e.Wide("keyName1"));
+    for (const EntrySpec &e : spec.entries) {
+        keys.push_back(e.Wide("keyName1"));
+    }
     return keys;
 }
 
@@ -70,8 +76,8 @@ class CompanionMergeTest : public ::testing::Test {
 protected:
     // Writes base and companion beside each other and opens the base; returns
     // the bytes the handle shows (as long as the expected image).
-    Bytes OpenPair(const DataFileSpec &base, const std::optional<Bytes> &companion,
-                   std::size_t expectedSize, const std::string &stem = "pair")
+    Bytes OpenPair(const DataFileSpec &base, const std::optional<Bytes> &companion, std::size_t expectedSize,
+                   const std::string &stem = "pair")
     {
         files_.push_back(std::make_unique<TestFile>(InScratch(stem + "ad.zem"), zem::BuildDataFile(base)));
         if (companion) {
@@ -84,7 +90,9 @@ protected:
     {
         blackbox::OpenResult opened = blackbox::OpenNarrow(path);
         EXPECT_TRUE(opened.ok) << "the open of a valid base succeeds, error " << opened.error;
-        if (!opened.ok) return {};
+        if (!opened.ok) {
+            return {};
+        }
         Bytes image = blackbox::HandleBytes(opened.handle, expectedSize);
         EXPECT_TRUE(host::NarrowTable().pfnClose(opened.handle));
         return image;
@@ -128,8 +136,7 @@ const ForeignCase kForeign[] = {
     {"SetNameDiffersInCase", [](DataFileSpec &s) { s.header.SetWide("setName", u"Merge set"); }},
 };
 
-class ForeignCompanionTest : public CompanionMergeTest,
-                             public ::testing::WithParamInterface<ForeignCase> {};
+class ForeignCompanionTest : public CompanionMergeTest, public ::testing::WithParamInterface<ForeignCase> {};
 
 TEST_P(ForeignCompanionTest, ACompanionOfAnotherDataSetIsIgnored)
 {
@@ -194,8 +201,12 @@ TEST_P(OverrideTest, MergesAsTheKeysSay)
     const OverrideCase &c = GetParam();
     std::vector<EntrySpec> baseEntries, companionEntries;
     uint32_t seed = 10;
-    for (const auto &keys : c.base) baseEntries.push_back(MakeEntry(seed++, keys.first, keys.second));
-    for (const auto &keys : c.companion) companionEntries.push_back(MakeEntry(seed++, keys.first, keys.second));
+    for (const auto &keys : c.base) {
+        baseEntries.push_back(MakeEntry(seed++, keys.first, keys.second));
+    }
+    for (const auto &keys : c.companion) {
+        companionEntries.push_back(MakeEntry(seed++, keys.first, keys.second));
+    }
     DataFileSpec base = Set(1, baseEntries);
     DataFileSpec companion = Set(2, companionEntries);
 
@@ -286,10 +297,7 @@ std::u16string DataSetKey(const char *which, uint32_t seed, std::size_t index)
     return blackbox::Widen(std::string("key ") + which + " " + std::to_string(1000 * seed + index));
 }
 
-std::size_t EntriesIn(const Bytes &file)
-{
-    return (file.size() - zem::format::kHeaderSize) / zem::format::kEntrySize;
-}
+std::size_t EntriesIn(const Bytes &file) { return (file.size() - zem::format::kHeaderSize) / zem::format::kEntrySize; }
 
 // What a handle reports of its entries: the count and every keyName1.
 std::vector<std::u16string> EnumeratedKeys1(HZEMDATA handle)
@@ -298,12 +306,13 @@ std::vector<std::u16string> EnumeratedKeys1(HZEMDATA handle)
     ZEM_DWORD needed = 0, count = 0;
     table.pfnEnumEntries(handle, 2, nullptr, 0, &needed, &count);
     std::vector<ZEM_ENTRY_2> records(count);
-    EXPECT_TRUE(table.pfnEnumEntries(handle, 2, reinterpret_cast<uint8_t *>(records.data()), needed, &needed,
-                                     &count));
+    EXPECT_TRUE(table.pfnEnumEntries(handle, 2, reinterpret_cast<uint8_t *>(records.data()), needed, &needed, &count));
     std::vector<std::u16string> keys;
     for (const ZEM_ENTRY_2 &record : records) {
         std::u16string key;
-        for (std::size_t i = 0; i < 32 && record.keyName1[i] != 0; i++) key.push_back(record.keyName1[i]);
+        for (std::size_t i = 0; i < 32 && record.keyName1[i] != 0; i++) {
+            key.push_back(record.keyName1[i]);
+        }
         keys.push_back(key);
     }
     return keys;
@@ -367,9 +376,7 @@ const FullCompanionCase kFullCompanion[] = {
       {u"absent d", DataSetKey("two", 2, 17)}},
      true},
     {"OneBaseEntryMatchesNeitherKey",
-     {{DataSetKey("one", 2, 0), u"absent a"},
-      {u"absent b", DataSetKey("two", 2, 255)},
-      {u"absent e", u"absent f"}},
+     {{DataSetKey("one", 2, 0), u"absent a"}, {u"absent b", DataSetKey("two", 2, 255)}, {u"absent e", u"absent f"}},
      false},
     {"KeysAreNotComparedAcross",
      {{DataSetKey("one", 2, 0), u"absent a"}, {DataSetKey("two", 2, 5), DataSetKey("one", 2, 6)}},
@@ -385,13 +392,13 @@ const FullCompanionCase kFullCompanion[] = {
      true},
 };
 
-class FullCompanionTest : public CompanionMergeTest,
-                          public ::testing::WithParamInterface<FullCompanionCase> {};
+class FullCompanionTest : public CompanionMergeTest, public ::testing::WithParamInterface<FullCompanionCase> {};
 
 TEST_P(FullCompanionTest, DropsExactlyTheMatchingBaseEntries)
 {
     const FullCompanionCase &c = GetParam();
-    const Bytes companion = zem::BuildDataFile(zem::MakeDataSet(kCode1, kCode2, kSetName, zem::format::kMaxEntryCount, 2));
+    const Bytes companion =
+        zem::BuildDataFile(zem::MakeDataSet(kCode1, kCode2, kSetName, zem::format::kMaxEntryCount, 2));
     DataFileSpec baseSpec = zem::MakeDataSet(kCode1, kCode2, kSetName, c.baseKeys.size(), 1);
     for (std::size_t k = 0; k < c.baseKeys.size(); k++) {
         baseSpec.entries[k].SetWide("keyName1", c.baseKeys[k].first).SetWide("keyName2", c.baseKeys[k].second);
@@ -439,7 +446,9 @@ TEST_F(CompanionMergeTest, ThePatternTwiceInAPathChainsThreeFiles)
 std::string ChainName(std::size_t length, std::size_t level)
 {
     std::string name;
-    for (std::size_t i = 0; i < length; i++) name += i < level ? "ed.zem" : "ad.zem";
+    for (std::size_t i = 0; i < length; i++) {
+        name += i < level ? "ed.zem" : "ad.zem";
+    }
     return name;
 }
 
@@ -459,8 +468,8 @@ public:
             specs.push_back(Set(seed + 1, {MakeEntry(seed, text("x", l), text("link", l)),
                                            MakeEntry(seed + 1, text("y", l), text("link", l - 1))}));
             if (std::find(missing.begin(), missing.end(), level) == missing.end()) {
-                files.push_back(std::make_unique<TestFile>(InScratch(ChainName(length, level)),
-                                                           zem::BuildDataFile(specs.back())));
+                files.push_back(
+                    std::make_unique<TestFile>(InScratch(ChainName(length, level)), zem::BuildDataFile(specs.back())));
             }
         }
     }
@@ -529,7 +538,9 @@ std::size_t StackUsedToOpen(const std::string &name)
         Job &work = *static_cast<Job *>(argument);
         blackbox::OpenResult opened = blackbox::OpenNarrow(work.name);
         work.opened = opened.ok != 0;
-        if (opened.ok) host::NarrowTable().pfnClose(opened.handle);
+        if (opened.ok) {
+            host::NarrowTable().pfnClose(opened.handle);
+        }
         return nullptr;
     };
     EXPECT_EQ(pthread_create(&thread, &attributes, run, &job), 0);
@@ -537,7 +548,9 @@ std::size_t StackUsedToOpen(const std::string &name)
     pthread_attr_destroy(&attributes);
     EXPECT_TRUE(job.opened) << name;
     std::size_t untouched = 0;
-    while (untouched < stack.size() && stack[untouched] == kPaint) untouched++;
+    while (untouched < stack.size() && stack[untouched] == kPaint) {
+        untouched++;
+    }
     return stack.size() - untouched;
 }
 
@@ -588,8 +601,8 @@ TEST_F(CompanionMergeTest, ABareNameMergesInTheDataFolderAndTheQueriesShowTheCom
     uint32_t value1 = info.setValue1;  // copied out: the record is packed
     EXPECT_EQ(value1, companion.header.Number("setValue1"));
     ZEM_ENTRY_3 entries[2];
-    ASSERT_TRUE(table.pfnEnumEntries(opened.handle, 3, reinterpret_cast<uint8_t *>(entries), sizeof entries,
-                                     &needed, &count));
+    ASSERT_TRUE(
+        table.pfnEnumEntries(opened.handle, 3, reinterpret_cast<uint8_t *>(entries), sizeof entries, &needed, &count));
     EXPECT_EQ(count, 2u);
     ZEM_WCHAR first0 = entries[0].keyName1[0], first1 = entries[1].keyName1[0];
     EXPECT_EQ(first0, ZEM_WCHAR('B'));

@@ -15,14 +15,18 @@ std::vector<uint8_t> AllLevels(const ZEM_FUNCTION_TABLE &table, HZEMDATA handle)
         ZEM_DWORD needed = 0;
         table.pfnGetInfo(handle, level, nullptr, 0, &needed);
         std::vector<uint8_t> buffer(needed);
-        if (!table.pfnGetInfo(handle, level, buffer.data(), needed, &needed)) return {};
+        if (!table.pfnGetInfo(handle, level, buffer.data(), needed, &needed)) {
+            return {};
+        }
         out.insert(out.end(), buffer.begin(), buffer.end());
     }
     for (ZEM_DWORD level = 1; level <= 3; level++) {
         ZEM_DWORD needed = 0, count = 0;
         table.pfnEnumEntries(handle, level, nullptr, 0, &needed, &count);
         std::vector<uint8_t> buffer(needed);
-        if (!table.pfnEnumEntries(handle, level, buffer.data(), needed, &needed, &count)) return {};
+        if (!table.pfnEnumEntries(handle, level, buffer.data(), needed, &needed, &count)) {
+            return {};
+        }
         out.insert(out.end(), buffer.begin(), buffer.end());
     }
     return out;
@@ -45,11 +49,15 @@ TEST(ConcurrencyTest, ThreadsQueryingOneHandleAgreeWithOneThread)
     for (int t = 0; t < kThreads; t++) {
         threads.emplace_back([&] {
             for (int round = 0; round < kRounds; round++) {
-                if (AllLevels(table, opened.handle()) != reference) mismatches++;
+                if (AllLevels(table, opened.handle()) != reference) {
+                    mismatches++;
+                }
             }
         });
     }
-    for (std::thread &thread : threads) thread.join();
+    for (std::thread &thread : threads) {
+        thread.join();
+    }
     EXPECT_EQ(mismatches.load(), 0);
 }
 
@@ -89,19 +97,27 @@ TEST(ConcurrencyTest, OpeningQueryingAndClosingInManyThreadsAgreesWithOneThread)
                     mismatches++;
                     continue;
                 }
-                if (AllLevels(table, handle) != reference[which]) mismatches++;
-                if (!table.pfnClose(handle)) mismatches++;
+                if (AllLevels(table, handle) != reference[which]) {
+                    mismatches++;
+                }
+                if (!table.pfnClose(handle)) {
+                    mismatches++;
+                }
             }
         });
     }
     for (int t = 0; t < kQueriers; t++) {
         threads.emplace_back([&] {
             for (int round = 0; round < kRounds; round++) {
-                if (AllLevels(table, shared.handle()) != reference[0]) mismatches++;
+                if (AllLevels(table, shared.handle()) != reference[0]) {
+                    mismatches++;
+                }
             }
         });
     }
-    for (std::thread &thread : threads) thread.join();
+    for (std::thread &thread : threads) {
+        thread.join();
+    }
     EXPECT_EQ(mismatches.load(), 0);
 }
 

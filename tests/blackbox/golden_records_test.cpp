@@ -25,7 +25,9 @@ public:
     // The numeric bytes at source offsets [from, to).
     Expected &Numbers(std::size_t from, std::size_t to)
     {
-        for (std::size_t offset = from; offset < to; offset++) bytes_.push_back(OwnOffsetByte(offset, entry_));
+        for (std::size_t offset = from; offset < to; offset++) {
+            bytes_.push_back(OwnOffsetByte(offset, entry_));
+        }
         return *this;
     }
     // A wide field of `units` units holding `text` (already cut): its units, a
@@ -110,15 +112,13 @@ std::vector<uint8_t> Entry3(std::size_t k)
 constexpr std::size_t kSlack = 16;  // bytes after the records, which must stay the caller's
 
 // Names the first differing byte by record and offset within it.
-void ExpectSameBytes(const std::vector<uint8_t> &actual, const std::vector<uint8_t> &expected,
-                     std::size_t recordSize)
+void ExpectSameBytes(const std::vector<uint8_t> &actual, const std::vector<uint8_t> &expected, std::size_t recordSize)
 {
     ASSERT_EQ(actual.size(), expected.size());
     for (std::size_t i = 0; i < actual.size(); i++) {
         if (actual[i] != expected[i]) {
             ADD_FAILURE() << "record " << i / recordSize << ", offset " << i % recordSize << " (0x" << std::hex
-                          << i % recordSize << "): got 0x" << int(actual[i]) << ", expected 0x"
-                          << int(expected[i]);
+                          << i % recordSize << "): got 0x" << int(actual[i]) << ", expected 0x" << int(expected[i]);
             return;
         }
     }
@@ -128,8 +128,8 @@ class GoldenRecordsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        file_ = std::make_unique<blackbox::TestFile>(blackbox::InScratch(blackbox::UniqueName("golden.zem")),
-                                                     GoldenFile());
+        file_ =
+            std::make_unique<blackbox::TestFile>(blackbox::InScratch(blackbox::UniqueName("golden.zem")), GoldenFile());
         opened_ = std::make_unique<blackbox::OpenFile>(file_->path());
         ASSERT_TRUE(opened_->ok());
     }
@@ -182,8 +182,8 @@ TEST_F(GoldenRecordsTest, EntryLevels)
         const std::size_t recordSize = expected.size() / kEntryCount;
         std::vector<uint8_t> buffer(expected.size() + kSlack, kCallerByte);
         ZEM_DWORD needed = 0, returned = 0;
-        ASSERT_TRUE(table_.pfnEnumEntries(opened_->handle(), c.level, buffer.data(), ZEM_DWORD(buffer.size()),
-                                          &needed, &returned));
+        ASSERT_TRUE(table_.pfnEnumEntries(opened_->handle(), c.level, buffer.data(), ZEM_DWORD(buffer.size()), &needed,
+                                          &returned));
         EXPECT_EQ(needed, expected.size());
         EXPECT_EQ(returned, kEntryCount);
         expected.resize(buffer.size(), kCallerByte);

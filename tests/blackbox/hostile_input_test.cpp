@@ -105,7 +105,9 @@ TEST_F(FifoTest, ALoopOfSymbolicLinksFailsAndTheDataFolderIsNotTried)
     EXPECT_FALSE(opened.ok);
     EXPECT_EQ(opened.error, 1921u) << "ERROR_CANT_RESOLVE_FILENAME";
     EXPECT_EQ(opened.handle, ZEM_INVALID_DATA_HANDLE);
-    if (opened.ok) host::NarrowTable().pfnClose(opened.handle);
+    if (opened.ok) {
+        host::NarrowTable().pfnClose(opened.handle);
+    }
 }
 
 // ---- Devices ------------------------------------------------------------------
@@ -122,12 +124,8 @@ struct DeviceCase {
 
 const DeviceCase kDevices[] = {
 #if defined(_WIN32)
-    {"NUL", false},
-    {"nul.zem", false},
-    {"COM1", false},
-    {"CONIN$", false},
-    {"\\\\.\\NUL", true},
-    {"\\\\.\\PhysicalDrive0", true},
+    {"NUL", false},    {"nul.zem", false},   {"COM1", false},
+    {"CONIN$", false}, {"\\\\.\\NUL", true}, {"\\\\.\\PhysicalDrive0", true},
 #else
     {"/dev/null", false},
     {"/dev/zero", false},
@@ -146,7 +144,9 @@ TEST(DeviceTest, ADeviceNameIsRefusedWithTheCodesTheHeaderNames)
             } else {
                 EXPECT_EQ(opened.error, ZEM_ERROR_INVALID_HANDLE);
             }
-            if (opened.ok) host::NarrowTable().pfnClose(opened.handle);
+            if (opened.ok) {
+                host::NarrowTable().pfnClose(opened.handle);
+            }
         }
     }
 }
@@ -158,8 +158,8 @@ TEST(DeviceTest, ADeviceNameIsRefusedWithTheCodesTheHeaderNames)
 // the look-alike spelling names.
 struct LookalikeCase {
     const char *name;
-    std::u16string wideName;   // what the host passes, relative to the scratch folder
-    std::string lookalikeOf;   // the file a best-fit conversion would name
+    std::u16string wideName;  // what the host passes, relative to the scratch folder
+    std::string lookalikeOf;  // the file a best-fit conversion would name
 };
 
 void PrintTo(const LookalikeCase &c, std::ostream *os) { *os << c.name; }
@@ -188,7 +188,9 @@ TEST_P(LookalikeNameTest, NeverOpensTheFileALookalikeSpells)
     // Natively the name is UTF-8 and names a file of its own, which is missing.
     EXPECT_EQ(opened.handle, ZEM_INVALID_DATA_HANDLE);
 #endif
-    if (opened.ok) host::WideTable().pfnClose(opened.handle);
+    if (opened.ok) {
+        host::WideTable().pfnClose(opened.handle);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Characters, LookalikeNameTest, ::testing::ValuesIn(kLookalikes),
@@ -218,7 +220,9 @@ class DllCodePageIsUtf8 {
 public:
     DllCodePageIsUtf8() : slot_(ImportSlot("kernel32.dll", "GetACP"))
     {
-        if (slot_ == nullptr) throw std::runtime_error("zem.dll imports no GetACP from kernel32.dll");
+        if (slot_ == nullptr) {
+            throw std::runtime_error("zem.dll imports no GetACP from kernel32.dll");
+        }
         Store(reinterpret_cast<void *>(&Utf8CodePage), saved_);
     }
     ~DllCodePageIsUtf8()
@@ -235,17 +239,23 @@ private:
     static void **ImportSlot(const char *library, const char *function)
     {
         auto *base = reinterpret_cast<uint8_t *>(GetModuleHandleA("zem.dll"));
-        if (base == nullptr) return nullptr;
+        if (base == nullptr) {
+            return nullptr;
+        }
         auto *dos = reinterpret_cast<IMAGE_DOS_HEADER *>(base);
         auto *headers = reinterpret_cast<IMAGE_NT_HEADERS *>(base + dos->e_lfanew);
         const IMAGE_DATA_DIRECTORY &imports = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
         for (auto *d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR *>(base + imports.VirtualAddress); d->Name != 0; d++) {
-            if (_stricmp(reinterpret_cast<const char *>(base + d->Name), library) != 0) continue;
+            if (_stricmp(reinterpret_cast<const char *>(base + d->Name), library) != 0) {
+                continue;
+            }
             auto *names = reinterpret_cast<IMAGE_THUNK_DATA *>(
                 base + (d->OriginalFirstThunk != 0 ? d->OriginalFirstThunk : d->FirstThunk));
             auto *slots = reinterpret_cast<IMAGE_THUNK_DATA *>(base + d->FirstThunk);
             for (; names->u1.AddressOfData != 0; names++, slots++) {
-                if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+                if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) {
+                    continue;
+                }
                 auto *byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME *>(base + names->u1.AddressOfData);
                 if (std::strcmp(reinterpret_cast<const char *>(byName->Name), function) == 0) {
                     return reinterpret_cast<void **>(&slots->u1.Function);
@@ -275,7 +285,9 @@ private:
 // bytes C3 A9 of U+00E9 spell U+00C3 U+00A9).
 TEST(Utf8CodePageTest, TheWideNameBecomesUtf8)
 {
-    if (GetACP() != 1252) GTEST_SKIP() << "the test reads UTF-8 bytes in code page 1252, not " << GetACP();
+    if (GetACP() != 1252) {
+        GTEST_SKIP() << "the test reads UTF-8 bytes in code page 1252, not " << GetACP();
+    }
     Bytes bytes = ValidFile(1, 9);
     std::filesystem::path path =
         std::filesystem::path(host::ScratchFolder()) / std::filesystem::path(u"\u00C3\u00A9.zem");
@@ -323,7 +335,9 @@ TEST(Utf8CodePageTest, InvalidUtf16AndANameTooLongAreRefusedUnconverted)
         EXPECT_FALSE(opened.ok);
         EXPECT_EQ(opened.error, c.error);
         EXPECT_EQ(opened.handle, HZEMDATA(nullptr)) << "the handle is never written";
-        if (opened.ok) host::WideTable().pfnClose(opened.handle);
+        if (opened.ok) {
+            host::WideTable().pfnClose(opened.handle);
+        }
     }
 }
 #endif
@@ -334,14 +348,15 @@ TEST(Utf8CodePageTest, InvalidUtf16AndANameTooLongAreRefusedUnconverted)
 TEST(WideNameConversionTest, FullwidthLettersStartNoMergeNatively)
 {
     Bytes file = ValidFile(2, 3);
-    std::filesystem::path path = std::filesystem::path(host::ScratchFolder()) / std::filesystem::path(u"set\uFF41\uFF44.zem");
+    std::filesystem::path path =
+        std::filesystem::path(host::ScratchFolder()) / std::filesystem::path(u"set\uFF41\uFF44.zem");
     {
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char *>(file.data()), std::streamsize(file.size()));
     }
     TestFile companion(InScratch("seted.zem"), ValidFile(1, 4));
-    blackbox::OpenResult opened = OpenWide(blackbox::Widen(host::ScratchFolder() + host::Separator()) +
-                                           u"set\uFF41\uFF44.zem");
+    blackbox::OpenResult opened =
+        OpenWide(blackbox::Widen(host::ScratchFolder() + host::Separator()) + u"set\uFF41\uFF44.zem");
     ASSERT_TRUE(opened.ok) << "last error " << opened.error;
     EXPECT_EQ(blackbox::HandleBytes(opened.handle, file.size()), file);
     host::WideTable().pfnClose(opened.handle);
@@ -366,10 +381,8 @@ void PrintTo(const LargeFileCase &c, std::ostream *os) { *os << c.name; }
 constexpr uint64_t kFourGiB = uint64_t(1) << 32;
 
 const LargeFileCase kLargeFiles[] = {
-    {"JustAboveTheLargestDataFile", 92567, true},
-    {"ExactlyFourGiB", kFourGiB, true},
-    {"FourGiBAndTenBytes", kFourGiB + 10, true},
-    {"FourGiBAndAWholeFileOfGarbage", kFourGiB + 511, false},
+    {"JustAboveTheLargestDataFile", 92567, true},     {"ExactlyFourGiB", kFourGiB, true},
+    {"FourGiBAndTenBytes", kFourGiB + 10, true},      {"FourGiBAndAWholeFileOfGarbage", kFourGiB + 511, false},
     {"ThreeGiBOfGarbage", 3 * (kFourGiB / 4), false},
 };
 
@@ -379,11 +392,15 @@ TEST_P(LargeFileTest, OnlyTheLargestDataFileIsEverRead)
 {
     const LargeFileCase &c = GetParam();
     Bytes start = ValidFile(1);
-    if (!c.validStart) start[0] = 'X';
+    if (!c.validStart) {
+        start[0] = 'X';
+    }
     TestFile file(InScratch(std::string("large-") + c.name + ".zem"), start);
     std::error_code error;
     std::filesystem::resize_file(file.path(), c.size, error);
-    if (error) GTEST_SKIP() << "the file system takes no sparse file of " << c.size << " bytes: " << error.message();
+    if (error) {
+        GTEST_SKIP() << "the file system takes no sparse file of " << c.size << " bytes: " << error.message();
+    }
 
     blackbox::OpenResult opened = OpenNarrow(file.path());
     if (c.validStart) {
@@ -424,7 +441,9 @@ TEST(ShortFileTest, AFileThatEndsBeforeItsSizeIsRefusedWithoutWaiting)
             break;
         }
     }
-    if (path.empty()) GTEST_SKIP() << "no file here delivers less than its size";
+    if (path.empty()) {
+        GTEST_SKIP() << "no file here delivers less than its size";
+    }
 
     // The open runs on a thread of its own, so that one that never returns
     // fails the test instead of holding the run.

@@ -23,8 +23,7 @@ class InitializeTest : public ::testing::TestWithParam<TableCase> {
 protected:
     ZEM_BOOL Initialize(void *table)
     {
-        ZEM_PFN_INITIALIZE initialize =
-            GetParam().wide ? host::Zem().initializeW : host::Zem().initializeA;
+        ZEM_PFN_INITIALIZE initialize = GetParam().wide ? host::Zem().initializeW : host::Zem().initializeA;
         host::SetLastError(host::kPoisonError);
         return initialize(static_cast<ZEM_FUNCTION_TABLE *>(table));
     }

@@ -41,7 +41,9 @@ ResourceCount Count()
     HeapLock(heap);
     PROCESS_HEAP_ENTRY entry{};
     while (HeapWalk(heap, &entry)) {
-        if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) count.heapBlocks++;
+        if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) {
+            count.heapBlocks++;
+        }
     }
     HeapUnlock(heap);
     DWORD handles = 0;
@@ -51,12 +53,16 @@ ResourceCount Count()
         // Wine answers 0 here; count the handle values that are in use instead.
         DWORD flags;
         for (uintptr_t value = 4; value < 0x10000; value += 4) {
-            if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) count.handles++;
+            if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) {
+                count.handles++;
+            }
         }
     }
 #else
     DIR *descriptors = opendir("/proc/self/fd");
-    while (readdir(descriptors) != nullptr) count.handles++;
+    while (readdir(descriptors) != nullptr) {
+        count.handles++;
+    }
     closedir(descriptors);
 #endif
     return count;
@@ -86,7 +92,9 @@ TEST(LeakTest, EveryPathThroughTheOpenAndTheMergeReleasesWhatItTook)
     add("plain.zem", DataSet(3, 1));
     add("nonead.zem", DataSet(3, 1));
     add("brokenad.zem", DataSet(3, 1));
-    add("broken" "ed.zem", Damaged());
+    add("broken"
+        "ed.zem",
+        Damaged());
     add("foreignad.zem", DataSet(3, 1));
     add("foreigned.zem", DataSet(3, 2, 9));
     add("bigad.zem", DataSet(200, 1));
@@ -95,11 +103,16 @@ TEST(LeakTest, EveryPathThroughTheOpenAndTheMergeReleasesWhatItTook)
     add("mergeed.zem", DataSet(2, 2));
     add("replacead.zem", DataSet(3, 1));
     add("replaceed.zem", DataSet(3, 1));  // the same keys: every base entry is overridden
-    std::vector<std::string> names = {InScratch("missing.zem"), InScratch("empty.zem"),
-                                      InScratch("damaged.zem"), InScratch("plain.zem"),
-                                      InScratch("nonead.zem"),  InScratch("brokenad.zem"),
-                                      InScratch("foreignad.zem"), InScratch("bigad.zem"),
-                                      InScratch("mergead.zem"), InScratch("replacead.zem"),
+    std::vector<std::string> names = {InScratch("missing.zem"),
+                                      InScratch("empty.zem"),
+                                      InScratch("damaged.zem"),
+                                      InScratch("plain.zem"),
+                                      InScratch("nonead.zem"),
+                                      InScratch("brokenad.zem"),
+                                      InScratch("foreignad.zem"),
+                                      InScratch("bigad.zem"),
+                                      InScratch("mergead.zem"),
+                                      InScratch("replacead.zem"),
                                       blackbox::UniqueName("nowhere.zem")};
     ZEM_FUNCTION_TABLE table = host::NarrowTable();
     auto everyPath = [&] {
@@ -118,7 +131,9 @@ TEST(LeakTest, EveryPathThroughTheOpenAndTheMergeReleasesWhatItTook)
 #if defined(_WIN32)
     EXPECT_GT(before.heapBlocks, 0u);
 #endif
-    for (int round = 0; round < 200; round++) everyPath();
+    for (int round = 0; round < 200; round++) {
+        everyPath();
+    }
     EXPECT_EQ(Count(), before);
 }
 

@@ -91,8 +91,7 @@ TEST(OpenTest, OpensABareNameFromTheDataFolderNarrowAndWide)
     std::vector<uint8_t> bytes = ValidFile();
     TestFile file(InDataFolder(name), bytes);
 
-    for (const blackbox::OpenResult &opened :
-         {OpenNarrow(name), OpenWide(blackbox::Widen(name))}) {
+    for (const blackbox::OpenResult &opened : {OpenNarrow(name), OpenWide(blackbox::Widen(name))}) {
         ASSERT_TRUE(opened.ok) << "last error " << opened.error;
         ExpectImageIsFile(opened.handle, bytes);
         EXPECT_TRUE(host::NarrowTable().pfnClose(opened.handle));
@@ -128,8 +127,8 @@ const MissingNameCase kMissingNames[] = {
     {"TheFile", [] { return UniqueName("nowhere.zem"); }, host::kErrorFileNotFound},
     {"AFolderOnTheWay", [] { return UniqueName("no-folder") + host::Separator() + "nowhere.zem"; },
      host::kErrorPathNotFound},
-    {"AFolderOnTheWayOfAFullPath", [] { return InScratch(UniqueName("no-folder") + host::Separator() + "nowhere.zem"); },
-     host::kErrorPathNotFound},
+    {"AFolderOnTheWayOfAFullPath",
+     [] { return InScratch(UniqueName("no-folder") + host::Separator() + "nowhere.zem"); }, host::kErrorPathNotFound},
 };
 
 class MissingNameTest : public ::testing::TestWithParam<MissingNameCase> {};
@@ -193,7 +192,9 @@ void ExpectLeftAsSet(const blackbox::OpenResult &opened)
 std::string CurrentFolderPrefix(std::size_t length)
 {
     std::string prefix;
-    while (prefix.size() < length) prefix += std::string(".") + host::Separator();
+    while (prefix.size() < length) {
+        prefix += std::string(".") + host::Separator();
+    }
     return prefix;
 }
 
@@ -260,9 +261,7 @@ TEST_P(PathLimitTest, APathThatDoesNotFitIsRefusedNeverCut)
     std::string name;
     std::string driverDirectory;  // natively, the one the case sets, if any
     switch (c.kind) {
-    case PathKind::LongBareName:
-        name = std::string(c.length, 'n');
-        break;
+    case PathKind::LongBareName: name = std::string(c.length, 'n'); break;
     case PathKind::CurrentFolder:
     case PathKind::DriverFolder: {
         // The folder of the first file, and the part of the path before it.
@@ -419,14 +418,18 @@ bool OpenUnprivileged(const std::string &name, blackbox::OpenResult &result)
         return true;
     }
     int channel[2];
-    if (pipe(channel) != 0) return false;
+    if (pipe(channel) != 0) {
+        return false;
+    }
     std::fflush(nullptr);  // the child's exit must not write the parent's output again
     pid_t child = fork();
     if (child == 0) {
         close(channel[0]);
         blackbox::OpenResult opened{};
         bool dropped = setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0 && geteuid() != 0;
-        if (dropped) opened = OpenNarrow(name);
+        if (dropped) {
+            opened = OpenNarrow(name);
+        }
         char message[1 + sizeof opened];
         message[0] = dropped ? 1 : 0;
         std::memcpy(message + 1, &opened, sizeof opened);
@@ -438,7 +441,9 @@ bool OpenUnprivileged(const std::string &name, blackbox::OpenResult &result)
     ssize_t got = child < 0 ? -1 : read(channel[0], message, sizeof message);
     close(channel[0]);
     int status = 0;
-    if (child > 0) waitpid(child, &status, 0);
+    if (child > 0) {
+        waitpid(child, &status, 0);
+    }
     std::memcpy(&result, message + 1, sizeof result);
     return got == static_cast<ssize_t>(sizeof message) && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
            message[0] == 1;
@@ -506,10 +511,14 @@ TEST_P(UnopenableNameTest, TheFailedOpenStandsAndTheDataFolderIsNotTried)
     host::InScratchFolder inScratch;
     blackbox::OpenResult opened{};
 #if defined(_WIN32)
-    if (expected != 0) opened = OpenNarrow(name);
+    if (expected != 0) {
+        opened = OpenNarrow(name);
+    }
 #else
     // Only an unprivileged process notices an unreadable file.
-    if (expected != 0 && !OpenUnprivileged(name, opened)) expected = 0;
+    if (expected != 0 && !OpenUnprivileged(name, opened)) {
+        expected = 0;
+    }
 #endif
     if (expected != 0) {
         EXPECT_FALSE(opened.ok);
@@ -520,7 +529,9 @@ TEST_P(UnopenableNameTest, TheFailedOpenStandsAndTheDataFolderIsNotTried)
     std::error_code ignored;
     std::filesystem::permissions(InScratch(name), std::filesystem::perms::owner_all, ignored);
     std::filesystem::remove_all(InScratch(name), ignored);
-    if (expected == 0) GTEST_SKIP() << "this system cannot make such a name";
+    if (expected == 0) {
+        GTEST_SKIP() << "this system cannot make such a name";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, UnopenableNameTest, ::testing::ValuesIn(kUnopenable),
@@ -547,7 +558,9 @@ TEST(OpenTest, NativeANameInAFolderThatCannotBeSearchedFailsAndTheDataFolderIsNo
         ran = OpenUnprivileged(name, opened);
     }
     std::filesystem::permissions(InScratch(folder), std::filesystem::perms::owner_all);
-    if (!ran) GTEST_SKIP() << "no unprivileged process could be made to run the open";
+    if (!ran) {
+        GTEST_SKIP() << "no unprivileged process could be made to run the open";
+    }
     EXPECT_FALSE(opened.ok);
     EXPECT_EQ(opened.error, host::kErrorAccessDenied);
     EXPECT_EQ(opened.handle, ZEM_INVALID_DATA_HANDLE);
@@ -622,7 +635,9 @@ TEST(OpenTest, NativeBareNameWithoutADriverDirectoryFails)
 TEST(OpenTest, NativeALongNameThatExistsNowhereIsLookedUpInTheDataFolder)
 {
     std::string name = UniqueName("no-folder");
-    while (name.size() < 270) name += "/long";
+    while (name.size() < 270) {
+        name += "/long";
+    }
     name += ".zem";
     blackbox::DriverDirectoryAs none("");
     blackbox::OpenResult opened = OpenNarrow(name);
@@ -639,8 +654,7 @@ TEST(CloseTest, RefusesValuesThatAreNotOpenImages)
     // A copy of a valid file in memory the library never issued.
     blackbox::Lookalike lookalike(bytes);
 
-    for (HZEMDATA handle : {HZEMDATA(nullptr), ZEM_INVALID_DATA_HANDLE,
-                            lookalike.handle()}) {
+    for (HZEMDATA handle : {HZEMDATA(nullptr), ZEM_INVALID_DATA_HANDLE, lookalike.handle()}) {
         host::SetLastError(host::kPoisonError);
         EXPECT_FALSE(table.pfnClose(handle));
         EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_HANDLE);

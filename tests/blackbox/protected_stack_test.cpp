@@ -52,14 +52,10 @@ const Use kUses[] = {
     {"pTable of ZEM_InitializeW", ZEM_ERROR_INVALID_PARAMETER,
      [](const Context &, uint8_t *at) { return host::Zem().initializeW(reinterpret_cast<ZEM_FUNCTION_TABLE *>(at)); }},
     {"phData of the narrow open", ZEM_ERROR_INVALID_PARAMETER,
-     [](const Context &c, uint8_t *at) {
-         return c.narrow.pfnOpen(reinterpret_cast<HZEMDATA *>(at), c.name.c_str());
-     },
+     [](const Context &c, uint8_t *at) { return c.narrow.pfnOpen(reinterpret_cast<HZEMDATA *>(at), c.name.c_str()); },
      2},
     {"phData of the wide open", ZEM_ERROR_INVALID_PARAMETER,
-     [](const Context &c, uint8_t *at) {
-         return c.wide.pfnOpen(reinterpret_cast<HZEMDATA *>(at), c.wideName.c_str());
-     },
+     [](const Context &c, uint8_t *at) { return c.wide.pfnOpen(reinterpret_cast<HZEMDATA *>(at), c.wideName.c_str()); },
      2},
     {"pInfo", ZEM_ERROR_INVALID_PARAMETER,
      [](const Context &c, uint8_t *at) {
@@ -101,8 +97,7 @@ const Use kUses[] = {
      [](const Context &c, uint8_t *at) {
          uint8_t entries[sizeof(ZEM_ENTRY_1)];
          ZEM_DWORD needed, returned;
-         return c.narrow.pfnEnumEntries(reinterpret_cast<HZEMDATA>(at), 1, entries, sizeof entries, &needed,
-                                        &returned);
+         return c.narrow.pfnEnumEntries(reinterpret_cast<HZEMDATA>(at), 1, entries, sizeof entries, &needed, &returned);
      }},
     {"hData of the close", ZEM_ERROR_INVALID_HANDLE,
      [](const Context &c, uint8_t *at) { return c.narrow.pfnClose(reinterpret_cast<HZEMDATA>(at)); }},
@@ -179,8 +174,8 @@ void OnAPageOfTheOwnFrame(const Context &c)
     Fill(expected, kPageSize, kOffset);
     for (const Protection &protection : kProtections) {
         for (const Use &use : kUses) {
-            SCOPED_TRACE(testing::Message() << use.name << ", on a page of the caller's frame made "
-                                            << protection.name);
+            SCOPED_TRACE(testing::Message()
+                         << use.name << ", on a page of the caller's frame made " << protection.name);
             Fill(page, kPageSize, kOffset);
             DWORD previous;
             ASSERT_TRUE(VirtualProtect(page, kPageSize, protection.value, &previous));
@@ -206,8 +201,7 @@ void AcrossTheLowerEdgeOfAPageOfTheOwnFrame(const Context &c)
     for (const Protection &protection : kProtections) {
         for (const Use &use : kUses) {
             SCOPED_TRACE(testing::Message() << use.name << ", " << use.straddle
-                                            << " bytes below a page of the caller's frame made "
-                                            << protection.name);
+                                            << " bytes below a page of the caller's frame made " << protection.name);
             uint8_t expected[kBelow + kPageSize];
             Fill(expected, sizeof expected, kBelow - use.straddle);
             Fill(edge, sizeof expected, kBelow - use.straddle);
@@ -236,8 +230,8 @@ void OnTheStacksGuardPageAndBottom(const Context &c)
     ASSERT_FALSE(lowest.State == MEM_COMMIT && lowest.Protect == PAGE_READWRITE) << "the stack's lowest page is in use";
     for (const Use &use : kUses) {
         for (uint8_t *page : {guard, bottom}) {
-            SCOPED_TRACE(testing::Message() << use.name << ", on the stack's "
-                                            << (page == guard ? "guard page" : "lowest page"));
+            SCOPED_TRACE(testing::Message()
+                         << use.name << ", on the stack's " << (page == guard ? "guard page" : "lowest page"));
             ExpectRefused(use, c, page + kOffset);
             EXPECT_EQ(Tib()->StackLimit, limit) << "the stack's limit moved";
             EXPECT_NE(Query(guard).Protect & PAGE_GUARD, 0u) << "the stack's guard page was disarmed";
@@ -265,17 +259,16 @@ protected:
     }
     void TearDown() override
     {
-        if (context_.handle != nullptr) context_.narrow.pfnClose(context_.handle);
+        if (context_.handle != nullptr) {
+            context_.narrow.pfnClose(context_.handle);
+        }
     }
 
     std::unique_ptr<blackbox::TestFile> file_;
     Context context_{};
 };
 
-TEST_F(ProtectedStackTest, PointersIntoTheThreadsStackPagesAreRefused)
-{
-    EveryUseOnEveryProtectedStackPage(context_);
-}
+TEST_F(ProtectedStackTest, PointersIntoTheThreadsStackPagesAreRefused) { EveryUseOnEveryProtectedStackPage(context_); }
 
 // A fiber runs on a stack of its own, which the thread's information block
 // names while the fiber runs.

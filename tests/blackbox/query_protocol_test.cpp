@@ -38,9 +38,8 @@ protected:
 
     void SetUp() override
     {
-        file_ = std::make_unique<blackbox::TestFile>(
-            blackbox::InScratch("protocol.zem"),
-            zem::BuildDataFile(zem::MakeDataSet(1, 2, u"protocol", kEntries)));
+        file_ = std::make_unique<blackbox::TestFile>(blackbox::InScratch("protocol.zem"),
+                                                     zem::BuildDataFile(zem::MakeDataSet(1, 2, u"protocol", kEntries)));
         blackbox::OpenResult opened = blackbox::OpenNarrow(file_->path());
         ASSERT_TRUE(opened.ok);
         handle_ = opened.handle;
@@ -60,8 +59,8 @@ protected:
         return r;
     }
 
-    QueryResult Enum(HZEMDATA handle, ZEM_DWORD level, ZEM_DWORD cbBuf, std::size_t bufferSize,
-                     bool withNeeded = true, bool withReturned = true, uint8_t *buffer = nullptr)
+    QueryResult Enum(HZEMDATA handle, ZEM_DWORD level, ZEM_DWORD cbBuf, std::size_t bufferSize, bool withNeeded = true,
+                     bool withReturned = true, uint8_t *buffer = nullptr)
     {
         QueryResult r{0, 0, kPoisonCount, kPoisonCount, std::vector<uint8_t>(bufferSize, kPoisonByte)};
         uint8_t *target = buffer != nullptr ? buffer : (bufferSize ? r.buffer.data() : nullptr);
@@ -82,7 +81,9 @@ protected:
     static bool Untouched(const std::vector<uint8_t> &buffer, std::size_t from = 0)
     {
         for (std::size_t i = from; i < buffer.size(); i++) {
-            if (buffer[i] != kPoisonByte) return false;
+            if (buffer[i] != kPoisonByte) {
+                return false;
+            }
         }
         return true;
     }
@@ -247,8 +248,13 @@ struct WordPlace {
 };
 
 const WordPlace kWordPlaces[] = {
-    {"AcrossTheBlocksStart", -10}, {"LiveTag", -8}, {"LoadedLength", -4}, {"Magic", 0},
-    {"EntryCount", 12},            {"InAnEntry", 1001}, {"AcrossTheEnd", facts::FileSize(10) - 2},
+    {"AcrossTheBlocksStart", -10},
+    {"LiveTag", -8},
+    {"LoadedLength", -4},
+    {"Magic", 0},
+    {"EntryCount", 12},
+    {"InAnEntry", 1001},
+    {"AcrossTheEnd", facts::FileSize(10) - 2},
 };
 
 TEST_F(OutputIntoTheImageTest, ARequiredSizeWordInsideTheBlockIsRefusedBeforeAnyWrite)
@@ -256,15 +262,15 @@ TEST_F(OutputIntoTheImageTest, ARequiredSizeWordInsideTheBlockIsRefusedBeforeAny
     const std::vector<uint8_t> before = Block();
     for (const SizeCase &c : kSizes) {
         for (const WordPlace &place : kWordPlaces) {
-            SCOPED_TRACE(testing::Message() << (c.enumeration ? "enum" : "info") << " level " << c.level << ", "
-                                            << place.name);
+            SCOPED_TRACE(testing::Message()
+                         << (c.enumeration ? "enum" : "info") << " level " << c.level << ", " << place.name);
             std::vector<uint8_t> buffer(c.required, kPoisonByte);
             ZEM_DWORD returned = kPoisonCount;
             auto *needed = reinterpret_cast<ZEM_DWORD *>(At(place.offset));
             host::SetLastError(host::kPoisonError);
-            ZEM_BOOL ok = c.enumeration ? table_.pfnEnumEntries(handle_, c.level, buffer.data(), c.required, needed,
-                                                                &returned)
-                                        : table_.pfnGetInfo(handle_, c.level, buffer.data(), c.required, needed);
+            ZEM_BOOL ok = c.enumeration
+                              ? table_.pfnEnumEntries(handle_, c.level, buffer.data(), c.required, needed, &returned)
+                              : table_.pfnGetInfo(handle_, c.level, buffer.data(), c.required, needed);
             EXPECT_FALSE(ok);
             EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_PARAMETER);
             EXPECT_EQ(returned, kPoisonCount);
@@ -283,7 +289,9 @@ TEST_F(OutputIntoTheImageTest, ACountWordInsideTheBlockIsRefusedBeforeAnyWrite)
 {
     const std::vector<uint8_t> before = Block();
     for (const SizeCase &c : kSizes) {
-        if (!c.enumeration) continue;
+        if (!c.enumeration) {
+            continue;
+        }
         for (const WordPlace &place : kWordPlaces) {
             SCOPED_TRACE(testing::Message() << "level " << c.level << ", " << place.name);
             std::vector<uint8_t> buffer(c.required, kPoisonByte);
@@ -308,8 +316,8 @@ TEST_F(OutputIntoTheImageTest, ABufferOverlappingTheBlockFailsWhereAnUnwritableO
         const std::ptrdiff_t required = c.required;
         const std::ptrdiff_t kStarts[] = {-8 - required + 1, -8, -4, 0, 12, kFileSize - 1};
         for (std::ptrdiff_t start : kStarts) {
-            SCOPED_TRACE(testing::Message() << (c.enumeration ? "enum" : "info") << " level " << c.level
-                                            << ", buffer at " << start);
+            SCOPED_TRACE(testing::Message()
+                         << (c.enumeration ? "enum" : "info") << " level " << c.level << ", buffer at " << start);
             QueryResult refused = Query(c, c.required, 0, At(start));
             EXPECT_FALSE(refused.ok);
             EXPECT_EQ(refused.error, ZEM_ERROR_INVALID_PARAMETER);
@@ -364,8 +372,7 @@ TEST_F(QueryProtocolTest, HandlesThatAreNotOpenImagesAreRefusedBeforeAnythingEls
     std::vector<uint8_t> bytes = zem::BuildDataFile(zem::MakeDataSet(1, 2, u"copy", 1));
     blackbox::Lookalike lookalike(bytes);
 
-    const HZEMDATA kBad[] = {nullptr, ZEM_INVALID_DATA_HANDLE, closed.handle,
-                             lookalike.handle()};
+    const HZEMDATA kBad[] = {nullptr, ZEM_INVALID_DATA_HANDLE, closed.handle, lookalike.handle()};
     for (HZEMDATA handle : kBad) {
         SCOPED_TRACE(testing::Message() << "handle " << handle);
         // Even an unknown level is reported as a bad handle: the handle comes first.

@@ -20,9 +20,8 @@ constexpr uint8_t kPattern = 0x5C;
 // from the record's layout: numbers and blocks as stored, strings cut to their
 // capacity less one and terminated, and every byte after a terminator left as
 // the caller had it.
-template <std::size_t N>
-std::vector<uint8_t> ExpectedRecord(const std::array<zem::records::RecordField, N> &layout,
-                                    const std::vector<uint8_t> &source)
+template <std::size_t N> std::vector<uint8_t> ExpectedRecord(const std::array<zem::records::RecordField, N> &layout,
+                                                             const std::vector<uint8_t> &source)
 {
     std::vector<uint8_t> record(zem::records::RecordSize(layout), kPattern);
     for (const zem::records::RecordField &f : layout) {
@@ -34,8 +33,8 @@ std::vector<uint8_t> ExpectedRecord(const std::array<zem::records::RecordField, 
         }
         const std::size_t unit = f.field.unitSize();
         std::size_t length = 0;
-        while (length + 1 < f.field.units() && std::any_of(from + unit * length, from + unit * (length + 1),
-                                                           [](uint8_t b) { return b != 0; })) {
+        while (length + 1 < f.field.units() &&
+               std::any_of(from + unit * length, from + unit * (length + 1), [](uint8_t b) { return b != 0; })) {
             length++;
         }
         std::memcpy(to, from, unit * length);
@@ -56,14 +55,13 @@ void Append(std::vector<uint8_t> &bytes, const std::vector<uint8_t> &record)
 }
 
 // Names the first differing byte by record and offset within it.
-void ExpectSameRecords(const std::vector<uint8_t> &actual, const std::vector<uint8_t> &expected,
-                       std::size_t recordSize)
+void ExpectSameRecords(const std::vector<uint8_t> &actual, const std::vector<uint8_t> &expected, std::size_t recordSize)
 {
     ASSERT_EQ(actual.size(), expected.size());
     for (std::size_t i = 0; i < actual.size(); i++) {
         if (actual[i] != expected[i]) {
-            ADD_FAILURE() << "record " << i / recordSize << ", offset " << i % recordSize << ": got 0x"
-                          << std::hex << int(actual[i]) << ", expected 0x" << int(expected[i]);
+            ADD_FAILURE() << "record " << i / recordSize << ", offset " << i % recordSize << ": got 0x" << std::hex
+                          << int(actual[i]) << ", expected 0x" << int(expected[i]);
             return;
         }
     }
@@ -92,15 +90,16 @@ protected:
     void Open(const zem::DataFileSpec &spec)
     {
         spec_ = spec;
-        file_ = std::make_unique<blackbox::TestFile>(blackbox::InScratch("records.zem"),
-                                                     zem::BuildDataFile(spec));
+        file_ = std::make_unique<blackbox::TestFile>(blackbox::InScratch("records.zem"), zem::BuildDataFile(spec));
         blackbox::OpenResult opened = blackbox::OpenNarrow(file_->path());
         ASSERT_TRUE(opened.ok);
         handle_ = opened.handle;
     }
     void TearDown() override
     {
-        if (handle_ != nullptr) table_.pfnClose(handle_);
+        if (handle_ != nullptr) {
+            table_.pfnClose(handle_);
+        }
     }
 
     std::vector<uint8_t> Info(ZEM_DWORD level, std::size_t size)
@@ -117,8 +116,7 @@ protected:
         std::size_t size = recordSize * spec_.entries.size();
         std::vector<uint8_t> buffer(size, kPattern);
         ZEM_DWORD needed = 0, returned = 0;
-        EXPECT_TRUE(table_.pfnEnumEntries(handle_, level, buffer.data(), ZEM_DWORD(size), &needed,
-                                          &returned));
+        EXPECT_TRUE(table_.pfnEnumEntries(handle_, level, buffer.data(), ZEM_DWORD(size), &needed, &returned));
         EXPECT_EQ(needed, size);
         EXPECT_EQ(returned, spec_.entries.size());
         return buffer;
@@ -188,8 +186,7 @@ TEST_F(RecordLevelsTest, OddOffsetsOfTheSecondLevelThreeRecord)
     EXPECT_EQ(uint32_t(record1[155] | (record1[156] << 8)), second.Number("extWord1"));
     EXPECT_EQ(uint32_t(record1[257] | (record1[258] << 8)), second.Number("extWord7"));
     // The first entry's extText1 of 16 characters comes out as 15 and a terminator.
-    EXPECT_EQ(std::string(reinterpret_cast<const char *>(records.data() + 225)),
-              std::string(15, 'x'));
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(records.data() + 225)), std::string(15, 'x'));
 }
 
 // A wide field of a record as it must come out of `text`: at most units - 1
@@ -212,10 +209,11 @@ TEST(EntryTextTest, TextsFillingTheirSixteenUnitsComeOutAsFifteenAndATerminator)
 {
     // Sixteen distinct units, the first with a zero low byte: no terminator.
     std::u16string full;
-    for (char16_t i = 0; i < 16; i++) full.push_back(static_cast<char16_t>(0x4E00 + 0x101 * i));
+    for (char16_t i = 0; i < 16; i++) {
+        full.push_back(static_cast<char16_t>(0x4E00 + 0x101 * i));
+    }
     const std::u16string shortText = u"ab";
-    const std::pair<std::u16string, std::u16string> kTexts[] = {
-        {full, full}, {full, shortText}, {shortText, full}};
+    const std::pair<std::u16string, std::u16string> kTexts[] = {{full, full}, {full, shortText}, {shortText, full}};
     constexpr std::size_t kCount = std::size(kTexts);
 
     zem::DataFileSpec spec = zem::MakeDataSet(3, 4, u"texts", kCount, 6);
@@ -230,8 +228,8 @@ TEST(EntryTextTest, TextsFillingTheirSixteenUnitsComeOutAsFifteenAndATerminator)
     // Room for one more record, which must stay as the caller left it.
     std::vector<uint8_t> buffer((kCount + 1) * sizeof(ZEM_ENTRY_1), kPattern);
     ZEM_DWORD needed = 0, returned = 0;
-    ASSERT_TRUE(host::NarrowTable().pfnEnumEntries(opened.handle(), 1, buffer.data(), ZEM_DWORD(buffer.size()),
-                                                   &needed, &returned));
+    ASSERT_TRUE(host::NarrowTable().pfnEnumEntries(opened.handle(), 1, buffer.data(), ZEM_DWORD(buffer.size()), &needed,
+                                                   &returned));
     ASSERT_EQ(returned, kCount);
     for (std::size_t k = 0; k < kCount; k++) {
         SCOPED_TRACE(testing::Message() << "record " << k);

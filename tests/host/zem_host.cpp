@@ -32,8 +32,8 @@ std::string DriverDirectory()
 {
     char directory[MAX_PATH];
     DWORD needed = 0;
-    if (!GetPrinterDriverDirectoryA(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(directory),
-                                    sizeof directory, &needed)) {
+    if (!GetPrinterDriverDirectoryA(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(directory), sizeof directory,
+                                    &needed)) {
         throw std::runtime_error("no printer-driver directory");
     }
     return directory;
@@ -62,7 +62,9 @@ const zem_host::LoadedLibrary &BuiltLibrary()
     static const zem_host::LoadedLibrary library = [path] {
         std::string why;
         std::optional<zem_host::LoadedLibrary> found = zem_host::LoadLibraryForHost(path, why);
-        if (!found) throw std::runtime_error(why);
+        if (!found) {
+            throw std::runtime_error(why);
+        }
         return *found;
     }();
     return library;
@@ -86,10 +88,7 @@ char Separator() { return '/'; }
 const std::string &DataFolder() { return dataFolder; }
 const std::string &ScratchFolder() { return scratchFolder; }
 
-std::string JoinPath(const std::string &folder, const std::string &name)
-{
-    return folder + Separator() + name;
-}
+std::string JoinPath(const std::string &folder, const std::string &name) { return folder + Separator() + name; }
 
 void WriteFile(const std::string &path, const std::vector<uint8_t> &bytes) { support::WriteFileBytes(path, bytes); }
 
@@ -101,10 +100,7 @@ void RemoveFile(const std::string &path)
 
 void MakeFolder(const std::string &path) { fs::create_directories(path); }
 
-InScratchFolder::InScratchFolder() : previous_(fs::current_path().string())
-{
-    fs::current_path(scratchFolder);
-}
+InScratchFolder::InScratchFolder() : previous_(fs::current_path().string()) { fs::current_path(scratchFolder); }
 
 InScratchFolder::~InScratchFolder() { fs::current_path(previous_); }
 

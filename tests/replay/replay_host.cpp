@@ -58,18 +58,26 @@ public:
     }
     // One call: its BOOL, the last error when it failed and the contract
     // defines one, and what else it gave.
-    void Call(const std::string &what, ZEM_BOOL ok, std::initializer_list<uint32_t> values, const Bytes *buffer = nullptr,
-              bool errorDefined = true)
+    void Call(const std::string &what, ZEM_BOOL ok, std::initializer_list<uint32_t> values,
+              const Bytes *buffer = nullptr, bool errorDefined = true)
     {
         uint32_t error = ok || !errorDefined ? 0 : host::LastError();
         Add(ok ? 1u : 0u);
         Add(error);
-        for (uint32_t value : values) Add(value);
-        if (buffer != nullptr) Add(buffer->data(), buffer->size());
+        for (uint32_t value : values) {
+            Add(value);
+        }
+        if (buffer != nullptr) {
+            Add(buffer->data(), buffer->size());
+        }
         if (trace_) {
             std::printf("  %s: %s", what.c_str(), ok ? "TRUE" : "FALSE");
-            if (!ok && errorDefined) std::printf(" error %u", error);
-            for (uint32_t value : values) std::printf(" %u", value);
+            if (!ok && errorDefined) {
+                std::printf(" error %u", error);
+            }
+            for (uint32_t value : values) {
+                std::printf(" %u", value);
+            }
             if (buffer != nullptr) {
                 Digest bytes(false);
                 bytes.Add(buffer->data(), buffer->size());
@@ -94,8 +102,12 @@ private:
 // whether the open left it alone, set it to the invalid handle or to another.
 uint32_t HandleKind(HZEMDATA handle, HZEMDATA before)
 {
-    if (handle == before) return 0;
-    if (handle == ZEM_INVALID_DATA_HANDLE) return 1;
+    if (handle == before) {
+        return 0;
+    }
+    if (handle == ZEM_INVALID_DATA_HANDLE) {
+        return 1;
+    }
     return handle == nullptr ? 2 : 3;
 }
 
@@ -126,7 +138,9 @@ void QueryEverything(Digest &digest, const ZEM_FUNCTION_TABLE &table, HZEMDATA h
             } else {
                 table.pfnGetInfo(handle, level, nullptr, 0, &needed);
             }
-            if (needed > kLargestBuffer) needed = kLargestBuffer;
+            if (needed > kLargestBuffer) {
+                needed = kLargestBuffer;
+            }
             for (ZEM_DWORD size : {0u, needed ? needed - 1 : 0u, needed, needed + 16}) {
                 Query(digest, table, handle, enumeration, level, size);
             }
@@ -161,14 +175,18 @@ void OpenQueryClose(Digest &digest, const ZEM_FUNCTION_TABLE &table, const void 
 bool PortableName(const std::u16string &name, std::string &narrow)
 {
     constexpr std::size_t kLongestName = 150;
-    if (name.empty() || name.size() > kLongestName || name.front() == u'/' || name.back() == u'/') return false;
+    if (name.empty() || name.size() > kLongestName || name.front() == u'/' || name.back() == u'/') {
+        return false;
+    }
     narrow.clear();
     for (std::size_t i = 0; i < name.size(); i++) {
         char16_t unit = name[i];
-        bool letter = (unit >= u'a' && unit <= u'z') || (unit >= u'0' && unit <= u'9') || unit == u'_' || unit == u'-' ||
-                      unit == u'.';
+        bool letter = (unit >= u'a' && unit <= u'z') || (unit >= u'0' && unit <= u'9') || unit == u'_' ||
+                      unit == u'-' || unit == u'.';
         if (unit == u'/') {
-            if (name[i - 1] == u'/' || name[i - 1] == u'.') return false;
+            if (name[i - 1] == u'/' || name[i - 1] == u'.') {
+                return false;
+            }
         } else if (!letter) {
             return false;
         }
@@ -180,10 +198,14 @@ bool PortableName(const std::u16string &name, std::string &narrow)
 Bytes ReadInput(std::string path)
 {
 #if defined(_WIN32)
-    if (!path.empty() && path[0] == '/') path = "Z:" + path;  // Wine's drive for the Unix root
+    if (!path.empty() && path[0] == '/') {
+        path = "Z:" + path;  // Wine's drive for the Unix root
+    }
 #endif
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path);
+    if (!in) {
+        throw std::runtime_error("cannot read " + path);
+    }
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -204,8 +226,11 @@ std::string Replay(const std::string &kind, const Bytes &input, bool trace)
         host::WriteFile(path, input);
         OpenQueryClose(digest, narrow, path.c_str(), "open", input.empty());
     } else if (kind == "merge") {
-        if (input.size() < 4) return "skip short";
-        std::size_t baseSize = input[0] | (input[1] << 8) | (input[2] << 16) | (static_cast<std::size_t>(input[3]) << 24);
+        if (input.size() < 4) {
+            return "skip short";
+        }
+        std::size_t baseSize =
+            input[0] | (input[1] << 8) | (input[2] << 16) | (static_cast<std::size_t>(input[3]) << 24);
         baseSize = std::min(baseSize, input.size() - 4);
         std::string base = host::JoinPath(host::ScratchFolder(), "pairad.zem");
         host::WriteFile(base, Bytes(input.begin() + 4, input.begin() + 4 + static_cast<std::ptrdiff_t>(baseSize)));
@@ -216,11 +241,15 @@ std::string Replay(const std::string &kind, const Bytes &input, bool trace)
         std::u16string name;
         for (std::size_t i = 0; i + 1 < input.size(); i += 2) {
             char16_t unit = static_cast<char16_t>(input[i] | (input[i + 1] << 8));
-            if (unit == 0) break;
+            if (unit == 0) {
+                break;
+            }
             name.push_back(unit);
         }
         std::string ascii;
-        if (!PortableName(name, ascii)) return "skip not portable";
+        if (!PortableName(name, ascii)) {
+            return "skip not portable";
+        }
         // Relative names resolve in the scratch folder, which holds no "3".
         host::InScratchFolder here;
         OpenQueryClose(digest, narrow, ascii.c_str(), "open narrow");
@@ -256,8 +285,12 @@ int main(int argc, char **argv)
         std::istringstream list(std::string(listBytes.begin(), listBytes.end()));
         std::string kind, path;
         while (list >> kind && std::getline(list >> std::ws, path)) {
-            if (!path.empty() && path.back() == '\r') path.pop_back();
-            if (trace) std::printf("%s/%s\n", kind.c_str(), BaseName(path).c_str());
+            if (!path.empty() && path.back() == '\r') {
+                path.pop_back();
+            }
+            if (trace) {
+                std::printf("%s/%s\n", kind.c_str(), BaseName(path).c_str());
+            }
             std::string digest = Replay(kind, ReadInput(path), trace);
             std::printf("%s/%s %s\n", kind.c_str(), BaseName(path).c_str(), digest.c_str());
         }

@@ -33,7 +33,9 @@ void RunSomeThreads()
     for (int i = 1; i <= 4; i++) {
         threads.emplace_back([&sum, i] { sum += i; });
     }
-    for (std::thread &thread : threads) thread.join();
+    for (std::thread &thread : threads) {
+        thread.join();
+    }
     ASSERT_EQ(sum.load(), 10);
 }
 
@@ -50,7 +52,9 @@ volatile int recursionLimit = 1 << 30;
 
 int Recurse(int depth)
 {
-    if (depth == recursionLimit) return 0;
+    if (depth == recursionLimit) {
+        return 0;
+    }
     volatile char frame[512];
     frame[depth % sizeof frame] = static_cast<char>(depth);
     return Recurse(depth + 1) + frame[0];
@@ -115,7 +119,9 @@ int main(int argc, char **argv)
         argc--;
         argv++;
     }
-    if (crashReport) support::ReportCrashes();
+    if (crashReport) {
+        support::ReportCrashes();
+    }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

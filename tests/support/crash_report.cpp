@@ -18,10 +18,9 @@ LONG WINAPI EndOnCrash(EXCEPTION_POINTERS *exception)
     // The filter may run on a thread whose stack is all but used up: no
     // stream, only a small buffer and one write to the handle.
     char message[128];
-    int length = std::snprintf(message, sizeof message,
-                               "crash: unhandled exception 0x%08lX at address %p; the process ends\n",
-                               static_cast<unsigned long>(record->ExceptionCode),
-                               record->ExceptionAddress);
+    int length =
+        std::snprintf(message, sizeof message, "crash: unhandled exception 0x%08lX at address %p; the process ends\n",
+                      static_cast<unsigned long>(record->ExceptionCode), record->ExceptionAddress);
     DWORD written = 0;
     if (length > 0) {
         WriteFile(GetStdHandle(STD_ERROR_HANDLE), message, static_cast<DWORD>(length), &written, nullptr);

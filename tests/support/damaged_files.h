@@ -35,7 +35,14 @@ inline const DamageCase kCases[] = {
     {"OneEntry", 1, [](Bytes &) {}, true},
     {"MostEntries256", kMaxEntries, [](Bytes &) {}, true},
     {"ExtraBytesAfterTotalSize", 2, [](Bytes &b) { b.insert(b.end(), 100, 0xEE); }, true},
-    {"MagicInLowerCase", 1, [](Bytes &b) { b[0] = 'z'; b[1] = 'e'; b[2] = 'm'; b[3] = 'f'; }, false},
+    {"MagicInLowerCase", 1,
+     [](Bytes &b) {
+         b[0] = 'z';
+         b[1] = 'e';
+         b[2] = 'm';
+         b[3] = 'f';
+     },
+     false},
     {"MagicOtherBytes", 1, [](Bytes &b) { SetByte(b, 3, 'X'); }, false},
     {"VersionInWrongByteOrder", 1, [](Bytes &b) { zem::PutU32(b, kVersionOffset, 1); }, false},
     {"VersionZero", 1, [](Bytes &b) { zem::PutU32(b, kVersionOffset, 0); }, false},

@@ -77,7 +77,8 @@ inline void PutString(std::vector<uint8_t> &file, std::size_t base, const String
 }
 
 inline const std::u16string kSetName = u"Golden set";
-inline const std::u16string kKey1[kEntryCount] = {u"alpha", u"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"};  // the second fills 32 units
+inline const std::u16string kKey1[kEntryCount] = {u"alpha",
+                                                  u"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"};  // the second fills 32 units
 inline const std::u16string kKey2[kEntryCount] = {u"beta", u""};
 inline const std::u16string kText1[kEntryCount] = {u"first text", u"0123456789abcdef"};  // the second fills 16 units
 inline const std::u16string kText2[kEntryCount] = {u"s\u00E9cond \u4E2D", u"x"};
@@ -89,7 +90,9 @@ inline std::vector<uint8_t> Narrow(const std::string &text) { return std::vector
 inline std::vector<uint8_t> GoldenFile()
 {
     std::vector<uint8_t> file(kHeaderSize + kEntrySize * kEntryCount);
-    for (std::size_t offset = 0; offset < kHeaderSize; offset++) file[offset] = OwnOffsetByte(offset, -1);
+    for (std::size_t offset = 0; offset < kHeaderSize; offset++) {
+        file[offset] = OwnOffsetByte(offset, -1);
+    }
     // magic "ZEMF", version 0x01000000, totalSize 150 + 361 x 2 = 872, entryCount 2.
     const std::vector<uint8_t> fixed = Hex("5A454D46 00000001 68030000 02000000");
     std::memcpy(file.data(), fixed.data(), fixed.size());

@@ -50,7 +50,9 @@ const std::string &ProcessFolder(const std::string &prefix)
     static const std::string *folder = [&prefix] {
         auto *made = new std::string(UniquePath(prefix));
         std::atexit([] {
-            if (ZEM_PROCESS_ID() != owner) return;
+            if (ZEM_PROCESS_ID() != owner) {
+                return;
+            }
             std::error_code ignored;
             fs::remove_all(*folder, ignored);
         });

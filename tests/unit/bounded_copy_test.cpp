@@ -21,9 +21,13 @@ template <typename Unit> std::vector<uint8_t> UnitBytes(const std::u16string &te
     std::vector<uint8_t> bytes;
     for (char16_t unit : text) {
         bytes.push_back(static_cast<uint8_t>(unit));
-        if (sizeof(Unit) == 2) bytes.push_back(static_cast<uint8_t>(unit >> 8));
+        if (sizeof(Unit) == 2) {
+            bytes.push_back(static_cast<uint8_t>(unit >> 8));
+        }
     }
-    if (terminated) bytes.insert(bytes.end(), sizeof(Unit), 0);
+    if (terminated) {
+        bytes.insert(bytes.end(), sizeof(Unit), 0);
+    }
     return bytes;
 }
 
@@ -31,11 +35,21 @@ template <typename Unit> std::vector<uint8_t> UnitBytes(const std::u16string &te
 template <typename Unit> bool Copy(bool field, std::size_t capacity, uint8_t *destination, const uint8_t *source)
 {
     switch (capacity) {
-    case 1: return field ? zem::BoundedCopyField<Unit, 1>(destination, source) : zem::BoundedCopy<Unit, 1>(destination, source);
-    case 4: return field ? zem::BoundedCopyField<Unit, 4>(destination, source) : zem::BoundedCopy<Unit, 4>(destination, source);
-    case 8: return field ? zem::BoundedCopyField<Unit, 8>(destination, source) : zem::BoundedCopy<Unit, 8>(destination, source);
-    case 16: return field ? zem::BoundedCopyField<Unit, 16>(destination, source) : zem::BoundedCopy<Unit, 16>(destination, source);
-    case 32: return field ? zem::BoundedCopyField<Unit, 32>(destination, source) : zem::BoundedCopy<Unit, 32>(destination, source);
+    case 1:
+        return field ? zem::BoundedCopyField<Unit, 1>(destination, source)
+                     : zem::BoundedCopy<Unit, 1>(destination, source);
+    case 4:
+        return field ? zem::BoundedCopyField<Unit, 4>(destination, source)
+                     : zem::BoundedCopy<Unit, 4>(destination, source);
+    case 8:
+        return field ? zem::BoundedCopyField<Unit, 8>(destination, source)
+                     : zem::BoundedCopy<Unit, 8>(destination, source);
+    case 16:
+        return field ? zem::BoundedCopyField<Unit, 16>(destination, source)
+                     : zem::BoundedCopy<Unit, 16>(destination, source);
+    case 32:
+        return field ? zem::BoundedCopyField<Unit, 32>(destination, source)
+                     : zem::BoundedCopy<Unit, 32>(destination, source);
     }
     ADD_FAILURE() << "no copy of capacity " << capacity;
     return false;
@@ -82,7 +96,9 @@ template <typename Unit> void ExpectCopy(const CopyCase &c)
         std::u16string text = field ? c.source.substr(0, c.capacity) : c.source;
         bool terminated = c.terminated && (!field || text.size() < c.capacity);
         std::vector<uint8_t> source = UnitBytes<Unit>(text, terminated);
-        if (field) source.resize(sizeof(Unit) * c.capacity, '!');
+        if (field) {
+            source.resize(sizeof(Unit) * c.capacity, '!');
+        }
         source.shrink_to_fit();
         // An odd destination address: records place strings at any offset.
         std::vector<uint8_t> shifted(sizeof(Unit) * c.capacity + 5, kPoison);
@@ -119,7 +135,9 @@ template <typename Unit, std::size_t Capacity> void ExpectEveryLength()
     for (std::size_t length = 0; length <= Capacity; length++) {
         SCOPED_TRACE(testing::Message() << "capacity " << Capacity << ", length " << length);
         std::u16string text;
-        for (std::size_t i = 0; i < length; i++) text.push_back(static_cast<char16_t>(u'A' + i % 26));
+        for (std::size_t i = 0; i < length; i++) {
+            text.push_back(static_cast<char16_t>(u'A' + i % 26));
+        }
         std::vector<uint8_t> source = UnitBytes<Unit>(text, length < Capacity);
         source.resize(sizeof(Unit) * Capacity, '!');
         source.shrink_to_fit();

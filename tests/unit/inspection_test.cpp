@@ -187,7 +187,9 @@ TEST_P(CompanionInspectionTest, SaysWhatBecomesOfTheCompanion)
         std::string companionName = c.baseName;
         companionName.replace(companionName.find("ad.zem"), 6, "ed.zem");
         std::vector<uint8_t> bytes = zem::BuildDataFile(*c.companion);
-        if (c.damaged) bytes[4] = 9;  // the version
+        if (c.damaged) {
+            bytes[4] = 9;  // the version
+        }
         Write(companionName, bytes);
     }
     zem::BytesInspection judged = zem::InspectBytes(zem::BuildDataFile(base));

@@ -35,8 +35,12 @@ std::vector<uint8_t> RandomSet(std::mt19937 &random, std::size_t count, uint32_t
         const std::u16string &key2 = kKeys[pick(random)];
         zem::EntrySpec entry = zem::MakeEntry(static_cast<uint32_t>(i), key1, key2);
         // What follows a terminator means nothing and must not change a match.
-        if (key1.size() + 1 < 32 && junk(random)) entry.SetUnit("keyName1", key1.size() + 1, u'#');
-        if (key2.size() + 1 < 32 && junk(random)) entry.SetUnit("keyName2", 31, u'%');
+        if (key1.size() + 1 < 32 && junk(random)) {
+            entry.SetUnit("keyName1", key1.size() + 1, u'#');
+        }
+        if (key2.size() + 1 < 32 && junk(random)) {
+            entry.SetUnit("keyName2", 31, u'%');
+        }
         spec.entries.push_back(entry);
     }
     return zem::BuildDataFile(spec);
@@ -88,8 +92,8 @@ TEST(MergeModelTest, TheFastOverrideTestAgreesWithEveryPairCompared)
         zem::OwnedImage base = support::ImageCopy(RandomSet(random, size(random), 1));
         zem::OverrideMarks forMerge, firstMatch;
         uint32_t merged = zem::CountMergedEntries(companion.get(), base.get(), forMerge);
-        uint32_t inspected = zem::CountMergedEntries(companion.get(), base.get(), firstMatch, 256,
-                                                     zem::OverrideDetail::FirstMatch);
+        uint32_t inspected =
+            zem::CountMergedEntries(companion.get(), base.get(), firstMatch, 256, zem::OverrideDetail::FirstMatch);
 
         uint32_t survivors = 0;
         for (uint32_t i = 0; i < Count(base.get()); i++) {
@@ -118,7 +122,9 @@ TEST(MergeModelTest, FieldsCompareUpToTheTerminatorOrTheirWholeLength)
     auto field = [](const std::u16string &text, char16_t after) {
         zem::EntrySpec entry;
         entry.SetWide("keyName1", text);
-        if (text.size() + 1 < 32) entry.SetUnit("keyName1", text.size() + 1, after);  // after the terminator
+        if (text.size() + 1 < 32) {
+            entry.SetUnit("keyName1", text.size() + 1, after);  // after the terminator
+        }
         std::span<const uint8_t> field = entry.Bytes("keyName1");
         return std::vector<uint8_t>(field.begin(), field.end());
     };

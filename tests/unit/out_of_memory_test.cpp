@@ -143,7 +143,9 @@ TEST_F(FaultTest, AHugeFileTakesNoMoreMemoryThanTheLargestDataFile)
     std::string path = Write("huge.zem", bytes);
     std::error_code error;
     std::filesystem::resize_file(path, uint64_t(3) << 30, error);
-    if (error) GTEST_SKIP() << "no sparse file here: " << error.message();
+    if (error) {
+        GTEST_SKIP() << "no sparse file here: " << error.message();
+    }
     zem::fault_injection::ResetLargestAllocation();
     HZEMDATA handle = nullptr;
     ASSERT_TRUE(zem::OpenDataFileA(&handle, path.c_str()));

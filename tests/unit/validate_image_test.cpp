@@ -26,13 +26,16 @@ void PrintTo(const VerdictCase &c, std::ostream *os) { *os << c.name; }
 
 const VerdictCase kCases[] = {
     {"Valid", [](Bytes &) {}, zem::ImageVerdict::Usable},
-    {"ShorterThanFixedHeader", [](Bytes &b) { b.resize(facts::kFixedHeaderSize - 1); }, zem::ImageVerdict::HeaderTruncated},
+    {"ShorterThanFixedHeader", [](Bytes &b) { b.resize(facts::kFixedHeaderSize - 1); },
+     zem::ImageVerdict::HeaderTruncated},
     {"TotalSizePastLoadedBytes", [](Bytes &b) { b.pop_back(); }, zem::ImageVerdict::TotalSizeOutside},
     {"BadMagic", [](Bytes &b) { b[0] = 'z'; }, zem::ImageVerdict::BadMagic},
     {"NoEntries", [](Bytes &b) { zem::PutU32(b, facts::kEntryCountOffset, 0); }, zem::ImageVerdict::NoEntries},
-    {"TooManyEntries", [](Bytes &b) { zem::PutU32(b, facts::kEntryCountOffset, facts::kMaxEntries + 1); }, zem::ImageVerdict::TooManyEntries},
+    {"TooManyEntries", [](Bytes &b) { zem::PutU32(b, facts::kEntryCountOffset, facts::kMaxEntries + 1); },
+     zem::ImageVerdict::TooManyEntries},
     {"VersionOne", [](Bytes &b) { zem::PutU32(b, facts::kVersionOffset, 1); }, zem::ImageVerdict::BadVersion},
-    {"TotalSizeMismatch", [](Bytes &b) { zem::PutU32(b, facts::kTotalSizeOffset, facts::FileSize(1)); }, zem::ImageVerdict::TotalSizeMismatch},
+    {"TotalSizeMismatch", [](Bytes &b) { zem::PutU32(b, facts::kTotalSizeOffset, facts::FileSize(1)); },
+     zem::ImageVerdict::TotalSizeMismatch},
     // The order of the tests: the magic is looked at before the count.
     {"BadMagicAndNoEntries",
      [](Bytes &b) {
@@ -102,7 +105,8 @@ TEST(ValidateImageTest, EveryVerdictHasItsOwnText)
                  "the version is not 0x01000000 (bytes 00 00 00 01)");
     EXPECT_STREQ(zem::DescribeImageVerdict(zem::ImageVerdict::TotalSizeMismatch),
                  "totalSize is not 150 + 361 x the entry count");
-    EXPECT_STRNE(zem::DescribeImageVerdict(zem::ImageVerdict::BadMagic), zem::DescribeImageVerdict(zem::ImageVerdict::BadVersion));
+    EXPECT_STRNE(zem::DescribeImageVerdict(zem::ImageVerdict::BadMagic),
+                 zem::DescribeImageVerdict(zem::ImageVerdict::BadVersion));
 }
 
 }  // namespace

@@ -49,8 +49,8 @@ protected:
         ZEM_DWORD needed = 0, count = 0;
         table_.pfnEnumEntries(data, 1, nullptr, 0, &needed, &count);
         std::vector<ZEM_ENTRY_1> entries(count);
-        EXPECT_TRUE(table_.pfnEnumEntries(data, 1, reinterpret_cast<uint8_t *>(entries.data()), needed, &needed,
-                                          &count));
+        EXPECT_TRUE(
+            table_.pfnEnumEntries(data, 1, reinterpret_cast<uint8_t *>(entries.data()), needed, &needed, &count));
         EXPECT_TRUE(table_.pfnClose(data));
         Shown shown{true, 0, {}};
         for (const ZEM_ENTRY_1 &entry : entries) {
@@ -62,10 +62,7 @@ protected:
     ZEM_FUNCTION_TABLE table_{};
 };
 
-zem::DataFileSpec Set(std::size_t entries, uint32_t seed)
-{
-    return zem::MakeDataSet(1, 2, u"web", entries, seed);
-}
+zem::DataFileSpec Set(std::size_t entries, uint32_t seed) { return zem::MakeDataSet(1, 2, u"web", entries, seed); }
 
 TEST_F(WebPlatformTest, ABaseFileMergesWithItsStoredCompanion)
 {
@@ -77,9 +74,9 @@ TEST_F(WebPlatformTest, ABaseFileMergesWithItsStoredCompanion)
 
     Shown shown = Open("setad.zem");
     ASSERT_TRUE(shown.opened) << shown.error;
-    EXPECT_EQ(shown.keys, (std::vector<std::u16string>{companion.entries[0].Wide("keyName1"),
-                                                       base.entries[0].Wide("keyName1"),
-                                                       base.entries[2].Wide("keyName1")}));
+    EXPECT_EQ(shown.keys,
+              (std::vector<std::u16string>{companion.entries[0].Wide("keyName1"), base.entries[0].Wide("keyName1"),
+                                           base.entries[2].Wide("keyName1")}));
     // The companion alone is no base file.
     EXPECT_EQ(Open("seted.zem").keys.size(), 1u);
 }

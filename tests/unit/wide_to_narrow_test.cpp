@@ -11,8 +11,8 @@ namespace {
 
 struct Utf8Case {
     const char *name;
-    std::u16string wide;         // one code point, as UTF-16
-    std::vector<uint8_t> utf8;   // its UTF-8 form, from the encoding's definition
+    std::u16string wide;        // one code point, as UTF-16
+    std::vector<uint8_t> utf8;  // its UTF-8 form, from the encoding's definition
 };
 
 void PrintTo(const Utf8Case &c, std::ostream *os) { *os << c.name; }
@@ -56,10 +56,10 @@ INSTANTIATE_TEST_SUITE_P(Boundaries, WideToNarrowTest, ::testing::ValuesIn(kBoun
 TEST(WideToNarrowRefusalTest, AnUnpairedSurrogateIsRefused)
 {
     const std::u16string unpaired[] = {
-        u"a\xD800z",        // a high surrogate before a letter
+        u"a\xD800z",       // a high surrogate before a letter
         u"a\xDBFF\xD800",  // before another high one
         u"a\xD800",        // at the end
-        u"a\xDC00z",        // a low surrogate with none before it
+        u"a\xDC00z",       // a low surrogate with none before it
     };
     for (const std::u16string &wide : unpaired) {
         SCOPED_TRACE(testing::Message() << "units " << wide.size());

@@ -21,8 +21,7 @@ namespace {
 void Write(const fs::path &path, const Bytes &bytes)
 {
     std::FILE *file = std::fopen(path.string().c_str(), "wb");
-    if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
-        std::fclose(file) != 0) {
+    if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fclose(file) != 0) {
         std::perror(path.string().c_str());
         std::exit(1);
     }
@@ -83,6 +82,8 @@ int main(int argc, char **argv)
         Write(folder / "damaged" / (std::string(c.name) + ".zem"), damaged_files::BuildCase(c));
     }
     Write(folder / "markup.zem", MarkupFile());
-    for (const auto &[name, hostile] : HostileFiles()) Write(folder / "hostile" / (name + ".zem"), hostile);
+    for (const auto &[name, hostile] : HostileFiles()) {
+        Write(folder / "hostile" / (name + ".zem"), hostile);
+    }
     return 0;
 }

@@ -48,14 +48,15 @@ const BadInputCase kBadInputs[] = {
      "entries: 0 entries; a data file holds 1 to 256"},
     {"TooManyEntries",
      [](auto &j) {
-         while (j["entries"].size() < 257) j["entries"].push_back(j["entries"][0]);
+         while (j["entries"].size() < 257) {
+             j["entries"].push_back(j["entries"][0]);
+         }
      },
      "entries: 257 entries; a data file holds 1 to 256"},
     {"WordOutOfRange", [](auto &j) { j["setWord3"] = 70000; }, "setWord3: 70000 is out of range 0 to 65535"},
     {"NegativeNumber", [](auto &j) { j["entries"][0]["dword2"] = -1; },
      "entries[0].dword2: -1 is out of range 0 to 4294967295"},
-    {"NotAWholeNumber", [](auto &j) { j["setCode1"] = 1.5; },
-     "setCode1: must be a whole number from 0 to 255"},
+    {"NotAWholeNumber", [](auto &j) { j["setCode1"] = 1.5; }, "setCode1: must be a whole number from 0 to 255"},
     {"MissingField", [](auto &j) { j["entries"][1].erase("keyName1"); },
      "entries[1].keyName1: missing from entry 1; string fields have no default"},
     {"UnknownField", [](auto &j) { j["entries"][0]["dword3"] = 1; },
@@ -88,7 +89,9 @@ TEST_P(ZemtoolBuildTest, RefusesBadInputAndWritesNothing)
     EXPECT_EQ(WithoutPosition(run.err, input.path()), About(input.path()) + GetParam().message + "\n");
     EXPECT_EQ(run.err.rfind("zemtool: " + input.path() + ":1:", 0), 0u) << "the line of the field: " << run.err;
     std::vector<std::string> left;
-    for (const auto &item : fs::directory_iterator(folder)) left.push_back(item.path().filename().string());
+    for (const auto &item : fs::directory_iterator(folder)) {
+        left.push_back(item.path().filename().string());
+    }
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"input.json", "source.zem"})) << "no output, no temporary file";
 }
@@ -156,15 +159,18 @@ const JsonErrorCase kJsonErrors[] = {
      ":3:3: setWord3: 70000 is out of range 0 to 65535\n"},
     {"ElementOnLine2", "{\"setName\": \"x\", \"setWords\":\n [0, 1, 2, 3, -4, 5, 6, 7, 8, 9]}",
      ":2:15: setWords[4]: -4 is out of range 0 to 65535\n"},
-    {"SwappedLetters", "{\"setNmae\": \"x\"}", ":1:2: setNmae: is not a field of a data file; did you mean \"setName\"?\n"},
+    {"SwappedLetters", "{\"setNmae\": \"x\"}",
+     ":1:2: setNmae: is not a field of a data file; did you mean \"setName\"?\n"},
     {"MissingLetter", "{\"setName\": \"x\", \"entris\": []}",
      ":1:18: entris: is not a field of a data file; did you mean \"entries\"?\n"},
     {"NothingClose", "{\"setName\": \"x\", \"colour\": 1}", ":1:18: colour: is not a field of a data file\n"},
     {"MissingString",
-     "{\"setName\": \"x\", \"entries\": [{\"keyName1\": \"A4\", \"keyName2\": \"A4\", \"text1\": \"\", \"text2\": \"\", "
+     "{\"setName\": \"x\", \"entries\": [{\"keyName1\": \"A4\", \"keyName2\": \"A4\", \"text1\": \"\", \"text2\": "
+     "\"\", "
      "\"extText1\": \"\"}]}",
      ":1:30: entries[0].extText2: missing from entry 0 (keyName1 \"A4\"); string fields have no default\n"},
-    {"MissingHeaderString", "{\"entries\": []}", ":1:1: setName: missing from the header; string fields have no default\n"},
+    {"MissingHeaderString", "{\"entries\": []}",
+     ":1:1: setName: missing from the header; string fields have no default\n"},
 };
 
 class ZemtoolBuildJsonErrorTest : public ::testing::TestWithParam<JsonErrorCase> {};
@@ -187,7 +193,9 @@ INSTANTIATE_TEST_SUITE_P(Inputs, ZemtoolBuildJsonErrorTest, ::testing::ValuesIn(
 TEST(ZemtoolBuildJsonErrorTest, AnObjectOfAMillionMembersIsReadAtOnce)
 {
     std::string text = "{\"setName\": \"x\"";
-    for (int i = 0; i < 1000000; i++) text += ",\"k" + std::to_string(i) + "\":0";
+    for (int i = 0; i < 1000000; i++) {
+        text += ",\"k" + std::to_string(i) + "\":0";
+    }
     text += "}";
     ToolRun run = Zemtool({"build", "-", "-o", InScratch("never.zem")}, text);
     EXPECT_EQ(run.status, 1);
@@ -278,10 +286,8 @@ const HostileJsonCase kHostileJson[] = {
      "followed by U+DC00..U+DFFF; last read: '\"\\ud800\"'\n"},
     // The parser would take a NUL byte for the end of the text and drop the
     // rest, after a whole value too (found by fuzz_zemtool_build).
-    {"NulByte", Literal("{\"setName\"\0: 1}"),
-     "-:1:11: not valid JSON: a NUL byte, which JSON allows nowhere\n"},
-    {"NulAfterAValue", Literal("6\0{\"magic\": ]"),
-     "-:1:2: not valid JSON: a NUL byte, which JSON allows nowhere\n"},
+    {"NulByte", Literal("{\"setName\"\0: 1}"), "-:1:11: not valid JSON: a NUL byte, which JSON allows nowhere\n"},
+    {"NulAfterAValue", Literal("6\0{\"magic\": ]"), "-:1:2: not valid JSON: a NUL byte, which JSON allows nowhere\n"},
     // Keys are matched as the parser reads them, escapes decoded.
     {"EscapedKey", "{\"setName\": \"x\", \"s\\u00e9t\": 1}", "-:1:18: s\u00e9t: is not a field of a data file\n"},
     // Of a member given twice, the last one is the one build reads.
@@ -429,7 +435,8 @@ struct EncodingCase {
 
 const char *const kNoEncoding =
     "entries[0].extText2: holds non-ASCII text, and no encoding is chosen for its bytes; name one with "
-    "--narrow-encoding (utf-8, windows-1252 or latin-1) or a \"narrowEncoding\" member, or write {\"bytes\": \"hex\"}\n";
+    "--narrow-encoding (utf-8, windows-1252 or latin-1) or a \"narrowEncoding\" member, or write {\"bytes\": "
+    "\"hex\"}\n";
 
 void PrintTo(const EncodingCase &c, std::ostream *os) { *os << c.name; }
 
@@ -453,7 +460,9 @@ TEST_P(ZemtoolBuildEncodingTest, NarrowTextIsStoredInTheChosenEncodingAndComesBa
     Json json = StringsOnly();
     json["entries"][0]["extText2"] = c.text;
     std::vector<std::string> options;
-    if (c.encoding) options = {"--narrow-encoding", c.encoding};
+    if (c.encoding) {
+        options = {"--narrow-encoding", c.encoding};
+    }
     ToolRun built = BuildToStandardOutput(json, options);
     if (c.bytes.empty()) {
         EXPECT_EQ(built.status, 1);
@@ -581,7 +590,7 @@ TEST(ZemtoolBuildReplaceTest, ALinkStaysALinkAndAFileKeepsItsPermissions)
     run = Zemtool({"build", "-", "-o", dangling}, json.dump());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, About(dangling) + "cannot be written: is a symbolic link to a file that does not exist; build "
-                                  "writes through links, never over them\n");
+                                         "writes through links, never over them\n");
     EXPECT_TRUE(fs::is_symlink(dangling));
     EXPECT_FALSE(fs::exists(folder + "/nothing.zem"));
     fs::remove_all(folder);
@@ -653,7 +662,9 @@ TEST_F(ZemtoolBuildOutputKindTest, ADeviceNodeAndALinkToOneStayWhatTheyAre)
     // A private node of the null device (1, 3), where the system lets this
     // process make one.
     std::string node = folder_ + "/null";
-    if (mknod(node.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0) GTEST_SKIP() << "no device node can be made here";
+    if (mknod(node.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0) {
+        GTEST_SKIP() << "no device node can be made here";
+    }
     std::string link = folder_ + "/link-to-null";
     fs::create_symlink("null", link);
     for (const std::string &output : {node, link}) {

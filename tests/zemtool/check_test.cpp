@@ -112,13 +112,15 @@ TEST(ZemtoolCheckTest, SaysWhichStringsFillTheirField)
     std::string file = AsText(zem::BuildDataFile(spec));
     ToolRun run = Zemtool({"check", "-"}, file);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "-: accepted, 2 entries\n"
-                       "  note: entries[1].keyName2: 32 UTF-16 units fill the field, so every host sees only the first 31\n"
-                       "  note: entries[1].extText1: 16 bytes fill the field, so every host sees only the first 15\n");
+    EXPECT_EQ(run.out,
+              "-: accepted, 2 entries\n"
+              "  note: entries[1].keyName2: 32 UTF-16 units fill the field, so every host sees only the first 31\n"
+              "  note: entries[1].extText1: 16 bytes fill the field, so every host sees only the first 15\n");
     OrderedJson record = OrderedJson::parse(Zemtool({"check", "--json", "-"}, file).out);
     EXPECT_EQ(record["fullStrings"].size(), 2u);
-    EXPECT_EQ(OrderedJson::parse(Zemtool({"check", "--json", "-"}, AsText(zem::BuildDataFile(zem::MakeDataSet(1, 2, u"x", 1))))
-                              .out)["fullStrings"],
+    EXPECT_EQ(OrderedJson::parse(
+                  Zemtool({"check", "--json", "-"}, AsText(zem::BuildDataFile(zem::MakeDataSet(1, 2, u"x", 1))))
+                      .out)["fullStrings"],
               OrderedJson::array());
 }
 
@@ -134,7 +136,9 @@ void PrintTo(const CompanionCase &c, std::ostream *os) { *os << c.name; }
 Bytes Companion(void (*change)(zem::DataFileSpec &), std::size_t entries = 2)
 {
     zem::DataFileSpec spec = zem::MakeDataSet(1, 2, u"pair", entries, 7);
-    if (change) change(spec);
+    if (change) {
+        change(spec);
+    }
     return zem::BuildDataFile(spec);
 }
 
@@ -151,12 +155,16 @@ const CompanionCase kCompanionCases[] = {
          return std::optional<Bytes>(b);
      },
      ": refused, damaged: entry count 300 is above 256", 1},
-    {"OtherSetCode1", [] { return std::optional<Bytes>(Companion([](zem::DataFileSpec &s) { s.header.SetNumber("setCode1", 9); })); },
+    {"OtherSetCode1",
+     [] { return std::optional<Bytes>(Companion([](zem::DataFileSpec &s) { s.header.SetNumber("setCode1", 9); })); },
      ": refused, different data set: setCode1 9, base 1", 1},
-    {"OtherSetCode2", [] { return std::optional<Bytes>(Companion([](zem::DataFileSpec &s) { s.header.SetNumber("setCode2", 8); })); },
+    {"OtherSetCode2",
+     [] { return std::optional<Bytes>(Companion([](zem::DataFileSpec &s) { s.header.SetNumber("setCode2", 8); })); },
      ": refused, different data set: setCode2 8, base 2", 1},
     {"OtherSetName",
-     [] { return std::optional<Bytes>(Companion([](zem::DataFileSpec &s) { s.header.SetWide("setName", u"other"); })); },
+     [] {
+         return std::optional<Bytes>(Companion([](zem::DataFileSpec &s) { s.header.SetWide("setName", u"other"); }));
+     },
      ": refused, different data set: setName \"other\", base \"pair\"", 1},
     {"TooManyMerged", [] { return std::optional<Bytes>(Companion(nullptr, 100)); },
      ": refused, the merge would hold 300 entries, above 256", 1},
@@ -173,7 +181,9 @@ TEST_P(ZemtoolCheckCompanionTest, SaysWhatBecomesOfTheCompanion)
     TestFile base(InScratch("pairad.zem"), zem::BuildDataFile(zem::MakeDataSet(1, 2, u"pair", 200, 1)));
     std::optional<Bytes> companion = GetParam().companion();
     std::unique_ptr<TestFile> companionFile;
-    if (companion) companionFile = std::make_unique<TestFile>(InScratch("paired.zem"), *companion);
+    if (companion) {
+        companionFile = std::make_unique<TestFile>(InScratch("paired.zem"), *companion);
+    }
 
     const std::string line = "  companion " + InScratch("paired.zem") + GetParam().verdict + "\n";
     ToolRun verbose = Zemtool({"check", "-v", base.path()});
@@ -185,7 +195,8 @@ TEST_P(ZemtoolCheckCompanionTest, SaysWhatBecomesOfTheCompanion)
     // other outcome is said.
     ToolRun run = Zemtool({"check", base.path()});
     EXPECT_EQ(run.status, GetParam().status);
-    EXPECT_EQ(run.out.find(line) != std::string::npos, GetParam().status != 0 || std::string(GetParam().name) != "NotFound")
+    EXPECT_EQ(run.out.find(line) != std::string::npos,
+              GetParam().status != 0 || std::string(GetParam().name) != "NotFound")
         << run.out;
     EXPECT_EQ(Zemtool({"check", "-q", base.path()}).status, GetParam().status);
     ToolRun json = Zemtool({"check", "--json", base.path()});
@@ -227,7 +238,8 @@ TEST_F(ZemtoolCheckNamesTest, CheckSaysTheCompanionMarkIsLowerCaseOnly)
     ASSERT_EQ(Zemtool({"build", "examples/sampad.json", "-o", In("QAD.ZEM")}).status, 0);
     ToolRun verbose = Zemtool({"check", "-v", In("QAD.ZEM")});
     EXPECT_EQ(verbose.status, 0) << verbose.err;
-    EXPECT_EQ(verbose.out, In("QAD.ZEM") + ": accepted, 3 entries\n"
+    EXPECT_EQ(verbose.out, In("QAD.ZEM") +
+                               ": accepted, 3 entries\n"
                                "  no companion is looked for: the path holds \"AD.ZEM\", not the lower-case \"ad.zem\""
                                " the library looks for (case counts there, though not in Windows file names)\n");
     EXPECT_EQ(Zemtool({"check", In("QAD.ZEM")}).out, In("QAD.ZEM") + ": accepted, 3 entries\n") << "only with -v";
@@ -241,10 +253,14 @@ TEST_F(ZemtoolCheckNamesTest, CheckSaysTheCompanionMarkIsLowerCaseOnly)
 TEST(ZemtoolCheckPathTest, APathTooLongForTheLibraryIsRefusedAndNamesNoCutPath)
 {
     std::string folder = InScratch("long");
-    while (folder.size() < 250) folder += host::Separator() + std::string(40, 'f');
+    while (folder.size() < 250) {
+        folder += host::Separator() + std::string(40, 'f');
+    }
     std::error_code error;
     fs::create_directories(folder, error);
-    if (error) GTEST_SKIP() << "no folder of " << folder.size() << " characters here: " << error.message();
+    if (error) {
+        GTEST_SKIP() << "no folder of " << folder.size() << " characters here: " << error.message();
+    }
     const std::string basePath = folder + host::Separator() + std::string(20, 'b') + "ad.zem";
     Bytes bytes = zem::BuildDataFile(zem::MakeDataSet(1, 2, u"pair", 2, 1));
     TestFile base(basePath, bytes);
@@ -290,7 +306,9 @@ TEST_F(ZemtoolCheckCompanionPairTest, CheckJsonGivesOneObjectPerFile)
     EXPECT_EQ(run.status, 3);
     std::istringstream lines(run.out);
     std::vector<Json> objects;
-    for (std::string line; std::getline(lines, line);) objects.push_back(Json::parse(line));
+    for (std::string line; std::getline(lines, line);) {
+        objects.push_back(Json::parse(line));
+    }
     ASSERT_EQ(objects.size(), 3u) << run.out;
 
     EXPECT_EQ(objects[0]["file"], base_->path());

@@ -18,7 +18,9 @@ using namespace zemtool_test;
 Bytes File(const std::function<void(Bytes &)> &change)
 {
     Bytes bytes = zem::BuildDataFile(zem::MakeDataSet(1, 2, u"pair", 2, 7));
-    if (change) change(bytes);
+    if (change) {
+        change(bytes);
+    }
     return bytes;
 }
 
@@ -55,7 +57,9 @@ TEST_P(DecisionTest, AFileVerdictStandsWhateverItsWords)
     const FileCase &c = GetParam();
     Bytes bytes = File(c.change);
     zemtool::FileVerdict verdict = zemtool::JudgeBytes(bytes);
-    for (zemtool::FailedTest &failure : verdict.failures) failure.reason = "reworded";
+    for (zemtool::FailedTest &failure : verdict.failures) {
+        failure.reason = "reworded";
+    }
     EXPECT_EQ(verdict.accepted(), c.accepted);
     EXPECT_EQ(verdict.magicMissing(), c.magicMissing);
     EXPECT_EQ(verdict.magicNoted, c.magicNoted);
@@ -83,8 +87,8 @@ void PrintTo(const CompanionDecision &c, std::ostream *os) { *os << c.name; }
 const CompanionDecision kCompanionDecisions[] = {
     {"NotFound", [] { return std::optional<Bytes>(); }, zem::CompanionOutcome::NotFound, false},
     {"Empty", [] { return std::optional<Bytes>(Bytes{}); }, zem::CompanionOutcome::Unreadable, true},
-    {"Damaged", [] { return std::optional<Bytes>(File([](Bytes &b) { b[4] = 9; })); },
-     zem::CompanionOutcome::Refused, true},
+    {"Damaged", [] { return std::optional<Bytes>(File([](Bytes &b) { b[4] = 9; })); }, zem::CompanionOutcome::Refused,
+     true},
     {"AnotherDataSet", [] { return std::optional<Bytes>(File([](Bytes &b) { b[32] = 9; })); },
      zem::CompanionOutcome::NotMerged, true},
     {"Merges", [] { return std::optional<Bytes>(File(nullptr)); }, zem::CompanionOutcome::Merges, false},
@@ -98,7 +102,9 @@ TEST_P(CompanionDecisionTest, ACompanionsFateStandsWhateverItsWords)
     TestFile base(InScratch("decidedad.zem"), File(nullptr));
     std::optional<Bytes> companion = c.companion();
     std::optional<TestFile> companionFile;
-    if (companion) companionFile.emplace(InScratch("decideded.zem"), *companion);
+    if (companion) {
+        companionFile.emplace(InScratch("decideded.zem"), *companion);
+    }
 
     zemtool::FileVerdict verdict = zemtool::JudgeBytes(File(nullptr));
     ASSERT_TRUE(verdict.accepted());

@@ -42,10 +42,8 @@ const DiffCase kDiffCases[] = {
      "changed: entry 1 \"A4\" / \"A4\"\n  text2: \"old\" -> \"new\"\n  word03: 23 -> 9\n"},
     // One entry inserted at the top is one entry added, not every entry changed.
     {"InsertedAtTheTop",
-     [](zem::DataFileSpec &s) {
-         s.entries.insert(s.entries.begin(), zem::MakeEntry(9, u"B5", u"B5-R"));
-     },
-     1, "header\n  totalSize: 1233 -> 1594\n  entryCount: 3 -> 4\nadded: entry 0 \"B5\" / \"B5-R\"\n"},
+     [](zem::DataFileSpec &s) { s.entries.insert(s.entries.begin(), zem::MakeEntry(9, u"B5", u"B5-R")); }, 1,
+     "header\n  totalSize: 1233 -> 1594\n  entryCount: 3 -> 4\nadded: entry 0 \"B5\" / \"B5-R\"\n"},
     {"Removed", [](zem::DataFileSpec &s) { s.entries.erase(s.entries.begin() + 1); }, 1,
      "header\n  totalSize: 1233 -> 872\n  entryCount: 3 -> 2\nremoved: entry 1 \"A4\" / \"A4\"\n"},
     // A changed key: the entry is found by the other one.
@@ -90,21 +88,27 @@ INSTANTIATE_TEST_SUITE_P(Changes, ZemtoolDiffTest, ::testing::ValuesIn(kDiffCase
 struct KeyMatchCase {
     const char *name;
     std::vector<std::pair<std::u16string, std::u16string>> a, b;  // keyName1, keyName2 of each entry
-    std::string text;  // the lines after "--- A\n+++ B\n"
+    std::string text;                                             // the lines after "--- A\n+++ B\n"
 };
 
 void PrintTo(const KeyMatchCase &c, std::ostream *os) { *os << c.name; }
 
 const KeyMatchCase kKeyMatches[] = {
     // Two empty keyName1 are equal, yet pair nothing when keyName2 differs.
-    {"AnEmptyKeyMatchesNothingOnItsOwn", {{u"", u"X"}}, {{u"", u"Y"}},
+    {"AnEmptyKeyMatchesNothingOnItsOwn",
+     {{u"", u"X"}},
+     {{u"", u"Y"}},
      "removed: entry 0 \"\" / \"X\"\nadded: entry 0 \"\" / \"Y\"\n"},
     // B's entry shares keyName1 with A's first and keyName2 with A's second.
-    {"KeyName1PairsBeforeKeyName2", {{u"P", u"Q"}, {u"R", u"S"}}, {{u"P", u"S"}, {u"Z", u"Z"}},
+    {"KeyName1PairsBeforeKeyName2",
+     {{u"P", u"Q"}, {u"R", u"S"}},
+     {{u"P", u"S"}, {u"Z", u"Z"}},
      "removed: entry 1 \"R\" / \"S\"\nadded: entry 1 \"Z\" / \"Z\"\n"
      "changed: entry 0 \"P\" / \"Q\"\n  keyName2: \"Q\" -> \"S\"\n"},
     // B's entry shares keyName1 with both of A's, both keys with the second.
-    {"TheFirstPassPairsOnBothKeys", {{u"P", u"Q"}, {u"P", u"R"}}, {{u"P", u"R"}, {u"Z", u"Z"}},
+    {"TheFirstPassPairsOnBothKeys",
+     {{u"P", u"Q"}, {u"P", u"R"}},
+     {{u"P", u"R"}, {u"Z", u"Z"}},
      "removed: entry 0 \"P\" / \"Q\"\nadded: entry 1 \"Z\" / \"Z\"\n"},
 };
 
@@ -114,7 +118,9 @@ TEST_P(ZemtoolDiffKeyTest, PairsEntriesByTheirKeys)
 {
     auto build = [](const std::vector<std::pair<std::u16string, std::u16string>> &keys) {
         zem::DataFileSpec spec = zem::MakeDataSet(1, 2, u"keys", 0, 1);
-        for (const auto &[key1, key2] : keys) spec.entries.push_back(zem::MakeEntry(5, key1, key2));
+        for (const auto &[key1, key2] : keys) {
+            spec.entries.push_back(zem::MakeEntry(5, key1, key2));
+        }
         return zem::BuildDataFile(spec);
     };
     TestFile fileA(InScratch("keys-a.zem"), build(GetParam().a));

@@ -25,32 +25,44 @@ struct HexCase {
 void PrintTo(const HexCase &c, std::ostream *os) { *os << c.name; }
 
 const HexCase kHexCases[] = {
-    {"Valid", [](Bytes &) {},
+    {"Valid",
+     [](Bytes &) {},
      {"file: 511 bytes; the library accepts it\n", "00000000    5a 45 4d 46", "magic       \"ZEMF\"\n",
       "0000000c    01 00 00 00                                      entryCount  1 (0x00000001)\n",
       "entry 0 at 00000096\n", "00000096    "}},
-    {"NoEntries", [](Bytes &b) { zem::PutU32(b, 12, 0); },
+    {"NoEntries",
+     [](Bytes &b) { zem::PutU32(b, 12, 0); },
      {"file: 511 bytes; the library refuses it: entry count is 0\n",
       "entryCount  0 (0x00000000)\n            ^^ refused here, byte 12: entry count is 0\n"}},
-    {"Version", [](Bytes &b) { b[7] = 2; },
+    {"Version",
+     [](Bytes &b) { b[7] = 2; },
      {"00000004    00 00 00 02", "\n                     ^^ refused here, byte 7: version bytes 00 00 00 02"}},
-    {"Truncated", [](Bytes &b) { b.resize(200); },
-     {"^^ refused here, byte 8: totalSize 511 is beyond the file size 200\n",
-      "00000096    ", "keyName1  (cut off by the end of the file)\n"}},
-    {"Trailing", [](Bytes &b) { b.insert(b.end(), {0xAA, 0xBB}); },
+    {"Truncated",
+     [](Bytes &b) { b.resize(200); },
+     {"^^ refused here, byte 8: totalSize 511 is beyond the file size 200\n", "00000096    ",
+      "keyName1  (cut off by the end of the file)\n"}},
+    {"Trailing",
+     [](Bytes &b) {
+         b.insert(b.end(), {0xAA, 0xBB});
+     },
      {"after the entries at 000001ff: 2 bytes the library loads and ignores\n000001ff    aa bb\n"}},
     // Cut where keyName1 of entry 0 ends (150 + 64 bytes): no field is cut, so
     // the view says where the file ends and what would have come next.
-    {"CutBetweenFields", [](Bytes &b) { b.resize(214); },
+    {"CutBetweenFields",
+     [](Bytes &b) { b.resize(214); },
      {"000000d6    -- the file ends here, at byte 214, before keyName2\n"}},
-    {"CutBetweenEntries", [](Bytes &b) { b.resize(150); },
+    {"CutBetweenEntries",
+     [](Bytes &b) { b.resize(150); },
      {"00000096    -- the file ends here, at byte 150, before entry 0\n"}},
-    {"CutInTheHeader", [](Bytes &b) { b.resize(32); },
+    {"CutInTheHeader",
+     [](Bytes &b) { b.resize(32); },
      {"00000020    -- the file ends here, at byte 32, before setCode1\n"}},
     // A key of 32 units has no terminator: every host sees 31 of them.
     {"FullKey",
      [](Bytes &b) {
-         for (std::size_t i = 0; i < 32; i++) b[150 + 2 * i] = 'k';
+         for (std::size_t i = 0; i < 32; i++) {
+             b[150 + 2 * i] = 'k';
+         }
      },
      {"keyName1    \"kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\"  (fills its field: hosts see one unit fewer)\n"}},
 };
@@ -63,7 +75,9 @@ TEST_P(ZemtoolDumpHexViewTest, ShowsBytesBesideFieldsAndMarksTheFailure)
     GetParam().damage(bytes);
     ToolRun run = Zemtool({"dump", "--hex", "-"}, AsText(bytes));
     EXPECT_EQ(run.status, 0) << run.err;
-    for (const std::string &part : GetParam().expected) EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
+    for (const std::string &part : GetParam().expected) {
+        EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
+    }
     // Every field of the header is named, from the format's own table.
     for (const zem::format::Field &field : zem::format::kHeaderFields) {
         if (field.offset < bytes.size()) {
@@ -86,8 +100,10 @@ TEST(ZemtoolDumpHexViewTest, TheHeadingLinesUpWithItsColumns)
     while (std::getline(lines, line) && line.rfind("00000004", 0) != 0) {
     }
     ASSERT_EQ(line.rfind("00000004    00 00 00 01", 0), 0u) << run.out;
-    for (const auto &[word, column] : {std::pair<std::string, std::string>{"offset", "00000004"}, {"bytes", "00 00 00 01"},
-                                       {"field", "version"}, {"value", "16777216"}}) {
+    for (const auto &[word, column] : {std::pair<std::string, std::string>{"offset", "00000004"},
+                                       {"bytes", "00 00 00 01"},
+                                       {"field", "version"},
+                                       {"value", "16777216"}}) {
         EXPECT_EQ(heading.find(word), line.find(column)) << word << "\n" << heading << "\n" << line;
     }
 }
@@ -95,14 +111,15 @@ TEST(ZemtoolDumpHexViewTest, TheHeadingLinesUpWithItsColumns)
 TEST(ZemtoolDumpNotADataFileTest, MagicComesFirstAndDumpRefusesWithoutForce)
 {
     std::string text = "This is a text file, not a data file; it is long enough to pass the size test. ";
-    while (text.size() < 600) text += text;
+    while (text.size() < 600) {
+        text += text;
+    }
     TestFile file(InScratch("readme.txt"), AsBytes(text));
 
     ToolRun check = Zemtool({"check", file.path()});
     EXPECT_EQ(check.status, 1);
-    EXPECT_EQ(check.out.rfind(file.path() +
-                                  ": refused: not a data file: magic bytes 54 68 69 73, expected 5A 45 4D 46 "
-                                  "(\"ZEMF\")\n  the library's first failed test: totalSize ",
+    EXPECT_EQ(check.out.rfind(file.path() + ": refused: not a data file: magic bytes 54 68 69 73, expected 5A 45 4D 46 "
+                                            "(\"ZEMF\")\n  the library's first failed test: totalSize ",
                               0),
               0u)
         << check.out;
@@ -146,9 +163,9 @@ TEST(ZemtoolDumpEncodingTest, BytesThatAreNoTextOfTheEncodingStayBytes)
         EXPECT_EQ(json["entries"][0]["extText1"]["bytes"], "81e9" + std::string(28, '0')) << encoding;
         EXPECT_EQ(AsBytes(BuildToStandardOutput(json).out), file);
     }
-    EXPECT_EQ(Json::parse(Zemtool({"dump", "-", "--narrow-encoding", "latin-1"}, AsText(file)).out)["entries"][0]
-                  ["extText1"],
-              "\u0081\u00e9");
+    EXPECT_EQ(
+        Json::parse(Zemtool({"dump", "-", "--narrow-encoding", "latin-1"}, AsText(file)).out)["entries"][0]["extText1"],
+        "\u0081\u00e9");
 }
 
 }  // namespace

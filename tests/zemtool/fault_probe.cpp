@@ -36,12 +36,24 @@ int main(int argc, char **argv)
 {
     zemtool::InstallFatalFaultHandlers();
     std::string fault = argc > 1 ? argv[1] : "";
-    if (fault == "none") return 0;
-    if (fault == "stack-overflow") return Recurse(1);
-    if (fault == "access-violation") WriteThroughNull();
-    if (fault == "abort") std::abort();
-    if (fault == "terminate") std::terminate();
-    if (fault == "uncaught") throw std::runtime_error("caught by nothing");
+    if (fault == "none") {
+        return 0;
+    }
+    if (fault == "stack-overflow") {
+        return Recurse(1);
+    }
+    if (fault == "access-violation") {
+        WriteThroughNull();
+    }
+    if (fault == "abort") {
+        std::abort();
+    }
+    if (fault == "terminate") {
+        std::terminate();
+    }
+    if (fault == "uncaught") {
+        throw std::runtime_error("caught by nothing");
+    }
     if (fault == "after-threads") {
         // Under Wine a fault after other threads have run ended with 0.
         std::thread([] {}).join();

@@ -56,7 +56,8 @@ TEST(ZemtoolFilesTest, ShowDumpAndCheckTakeSeveralFiles)
     EXPECT_NE(hex.out.find("\n\n==> " + second.path() + " <==\nfile: "), std::string::npos);
     EXPECT_EQ(Zemtool({"dump", first.path()}).out.rfind("{\n", 0), 0u);
     EXPECT_EQ(Zemtool({"dump", "--hex", first.path()}).out.rfind("file: ", 0), 0u);
-    EXPECT_EQ(dump.err, About(missing) + "cannot be read: " + dump.err.substr(dump.err.find(": cannot be read: ") + 18));
+    EXPECT_EQ(dump.err,
+              About(missing) + "cannot be read: " + dump.err.substr(dump.err.find(": cannot be read: ") + 18));
 
     ToolRun check = Zemtool({"check", first.path(), second.path()});
     EXPECT_EQ(check.status, 0);
@@ -79,7 +80,8 @@ TEST(ZemtoolFilesTest, OnlyRegularFilesAreRead)
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     notFiles = {fifo, "/dev/zero", "/dev/null"};
 #endif
-    const std::string kWhy = "cannot be read: is not a regular file (a pipe, a device or a socket); only files are read\n";
+    const std::string kWhy =
+        "cannot be read: is not a regular file (a pipe, a device or a socket); only files are read\n";
     for (const std::string &path : notFiles) {
         for (const char *command : {"check", "dump"}) {
             ToolRun run = Zemtool({command, path});
@@ -116,8 +118,9 @@ TEST(ZemtoolFilesTest, OnlyWhatTheLibraryReadsIsJudgedAndDumped)
     ToolRun dump = Zemtool({"dump", file.path()});
     EXPECT_EQ(dump.status, 0) << dump.err;
     EXPECT_EQ(dump.err, About(file.path()) + "warning: the file is longer than any data file; only its first 92,566 "
-                                      "bytes are read, as the library reads them\n");
-    EXPECT_EQ(nlohmann::json::parse(dump.out)["trailing"].get<std::string>().size(), 2 * (facts::kMaxFileSize - valid.size()));
+                                             "bytes are read, as the library reads them\n");
+    EXPECT_EQ(nlohmann::json::parse(dump.out)["trailing"].get<std::string>().size(),
+              2 * (facts::kMaxFileSize - valid.size()));
 }
 
 // A name that is no clean text reads the same in every message and document:

@@ -14,7 +14,9 @@ TEST(ZemtoolNewTest, WritesATemplateOfEveryFieldThatBuildsAValidFile)
     for (uint32_t entries : {1u, 3u, 256u}) {
         SCOPED_TRACE(entries);
         std::vector<std::string> arguments{"new"};
-        if (entries != 1) arguments.insert(arguments.end(), {"--entries", std::to_string(entries)});
+        if (entries != 1) {
+            arguments.insert(arguments.end(), {"--entries", std::to_string(entries)});
+        }
         ToolRun made = Zemtool(arguments);
         ASSERT_EQ(made.status, 0) << made.err;
         Json json = Json::parse(made.out);

@@ -12,7 +12,9 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
     if (reason == DLL_PROCESS_ATTACH) {
         HANDLE file = CreateFileA("planted-library-was-loaded", GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, NULL);
-        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+        if (file != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);
+        }
     }
     return TRUE;
 }
@@ -22,6 +24,8 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
 __attribute__((constructor)) static void Planted(void)
 {
     FILE *file = fopen("planted-library-was-loaded", "w");
-    if (file != NULL) fclose(file);
+    if (file != NULL) {
+        fclose(file);
+    }
 }
 #endif

@@ -31,8 +31,8 @@ TEST_F(ZemtoolShowExampleTest, ShowPrintsTheMergedDataSetAsATable)
     EXPECT_NE(run.out.find("setValue4  200"), std::string::npos) << "the companion's header";
     EXPECT_NE(run.out.find("entries at level 2: 4"), std::string::npos);
     // Companion entries first, then the base entries no companion entry overrides.
-    std::size_t a4 = run.out.find("\"A4-R\""), envelope = run.out.find("\"ENV\""),
-                letter = run.out.find("\"LTR\""), legal = run.out.find("\"LGL\"");
+    std::size_t a4 = run.out.find("\"A4-R\""), envelope = run.out.find("\"ENV\""), letter = run.out.find("\"LTR\""),
+                legal = run.out.find("\"LGL\"");
     EXPECT_LT(a4, envelope);
     EXPECT_LT(envelope, letter);
     EXPECT_LT(letter, legal);
@@ -101,7 +101,9 @@ TEST(ZemtoolShowTableTest, StringsAreEscapedAndTheTableFitsAHundredColumns)
         EXPECT_NE(run.out.find("\"back\\\\slash\\t\""), std::string::npos);
         EXPECT_NE(run.out.find("\"\\u{0085}next\""), std::string::npos);
         std::istringstream lines(run.out);
-        for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 100u) << line;
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_LE(line.size(), 100u) << line;
+        }
 
         ToolRun all = Zemtool({"show", "--level", level, "--all-columns", file.path()});
         const char *last = std::string(level) == "1" ? "dword2" : std::string(level) == "2" ? "dword2" : "extWord7";
@@ -133,7 +135,9 @@ struct ShowFailureCase {
 void PrintTo(const ShowFailureCase &c, std::ostream *os) { *os << c.name; }
 
 const ShowFailureCase kShowFailures[] = {
-    {"MissingPath", [] { return InScratch("nowhere/nosuch.zem"); }, {"nosuch.zem: no such file: there is no such path"}},
+    {"MissingPath",
+     [] { return InScratch("nowhere/nosuch.zem"); },
+     {"nosuch.zem: no such file: there is no such path"}},
     {"MissingBareName",
      [] { return std::string("nosuch-bare.zem"); },
      {"nosuch-bare.zem: no such file: there is no such path, and the bare name was looked up as ",
@@ -165,9 +169,13 @@ TEST_P(ZemtoolShowFailureTest, SaysWhatTheCodeMeansAndWhatToDo)
     ToolRun run = Zemtool({"show", name});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    for (const std::string &part : GetParam().expected) EXPECT_NE(run.err.find(part), std::string::npos) << run.err;
+    for (const std::string &part : GetParam().expected) {
+        EXPECT_NE(run.err.find(part), std::string::npos) << run.err;
+    }
     EXPECT_EQ(run.err.find("(error 0)"), std::string::npos) << run.err;
-    if (fs::exists(name)) host::RemoveFile(name);
+    if (fs::exists(name)) {
+        host::RemoveFile(name);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Opens, ZemtoolShowFailureTest, ::testing::ValuesIn(kShowFailures),

@@ -17,9 +17,12 @@ using namespace zemtool_test;
 
 TEST(ZemtoolUsageTest, UsageErrorsExitWithTwo)
 {
-    for (const std::vector<std::string> &arguments :
-         {std::vector<std::string>{}, {"frobnicate"}, {"show"}, {"show", "x.zem", "--level", "4"},
-          {"build", "in.json"}, {"check"}}) {
+    for (const std::vector<std::string> &arguments : {std::vector<std::string>{},
+                                                      {"frobnicate"},
+                                                      {"show"},
+                                                      {"show", "x.zem", "--level", "4"},
+                                                      {"build", "in.json"},
+                                                      {"check"}}) {
         ToolRun run = Zemtool(arguments);
         EXPECT_EQ(run.status, 2) << testing::PrintToString(arguments);
         EXPECT_EQ(run.out, "");
@@ -76,7 +79,8 @@ const UsageCase kUsageCases[] = {
     {{"show", "--level", "1", "--level=2", "x"}, {"zemtool show: --level is given twice\n"}},
     {{"build", "a.json", "-o"}, {"zemtool build: -o needs a value: -o OUT.zem\n"}},
     // Operands, counted in zemtool's words.
-    {{"build", "a.json", "b.json", "-o", "x.zem"}, {"zemtool build: build takes one input file, not 2 (\"b.json\" is one too many)\n"}},
+    {{"build", "a.json", "b.json", "-o", "x.zem"},
+     {"zemtool build: build takes one input file, not 2 (\"b.json\" is one too many)\n"}},
     {{"build", "-o", "x.zem"}, {"zemtool build: IN.json is required\n"}},
     {{"new", "x"}, {"zemtool new: new takes no file, not \"x\"\n"}},
     {{"diff", "a"}, {"zemtool diff: two files are required, A and B\n", "usage: zemtool diff "}},
@@ -91,7 +95,9 @@ TEST_P(ZemtoolUsageErrorTest, NamesTheMistakeAndTheUsage)
     ToolRun run = Zemtool(GetParam().arguments);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
-    for (const std::string &part : GetParam().expected) EXPECT_NE(run.err.find(part), std::string::npos) << run.err;
+    for (const std::string &part : GetParam().expected) {
+        EXPECT_NE(run.err.find(part), std::string::npos) << run.err;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, ZemtoolUsageErrorTest, ::testing::ValuesIn(kUsageCases));
@@ -139,7 +145,9 @@ std::string Document(const std::string &name)
     std::ifstream file(std::string(ZEM_SOURCE_DIR) + "/docs/" + name, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     // The manual page writes every hyphen of an option as "\-".
-    for (std::size_t at; (at = text.find("\\-")) != std::string::npos;) text.erase(at, 1);
+    for (std::size_t at; (at = text.find("\\-")) != std::string::npos;) {
+        text.erase(at, 1);
+    }
     return text;
 }
 
@@ -170,7 +178,9 @@ TEST(ZemtoolUsageDocumentsTest, DescribeEveryCommandAndOptionTheHelpNames)
         }
     }
     for (const std::string &option : OptionsIn(Zemtool({"help"}).out)) {
-        for (const std::string &document : documents) EXPECT_NE(document.find(option), std::string::npos) << option;
+        for (const std::string &document : documents) {
+            EXPECT_NE(document.find(option), std::string::npos) << option;
+        }
     }
     // The exit statuses, with their meanings.
     EXPECT_NE(documents[0].find("| 3 | an input file does not exist or cannot be read"), std::string::npos);

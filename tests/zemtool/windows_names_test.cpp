@@ -27,10 +27,10 @@ TEST_F(ZemtoolWindowsNamesTest, NamesOutsideTheCodePageAreThemselvesOrRefused)
         const char *name;
         const char *bestFit;  // the other file the code page's best fit names
     } kNames[] = {
-        {"\u0100.zem", "A.zem"},                       // LATIN CAPITAL A WITH MACRON
+        {"\u0100.zem", "A.zem"},                        // LATIN CAPITAL A WITH MACRON
         {"sub\uFF3C..\uFF3Cvictim.zem", "victim.zem"},  // FULLWIDTH REVERSE SOLIDUS: "sub\..\victim.zem"
-        {"a\u2215victim.zem", "victim.zem"},           // DIVISION SLASH: "a/victim.zem"
-        {"\u0130.zem", "I.zem"},                       // LATIN CAPITAL I WITH DOT ABOVE
+        {"a\u2215victim.zem", "victim.zem"},            // DIVISION SLASH: "a/victim.zem"
+        {"\u0130.zem", "I.zem"},                        // LATIN CAPITAL I WITH DOT ABOVE
     };
     for (const auto &c : kNames) {
         SetUp();
@@ -104,8 +104,8 @@ TEST_F(ZemtoolWindowsNamesTest, WildcardsAreExpandedByZemtool)
     EXPECT_EQ(check.status, 0) << check.err;
     EXPECT_EQ(check.out, In("A.ZEM") + ": accepted, 2 entries\n" + In("b.zem") + ": accepted, 2 entries\n" +
                              In("c\u00e9.zem") + ": accepted, 2 entries\n");
-    EXPECT_EQ(Zemtool({"check", In("?.zem")}).out, In("A.ZEM") + ": accepted, 2 entries\n" + In("b.zem") +
-                                                        ": accepted, 2 entries\n");
+    EXPECT_EQ(Zemtool({"check", In("?.zem")}).out,
+              In("A.ZEM") + ": accepted, 2 entries\n" + In("b.zem") + ": accepted, 2 entries\n");
     EXPECT_EQ(Count(Zemtool({"check", In("*.*")}).out, ": accepted"), 5u) << "*.* is every file";
     // Patterns and names together; "diff" takes a pattern that names one file.
     EXPECT_EQ(Count(Zemtool({"dump", In("b.*"), In("A.ZEM")}).out, "\"file\": "), 3u);
@@ -117,7 +117,9 @@ TEST_F(ZemtoolWindowsNamesTest, WildcardsAreExpandedByZemtool)
     for (std::string pattern : {In("x*.zem"), In("*.none"), In("no*folder/*.zem")}) {
         for (const char *command : {"check", "dump", "show", "diff"}) {
             std::vector<std::string> line = {command, pattern};
-            if (std::string(command) == "diff") line.push_back(In("b.zem"));
+            if (std::string(command) == "diff") {
+                line.push_back(In("b.zem"));
+            }
             ToolRun run = Zemtool(line);
             EXPECT_EQ(run.status, std::string(command) == "diff" ? 2 : 3) << command << " " << pattern;
             EXPECT_EQ(run.out, "");

@@ -57,7 +57,9 @@ protected:
     }
     void TearDown() override
     {
-        for (const std::string &path : built_) host::RemoveFile(path);
+        for (const std::string &path : built_) {
+            host::RemoveFile(path);
+        }
     }
     std::vector<std::string> built_;
 };
@@ -104,7 +106,9 @@ protected:
         std::vector<std::pair<std::string, std::string>> files;
         for (const std::filesystem::directory_entry &entry :
              std::filesystem::recursive_directory_iterator(Utf8Path(folder_))) {
-            if (!entry.is_regular_file()) continue;
+            if (!entry.is_regular_file()) {
+                continue;
+            }
             std::u8string name = entry.path().filename().u8string();
             std::ifstream file(entry.path(), std::ios::binary);
             files.emplace_back(std::string(name.begin(), name.end()),

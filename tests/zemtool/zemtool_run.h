@@ -55,9 +55,13 @@ inline std::string About(const std::string &path) { return "zemtool: " + path + 
 inline std::string WithoutPosition(const std::string &err, const std::string &path)
 {
     const std::string start = "zemtool: " + path + ":";
-    if (err.rfind(start, 0) != 0) return err;
+    if (err.rfind(start, 0) != 0) {
+        return err;
+    }
     std::size_t end = err.find(": ", start.size());
-    if (end == std::string::npos) return err;
+    if (end == std::string::npos) {
+        return err;
+    }
     return "zemtool: " + path + err.substr(end);
 }
 
@@ -65,7 +69,9 @@ inline std::string WithoutPosition(const std::string &err, const std::string &pa
 inline std::size_t Count(const std::string &text, const std::string &part)
 {
     std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) count++;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        count++;
+    }
     return count;
 }
 

@@ -12,8 +12,7 @@ namespace {
 // A misuse of the builder (an unknown name, a value that does not fit): an
 // exception where the program has them, otherwise, as in the page's core, the
 // end of the program with the reason, since no caller could go on.
-template <typename Error>
-[[noreturn]] void Refuse(const std::string &why)
+template <typename Error> [[noreturn]] void Refuse(const std::string &why)
 {
 #if defined(__cpp_exceptions) || defined(__EXCEPTIONS)
     throw Error(why);
@@ -46,7 +45,7 @@ template <typename Text> void CheckFits(const format::Field &field, const Text &
 {
     if (text.size() > field.units()) {
         Refuse<std::length_error>(std::string(field.name) + ": " + std::to_string(text.size()) +
-                                " units do not fit a field of " + std::to_string(field.units()));
+                                  " units do not fit a field of " + std::to_string(field.units()));
     }
 }
 
@@ -55,7 +54,9 @@ template <typename Text> void CheckFits(const format::Field &field, const Text &
 const format::Field &FieldRecord::Field(std::string_view name) const
 {
     const format::Field *field = format::FindField(fields_, name);
-    if (field == nullptr) Refuse<std::invalid_argument>("no field named " + std::string(name));
+    if (field == nullptr) {
+        Refuse<std::invalid_argument>("no field named " + std::string(name));
+    }
     return *field;
 }
 
@@ -63,8 +64,7 @@ const format::Field &FieldRecord::FieldOfKind(std::string_view name, Kind kind) 
 {
     const format::Field &field = Field(name);
     if (field.kind != kind) {
-        Refuse<std::invalid_argument>(std::string(name) + " is " + KindName(field.kind) + ", not " +
-                                    KindName(kind));
+        Refuse<std::invalid_argument>(std::string(name) + " is " + KindName(field.kind) + ", not " + KindName(kind));
     }
     return field;
 }
@@ -80,7 +80,7 @@ FieldRecord &FieldRecord::SetNumber(std::string_view name, uint32_t value)
     const format::Field &field = FieldOfKind(name, Kind::Number);
     if (field.size < 4 && value >> (8 * field.size) != 0) {
         Refuse<std::out_of_range>(std::string(name) + ": " + std::to_string(value) + " does not fit " +
-                                std::to_string(field.size) + " bytes");
+                                  std::to_string(field.size) + " bytes");
     }
     StoreLittleEndian(bytes_.data() + field.offset, field.size, value);
     return *this;
@@ -100,8 +100,8 @@ FieldRecord &FieldRecord::SetNumbers(std::string_view name, const std::vector<ui
 {
     const format::Field &field = FieldOfKind(name, Kind::Numbers);
     if (values.size() != field.units()) {
-        Refuse<std::length_error>(std::string(name) + " holds " + std::to_string(field.units()) +
-                                " numbers, not " + std::to_string(values.size()));
+        Refuse<std::length_error>(std::string(name) + " holds " + std::to_string(field.units()) + " numbers, not " +
+                                  std::to_string(values.size()));
     }
     for (uint32_t i = 0; i < field.units(); i++) {
         StoreLittleEndian(bytes_.data() + field.offset + 2 * i, 2, values[i]);
@@ -115,8 +115,8 @@ uint16_t FieldRecord::Unit(std::string_view name, std::size_t index) const
     if (!field.isString() || index >= field.units()) {
         Refuse<std::invalid_argument>(std::string(name) + " has no unit " + std::to_string(index));
     }
-    return static_cast<uint16_t>(LoadLittleEndian(bytes_.data() + field.offset + field.unitSize() * index,
-                                                  field.unitSize()));
+    return static_cast<uint16_t>(
+        LoadLittleEndian(bytes_.data() + field.offset + field.unitSize() * index, field.unitSize()));
 }
 
 FieldRecord &FieldRecord::SetUnit(std::string_view name, std::size_t index, uint16_t unit)
@@ -135,7 +135,9 @@ std::u16string FieldRecord::Wide(std::string_view name) const
     std::u16string text;
     for (std::size_t i = 0; i < Field(name).units(); i++) {
         char16_t unit = static_cast<char16_t>(Unit(name, i));
-        if (unit == 0) break;
+        if (unit == 0) {
+            break;
+        }
         text.push_back(unit);
     }
     return text;
@@ -145,7 +147,9 @@ FieldRecord &FieldRecord::SetWide(std::string_view name, const std::u16string &t
 {
     const format::Field &field = FieldOfKind(name, Kind::Wide);
     CheckFits(field, text);
-    for (std::size_t i = 0; i < field.units(); i++) SetUnit(name, i, i < text.size() ? text[i] : 0);
+    for (std::size_t i = 0; i < field.units(); i++) {
+        SetUnit(name, i, i < text.size() ? text[i] : 0);
+    }
     return *this;
 }
 
@@ -200,7 +204,9 @@ std::vector<uint8_t> BuildDataFile(const DataFileSpec &spec)
     header.SetNumber("entryCount", spec.entryCount.value_or(static_cast<uint32_t>(spec.entries.size())));
     std::vector<uint8_t> out = header.bytes();
     out.reserve(format::kHeaderSize + format::kEntrySize * spec.entries.size() + spec.trailing.size());
-    for (const EntrySpec &entry : spec.entries) out.insert(out.end(), entry.bytes().begin(), entry.bytes().end());
+    for (const EntrySpec &entry : spec.entries) {
+        out.insert(out.end(), entry.bytes().begin(), entry.bytes().end());
+    }
     out.insert(out.end(), spec.trailing.begin(), spec.trailing.end());
     return out;
 }
@@ -225,8 +231,12 @@ std::optional<DataFileSpec> ParseDataFile(const std::vector<uint8_t> &bytes)
     }
     spec.trailing.assign(at, bytes.end());
 
-    if (entryCount != spec.entries.size()) spec.entryCount = entryCount;
-    if (totalSize != format::DataFileSize(static_cast<uint32_t>(spec.entries.size()))) spec.totalSize = totalSize;
+    if (entryCount != spec.entries.size()) {
+        spec.entryCount = entryCount;
+    }
+    if (totalSize != format::DataFileSize(static_cast<uint32_t>(spec.entries.size()))) {
+        spec.totalSize = totalSize;
+    }
     return spec;
 }
 
@@ -250,20 +260,20 @@ EntrySpec MakeEntry(uint32_t seed, const std::u16string &key1, const std::u16str
             break;
         case Kind::Numbers: {
             std::vector<uint16_t> words;
-            for (std::size_t i = 0; i < field.units(); i++) words.push_back(word(number++));
+            for (std::size_t i = 0; i < field.units(); i++) {
+                words.push_back(word(number++));
+            }
             e.SetNumbers(field.name, words);
             break;
         }
         case Kind::Block:
         case Kind::Magic:
-            for (uint8_t &b : e.Bytes(field.name)) b = byte(number++);
+            for (uint8_t &b : e.Bytes(field.name)) {
+                b = byte(number++);
+            }
             break;
-        case Kind::Wide:
-            e.SetWide(field.name, std::u16string(text.begin(), text.end()));
-            break;
-        case Kind::Narrow:
-            e.SetNarrow(field.name, text);
-            break;
+        case Kind::Wide: e.SetWide(field.name, std::u16string(text.begin(), text.end())); break;
+        case Kind::Narrow: e.SetNarrow(field.name, text); break;
         }
     }
     e.SetWide("keyName1", key1);
@@ -271,13 +281,15 @@ EntrySpec MakeEntry(uint32_t seed, const std::u16string &key1, const std::u16str
     return e;
 }
 
-DataFileSpec MakeDataSet(uint8_t code1, uint8_t code2, const std::u16string &name,
-                         std::size_t entryCount, uint32_t seed)
+DataFileSpec MakeDataSet(uint8_t code1, uint8_t code2, const std::u16string &name, std::size_t entryCount,
+                         uint32_t seed)
 {
     DataFileSpec spec;
     HeaderSpec &h = spec.header;
     std::span<uint8_t> reserved = h.Bytes("reserved");
-    for (std::size_t i = 0; i < reserved.size(); i++) reserved[i] = static_cast<uint8_t>(seed * 17u + i);
+    for (std::size_t i = 0; i < reserved.size(); i++) {
+        reserved[i] = static_cast<uint8_t>(seed * 17u + i);
+    }
     h.SetNumber("setCode1", code1);
     h.SetNumber("setCode2", code2);
     h.SetWide("setName", name);
@@ -288,12 +300,16 @@ DataFileSpec MakeDataSet(uint8_t code1, uint8_t code2, const std::u16string &nam
         h.SetNumber("setWord" + std::to_string(i), static_cast<uint16_t>(seed * 0x100u + 0x11u * i));
     }
     std::vector<uint16_t> words;
-    for (uint32_t i = 0; i < 10; i++) words.push_back(static_cast<uint16_t>(seed * 0x100u + 0x80u + i));
+    for (uint32_t i = 0; i < 10; i++) {
+        words.push_back(static_cast<uint16_t>(seed * 0x100u + 0x80u + i));
+    }
     h.SetNumbers("setWords", words);
     for (std::size_t i = 0; i < entryCount; i++) {
         uint32_t entrySeed = seed * 1000u + static_cast<uint32_t>(i);
         std::u16string index;
-        for (char c : std::to_string(entrySeed)) index.push_back(static_cast<char16_t>(c));
+        for (char c : std::to_string(entrySeed)) {
+            index.push_back(static_cast<char16_t>(c));
+        }
         spec.entries.push_back(MakeEntry(entrySeed, u"key one " + index, u"key two " + index));
     }
     return spec;

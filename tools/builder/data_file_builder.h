@@ -107,8 +107,8 @@ std::optional<DataFileSpec> ParseDataFile(const std::vector<uint8_t> &bytes);
 // Fixtures whose every field differs from entry to entry and from field to field,
 // so a value read from the wrong offset or the wrong entry shows.
 EntrySpec MakeEntry(uint32_t seed, const std::u16string &key1, const std::u16string &key2);
-DataFileSpec MakeDataSet(uint8_t code1, uint8_t code2, const std::u16string &name,
-                         std::size_t entryCount, uint32_t seed = 1);
+DataFileSpec MakeDataSet(uint8_t code1, uint8_t code2, const std::u16string &name, std::size_t entryCount,
+                         uint32_t seed = 1);
 
 // Little-endian stores into built bytes, for damaging a file in a test.
 void PutU32(std::vector<uint8_t> &bytes, std::size_t offset, uint32_t value);

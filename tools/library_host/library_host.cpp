@@ -36,8 +36,8 @@ std::wstring Utf16(const std::string &utf8)
 
 std::string Utf8(const std::wstring &wide)
 {
-    int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                    nullptr);
+    int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
     std::string utf8(static_cast<std::size_t>(bytes), '\0');
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), bytes, nullptr, nullptr);
     return utf8;
@@ -49,7 +49,9 @@ std::wstring ProgramFolder()
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return L"";
+        if (length == 0) {
+            return L"";
+        }
         if (length < path.size()) {
             path.resize(length);
             break;
@@ -64,7 +66,9 @@ std::wstring ProgramFolder()
 std::wstring FullPath(const std::wstring &name)
 {
     DWORD length = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
-    if (length == 0) return name;
+    if (length == 0) {
+        return name;
+    }
     std::wstring full(length, L'\0');
     length = GetFullPathNameW(name.c_str(), length, full.data(), nullptr);
     full.resize(length);
@@ -85,7 +89,9 @@ void *OpenLibrary(const char *path, std::string &tried, std::string &why)
         module = LoadLibraryExW(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     }
     tried = Utf8(file);
-    if (module == nullptr) why = tried + " cannot be loaded (error " + std::to_string(GetLastError()) + ")";
+    if (module == nullptr) {
+        why = tried + " cannot be loaded (error " + std::to_string(GetLastError()) + ")";
+    }
     return module;
 }
 
@@ -104,16 +110,22 @@ std::string ProgramFile()
 #if defined(__APPLE__)
     uint32_t size = sizeof self;
     char resolved[PATH_MAX];
-    if (_NSGetExecutablePath(self, &size) != 0 || realpath(self, resolved) == nullptr) return {};
+    if (_NSGetExecutablePath(self, &size) != 0 || realpath(self, resolved) == nullptr) {
+        return {};
+    }
     return resolved;
 #elif defined(__FreeBSD__)
     int name[] = {CTL_KERN, KERN_PROC, KERN_PROC_PATHNAME, -1};
     std::size_t size = sizeof self;
-    if (sysctl(name, 4, self, &size, nullptr, 0) != 0 || size == 0) return {};
+    if (sysctl(name, 4, self, &size, nullptr, 0) != 0 || size == 0) {
+        return {};
+    }
     return std::string(self);
 #else
     ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) return {};
+    if (length <= 0) {
+        return {};
+    }
     return std::string(self, static_cast<std::size_t>(length));
 #endif
 }
@@ -127,7 +139,9 @@ void *OpenLibrary(const char *path, std::string &tried, std::string &why)
         // is meant.
         std::string file = std::string(path).find('/') == std::string::npos ? std::string("./") + path : path;
         void *module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (module == nullptr) why = std::string(path) + " cannot be loaded: " + dlerror();
+        if (module == nullptr) {
+            why = std::string(path) + " cannot be loaded: " + dlerror();
+        }
         return module;
     }
     std::string beside = ProgramFile();
@@ -146,7 +160,9 @@ void *OpenLibrary(const char *path, std::string &tried, std::string &why)
         }
     }
     void *module = dlopen(ZEM_SONAME, RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) why = std::string(ZEM_SONAME " cannot be loaded: ") + dlerror();
+    if (module == nullptr) {
+        why = std::string(ZEM_SONAME " cannot be loaded: ") + dlerror();
+    }
     return module;
 }
 
@@ -183,7 +199,9 @@ std::optional<LoadedLibrary> LoadLibraryForHost(const char *path, std::string &w
 {
     std::string tried;
     void *module = OpenLibrary(path, tried, why);
-    if (module == nullptr) return std::nullopt;
+    if (module == nullptr) {
+        return std::nullopt;
+    }
     LoadedLibrary library;
     library.initializeA = SymbolOf<ZEM_PFN_INITIALIZE>(module, "ZEM_InitializeA");
     library.initializeW = SymbolOf<ZEM_PFN_INITIALIZE>(module, "ZEM_InitializeW");

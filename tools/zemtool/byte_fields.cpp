@@ -23,7 +23,9 @@ FileLayout LayOut(const std::vector<uint8_t> &bytes)
         bytes.size() >= zem::format::kFixedHeaderSize ? zem::HeaderNumber(bytes.data(), "totalSize") : 0;
     std::size_t offset = zem::format::kHeaderSize;
     for (uint32_t entry = 0; offset < bytes.size() && entry < zem::format::kMaxEntryCount; entry++) {
-        if (totalSize == offset) break;
+        if (totalSize == offset) {
+            break;
+        }
         layout.records.push_back(
             {false, entry, offset, std::min<std::size_t>(bytes.size() - offset, zem::format::kEntrySize)});
         offset += zem::format::kEntrySize;

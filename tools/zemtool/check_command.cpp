@@ -18,20 +18,26 @@ int CheckCommand(const std::vector<std::string> &paths, const CheckOptions &opti
         CheckedFile checked;
         if (!read) {
             anyUnreadable = true;
-            if (!options.quiet) AboutFile(io.err, path) << "cannot be read: " << why << "\n";
+            if (!options.quiet) {
+                AboutFile(io.err, path) << "cannot be read: " << why << "\n";
+            }
             checked.record = UnreadableRecord(path, why);
         } else {
             checked = CheckFileBytes(path, read->bytes, read->longer, path == kStandardStream, options.verbose);
             anyRefused = anyRefused || checked.refused;
         }
-        if (options.quiet) continue;
+        if (options.quiet) {
+            continue;
+        }
         if (options.json) {
             Deliver(io.out, checked.record.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n");
         } else {
             Deliver(io.out, checked.text);
         }
     }
-    if (anyUnreadable) return kUnreadable;
+    if (anyUnreadable) {
+        return kUnreadable;
+    }
     return anyRefused ? kFailed : kSucceeded;
 }
 

@@ -36,10 +36,11 @@ const char *OutcomeName(zem::CompanionOutcome outcome)
 
 Json CompanionJson(const std::optional<CompanionReport> &report)
 {
-    if (!report) return nullptr;
-    Json j = {{"path", NameForDisplay(report->path)},
-              {"outcome", OutcomeName(report->outcome)},
-              {"words", report->words}};
+    if (!report) {
+        return nullptr;
+    }
+    Json j = {
+        {"path", NameForDisplay(report->path)}, {"outcome", OutcomeName(report->outcome)}, {"words", report->words}};
     j["merged"] = report->merges ? Json(report->merged) : Json(nullptr);
     j["replacements"] = ReplacementsJson(report->replacements);
     return j;
@@ -53,7 +54,9 @@ std::string ReplacementLines(const std::vector<Replacement> &replacements)
     for (const Replacement &r : replacements) {
         lines += "    companion entry " + std::to_string(r.companionEntry) + " replaces base entry " +
                  std::to_string(r.baseEntry) + ": equal " + r.key + " " + QuotedForTerminal(r.keyText);
-        if (r.keyText.empty()) lines += " (two empty keys are equal)";
+        if (r.keyText.empty()) {
+            lines += " (two empty keys are equal)";
+        }
         lines += "\n";
     }
     return lines;
@@ -63,7 +66,9 @@ std::string ReplacementLines(const std::vector<Replacement> &replacements)
 // fit its path buffer, which it never cuts), or empty when it can.
 std::string PathTooLongForTheLibrary(const std::string &path)
 {
-    if (!zem::ResolveName(path.c_str()).doesNotFit) return "";
+    if (!zem::ResolveName(path.c_str()).doesNotFit) {
+        return "";
+    }
     return "the library cannot open this path: it is " + std::to_string(path.size()) +
            " characters, longer than the library takes (" + std::to_string(zem::kInspectedPathSize - 1) + ")";
 }
@@ -73,13 +78,17 @@ std::string PathTooLongForTheLibrary(const std::string &path)
 std::string BaseMarkInAnotherCase(const std::string &path)
 {
     const std::string mark = "ad.zem";
-    if (path.find(mark) != std::string::npos) return "";
+    if (path.find(mark) != std::string::npos) {
+        return "";
+    }
     for (std::size_t at = 0; at + mark.size() <= path.size(); at++) {
         bool same = true;
         for (std::size_t k = 0; k < mark.size() && same; k++) {
             same = std::tolower(static_cast<unsigned char>(path[at + k])) == mark[k];
         }
-        if (same) return path.substr(at, mark.size());
+        if (same) {
+            return path.substr(at, mark.size());
+        }
     }
     return "";
 }
@@ -109,11 +118,13 @@ CheckedFile CheckFileBytes(const std::string &path, const std::vector<uint8_t> &
         // Whatever its bytes, no host opens the file by this name.
         checked.refused = true;
         std::string reason = "no host can open it by this name: " + NameTheLibraryRefuses(libraryName.refusal);
-        text += shown + ": refused: " + reason + "\n" + "  its bytes: " +
-                (verdict.accepted() ? "accepted" : "refused: " + verdict.failures[0].reason) + "\n";
+        text += shown + ": refused: " + reason + "\n" +
+                "  its bytes: " + (verdict.accepted() ? "accepted" : "refused: " + verdict.failures[0].reason) + "\n";
         record["verdict"] = "refused";
         record["reasons"] = {reason};
-        for (const FailedTest &failure : verdict.failures) record["reasons"].push_back(failure.reason);
+        for (const FailedTest &failure : verdict.failures) {
+            record["reasons"].push_back(failure.reason);
+        }
         record["companion"] = nullptr;
     } else if (!verdict.accepted()) {
         checked.refused = true;
@@ -123,14 +134,18 @@ CheckedFile CheckFileBytes(const std::string &path, const std::vector<uint8_t> &
         }
         record["verdict"] = "refused";
         record["reasons"] = Json::array();
-        for (const FailedTest &failure : verdict.failures) record["reasons"].push_back(failure.reason);
+        for (const FailedTest &failure : verdict.failures) {
+            record["reasons"].push_back(failure.reason);
+        }
         record["companion"] = nullptr;
     } else {
         uint32_t entries = zem::EntryCountOf(verdict.image.get());
         text += shown + ": accepted, " + Counted(entries, "entry", "entries") + "\n";
         std::optional<CompanionReport> companion =
             fromStandardInput ? std::nullopt : ReportCompanion(path, verdict.image.get());
-        if (companion && companion->neverMerges()) checked.refused = true;
+        if (companion && companion->neverMerges()) {
+            checked.refused = true;
+        }
         if (std::string mark = BaseMarkInAnotherCase(path); !companion && verbose && !mark.empty()) {
             text += "  no companion is looked for: the path holds \"" + mark +
                     "\", not the lower-case \"ad.zem\" the library looks for (case counts there, though not in "
@@ -139,7 +154,9 @@ CheckedFile CheckFileBytes(const std::string &path, const std::vector<uint8_t> &
         if (companion && (companion->outcome != zem::CompanionOutcome::NotFound || verbose)) {
             text += "  companion " + NameForDisplay(companion->path) + (companion->path.empty() ? "" : ": ") +
                     companion->words + "\n";
-            if (verbose) text += ReplacementLines(companion->replacements);
+            if (verbose) {
+                text += ReplacementLines(companion->replacements);
+            }
         }
         record["verdict"] = "accepted";
         record["reasons"] = Json::array();
@@ -148,7 +165,9 @@ CheckedFile CheckFileBytes(const std::string &path, const std::vector<uint8_t> &
         // Accepted, yet a host sees one unit fewer of these.
         std::optional<zem::DataFileSpec> spec = zem::ParseDataFile(bytes);
         std::vector<std::string> full = spec ? FullStrings(*spec) : std::vector<std::string>{};
-        for (const std::string &note : full) text += "  note: " + note + "\n";
+        for (const std::string &note : full) {
+            text += "  note: " + note + "\n";
+        }
         record["fullStrings"] = full;
     }
     if (longer && tooLong.empty() && libraryName.narrow) {

@@ -14,8 +14,8 @@
 namespace zemtool {
 
 struct CheckedFile {
-    Json record;       // one object: file, verdict, reasons, companion, ...
-    std::string text;  // the lines check prints without --json
+    Json record;           // one object: file, verdict, reasons, companion, ...
+    std::string text;      // the lines check prints without --json
     bool refused = false;  // refused, or a companion that exists but never merges
 };
 

@@ -41,7 +41,9 @@ std::size_t WholeSequences(const std::string &bytes)
     std::size_t size = bytes.size();
     for (std::size_t back = 1; back <= 3 && back <= size; back++) {
         unsigned char c = static_cast<unsigned char>(bytes[size - back]);
-        if ((c & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+        if ((c & 0xC0) == 0x80) {
+            continue;  // a continuation byte: look further back
+        }
         std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
         return length > back ? size - back : size;
     }
@@ -50,7 +52,9 @@ std::size_t WholeSequences(const std::string &bytes)
 
 bool WriteConsoleText(HANDLE console, const std::string &utf8)
 {
-    if (utf8.empty()) return true;
+    if (utf8.empty()) {
+        return true;
+    }
     // Bytes that are no UTF-8 become U+FFFD; zemtool escapes any it prints.
     int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(units), L'\0');
@@ -64,8 +68,7 @@ bool WriteConsoleText(HANDLE console, const std::string &utf8)
             piece--;
         }
         DWORD written = 0;
-        if (!WriteConsoleW(console, wide.data() + done, static_cast<DWORD>(piece), &written, nullptr) ||
-            written == 0) {
+        if (!WriteConsoleW(console, wide.data() + done, static_cast<DWORD>(piece), &written, nullptr) || written == 0) {
             return false;
         }
         done += written;
@@ -87,7 +90,9 @@ public:
 protected:
     int_type overflow(int_type c) override
     {
-        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        if (traits_type::eq_int_type(c, traits_type::eof())) {
+            return traits_type::not_eof(c);
+        }
         char one = traits_type::to_char_type(c);
         return WriteStandardStream(stream_, &one, 1) ? c : traits_type::eof();
     }
@@ -131,8 +136,12 @@ void RouteConsoleStreams()
 {
 #if defined(_WIN32)
     static StandardStreamBuffer output(StandardStream::Output), error(StandardStream::Error);
-    if (ConsoleOf(StandardStream::Output) != nullptr) std::cout.rdbuf(&output);
-    if (ConsoleOf(StandardStream::Error) != nullptr) std::cerr.rdbuf(&error);
+    if (ConsoleOf(StandardStream::Output) != nullptr) {
+        std::cout.rdbuf(&output);
+    }
+    if (ConsoleOf(StandardStream::Error) != nullptr) {
+        std::cerr.rdbuf(&error);
+    }
 #endif
 }
 

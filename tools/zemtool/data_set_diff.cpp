@@ -18,10 +18,14 @@ std::vector<FieldChange> ChangedFields(const Json &a, const Json &b)
     std::vector<FieldChange> changes;
     for (auto it = a.begin(); it != a.end(); ++it) {
         Json other = b.contains(it.key()) ? b[it.key()] : Json(nullptr);
-        if (it.value() != other) changes.push_back({it.key(), it.value(), other});
+        if (it.value() != other) {
+            changes.push_back({it.key(), it.value(), other});
+        }
     }
     for (auto it = b.begin(); it != b.end(); ++it) {
-        if (!a.contains(it.key())) changes.push_back({it.key(), nullptr, it.value()});
+        if (!a.contains(it.key())) {
+            changes.push_back({it.key(), nullptr, it.value()});
+        }
     }
     return changes;
 }
@@ -37,7 +41,9 @@ std::vector<std::pair<std::size_t, std::size_t>> MatchEntries(const std::vector<
     auto pass = [&](const std::function<bool(const Json &, const Json &)> &same) {
         for (std::size_t i = 0; i < a.size(); i++) {
             for (std::size_t j = 0; j < b.size() && !takenA[i]; j++) {
-                if (takenB[j] || !same(a[i], b[j])) continue;
+                if (takenB[j] || !same(a[i], b[j])) {
+                    continue;
+                }
                 takenA[i] = takenB[j] = true;
                 pairs.emplace_back(i, j);
             }
@@ -56,7 +62,9 @@ std::vector<std::pair<std::size_t, std::size_t>> MatchEntries(const std::vector<
 Json FieldChangesJson(const std::vector<FieldChange> &changes)
 {
     Json list = Json::array();
-    for (const FieldChange &c : changes) list.push_back({{"field", c.field}, {"old", c.before}, {"new", c.after}});
+    for (const FieldChange &c : changes) {
+        list.push_back({{"field", c.field}, {"old", c.before}, {"new", c.after}});
+    }
     return list;
 }
 
@@ -80,8 +88,8 @@ std::optional<DataSetFields> FileFields(const std::vector<uint8_t> &bytes, Narro
     }
     std::optional<zem::DataFileSpec> spec = zem::ParseDataFile(bytes);
     if (!spec) {
-        why = std::to_string(bytes.size()) + " bytes is shorter than the " +
-              std::to_string(zem::format::kHeaderSize) + "-byte header; there is nothing to compare";
+        why = std::to_string(bytes.size()) + " bytes is shorter than the " + std::to_string(zem::format::kHeaderSize) +
+              "-byte header; there is nothing to compare";
         return std::nullopt;
     }
     // Compared all the same, as dump dumps it: a damaged file is what one
@@ -105,12 +113,14 @@ std::optional<DataSetFields> FileFields(const std::vector<uint8_t> &bytes, Narro
         }
     }
     fields.header["trailing"] = json.value("trailing", "");
-    for (const Json &entry : json["entries"]) fields.entries.push_back(entry);
+    for (const Json &entry : json["entries"]) {
+        fields.entries.push_back(entry);
+    }
     return fields;
 }
 
-std::optional<DataSetFields> MergedFields(const std::string &name, NarrowEncoding narrow, const std::string &libraryFile,
-                                          std::string &why)
+std::optional<DataSetFields> MergedFields(const std::string &name, NarrowEncoding narrow,
+                                          const std::string &libraryFile, std::string &why)
 {
     std::optional<HostTable> host = LoadHostTable(libraryFile, why);
     if (!host) {
@@ -151,7 +161,9 @@ std::optional<DataSetFields> MergedFields(const std::string &name, NarrowEncodin
         Json entry = EntryFields(1, level1.data() + std::size_t{i} * EntryRecordSize(1), narrow);
         Json more = EntryFields(3, level3.data() + std::size_t{i} * EntryRecordSize(3), narrow);
         for (auto it = more.begin(); it != more.end(); ++it) {
-            if (!entry.contains(it.key())) entry[it.key()] = it.value();
+            if (!entry.contains(it.key())) {
+                entry[it.key()] = it.value();
+            }
         }
         fields.entries.push_back(entry);
     }
@@ -167,16 +179,24 @@ Differences Compare(const DataSetFields &a, const DataSetFields &b)
     std::size_t lastB = 0;
     for (const auto &[i, j] : pairs) {
         matchedA[i] = matchedB[j] = true;
-        if (j < lastB) d.reordered = true;
+        if (j < lastB) {
+            d.reordered = true;
+        }
         lastB = j;
         std::vector<FieldChange> fields = ChangedFields(a.entries[i], b.entries[j]);
-        if (!fields.empty()) d.changed.push_back({i, j, fields});
+        if (!fields.empty()) {
+            d.changed.push_back({i, j, fields});
+        }
     }
     for (std::size_t i = 0; i < a.entries.size(); i++) {
-        if (!matchedA[i]) d.removed.push_back(i);
+        if (!matchedA[i]) {
+            d.removed.push_back(i);
+        }
     }
     for (std::size_t j = 0; j < b.entries.size(); j++) {
-        if (!matchedB[j]) d.added.push_back(j);
+        if (!matchedB[j]) {
+            d.added.push_back(j);
+        }
     }
     return d;
 }
@@ -190,9 +210,13 @@ Json DifferencesJson(const Differences &d, const DataSetFields &a, const DataSet
     j["same"] = d.same();
     j["header"] = FieldChangesJson(d.header);
     j["removed"] = Json::array();
-    for (std::size_t i : d.removed) j["removed"].push_back(EntryJson(a.entries[i], i));
+    for (std::size_t i : d.removed) {
+        j["removed"].push_back(EntryJson(a.entries[i], i));
+    }
     j["added"] = Json::array();
-    for (std::size_t k : d.added) j["added"].push_back(EntryJson(b.entries[k], k));
+    for (std::size_t k : d.added) {
+        j["added"].push_back(EntryJson(b.entries[k], k));
+    }
     j["changed"] = Json::array();
     for (const EntryChange &c : d.changed) {
         const Json &entry = a.entries[c.before];

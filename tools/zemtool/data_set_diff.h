@@ -37,8 +37,8 @@ std::optional<DataSetFields> FileFields(const std::vector<uint8_t> &bytes, Narro
 // and 3 together, which hold every field a host can see; nullopt with `why`.
 // `libraryFile` names the library file to load, or is empty for the one
 // beside the program.
-std::optional<DataSetFields> MergedFields(const std::string &name, NarrowEncoding narrow, const std::string &libraryFile,
-                                          std::string &why);
+std::optional<DataSetFields> MergedFields(const std::string &name, NarrowEncoding narrow,
+                                          const std::string &libraryFile, std::string &why);
 
 struct FieldChange {
     std::string field;

@@ -19,14 +19,20 @@ std::optional<DataSetFields> FileFields(const std::string &path, NarrowEncoding 
     }
     std::string warning;
     std::optional<DataSetFields> fields = FileFields(read->bytes, narrow, why, warning);
-    if (!warning.empty()) AboutFile(err, path) << warning << "\n";
+    if (!warning.empty()) {
+        AboutFile(err, path) << warning << "\n";
+    }
     return fields;
 }
 
 std::string ValueText(const Json &value)
 {
-    if (value.is_null()) return "(none)";
-    if (value.is_string()) return QuotedForTerminal(value.get<std::string>());
+    if (value.is_null()) {
+        return "(none)";
+    }
+    if (value.is_string()) {
+        return QuotedForTerminal(value.get<std::string>());
+    }
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
@@ -52,15 +58,23 @@ void PrintText(const Differences &d, const DataSetFields &a, const DataSetFields
         out << (merged ? "set information" : "header") << "\n";
         PrintFieldChanges(d.header, out);
     }
-    for (std::size_t i : d.removed) out << "removed: " << EntryLabel(a.entries[i], i) << "\n";
-    for (std::size_t j : d.added) out << "added: " << EntryLabel(b.entries[j], j) << "\n";
+    for (std::size_t i : d.removed) {
+        out << "removed: " << EntryLabel(a.entries[i], i) << "\n";
+    }
+    for (std::size_t j : d.added) {
+        out << "added: " << EntryLabel(b.entries[j], j) << "\n";
+    }
     for (const EntryChange &c : d.changed) {
         out << "changed: " << EntryLabel(a.entries[c.before], c.before);
-        if (c.after != c.before) out << ", entry " << c.after << " in " << NameForDisplay(nameB);
+        if (c.after != c.before) {
+            out << ", entry " << c.after << " in " << NameForDisplay(nameB);
+        }
         out << "\n";
         PrintFieldChanges(c.fields, out);
     }
-    if (d.reordered) out << "order: the entries both hold stand in another order\n";
+    if (d.reordered) {
+        out << "order: the entries both hold stand in another order\n";
+    }
 }
 
 }  // namespace

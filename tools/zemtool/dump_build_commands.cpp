@@ -23,7 +23,9 @@ int DumpOne(const std::string &path, const std::vector<uint8_t> &bytes, const Du
         AboutFile(io.err, path) << *refusal << "\n";
         return kFailed;
     }
-    if (std::optional<std::string> warning = DumpWarning(verdict)) AboutFile(io.err, path) << *warning << "\n";
+    if (std::optional<std::string> warning = DumpWarning(verdict)) {
+        AboutFile(io.err, path) << *warning << "\n";
+    }
     if (options.hex) {
         PrintHexView(bytes, options.narrow, io.out);
         return kSucceeded;
@@ -55,8 +57,11 @@ void DumpForTextConversion(const std::optional<std::vector<uint8_t>> &bytes, con
             << verdict.failures[0].reason << "\n";
     }
     std::optional<zem::DataFileSpec> spec = options.hex ? std::nullopt : zem::ParseDataFile(*bytes);
-    if (spec) out << DumpJson(*spec, options.narrow, std::nullopt);
-    else if (!bytes->empty()) PrintHexView(*bytes, options.narrow, out);
+    if (spec) {
+        out << DumpJson(*spec, options.narrow, std::nullopt);
+    } else if (!bytes->empty()) {
+        PrintHexView(*bytes, options.narrow, out);
+    }
 }
 
 }  // namespace
@@ -79,11 +84,17 @@ int DumpCommand(const std::vector<std::string> &paths, const DumpOptions &option
             status = kUnreadable;
             continue;
         }
-        if (read->longer) AboutFile(io.err, path) << "warning: " << LongerNote() << "\n";
+        if (read->longer) {
+            AboutFile(io.err, path) << "warning: " << LongerNote() << "\n";
+        }
         std::ostringstream one;
         int result = DumpOne(path, read->bytes, options, Streams{io.in, one, io.err, io.outIsTerminal});
-        if (result != kSucceeded && status == kSucceeded) status = result;
-        if (one.str().empty()) continue;
+        if (result != kSucceeded && status == kSucceeded) {
+            status = result;
+        }
+        if (one.str().empty()) {
+            continue;
+        }
         // Of several files, each byte view is headed by the file's name, as
         // head and tail head theirs; JSON documents follow one another as
         // they are, each naming its file, so that a JSON reader takes them all.
@@ -124,12 +135,16 @@ int BuildCommand(const std::string &input, const BuildOptions &options, Streams 
         return kFailed;
     }
     JsonText decoded = JsonTextAsUtf8(*text);
-    if (options.verbose) AboutFile(io.err, input) << "read as " << decoded.encoding << "\n";
+    if (options.verbose) {
+        AboutFile(io.err, input) << "read as " << decoded.encoding << "\n";
+    }
     Json json;
     const std::string &source = decoded.text;
     try {
         // Text that is no text fails where it stops being text.
-        if (!decoded.error.empty()) throw ErrorAt(source, source.size(), decoded.error);
+        if (!decoded.error.empty()) {
+            throw ErrorAt(source, source.size(), decoded.error);
+        }
         json = ParseJson(source);
     } catch (const JsonTextError &error) {
         io.err << "zemtool: " << NameForDisplay(input) << ":" << error.line << ":" << error.column << ": "
@@ -158,11 +173,12 @@ int BuildCommand(const std::string &input, const BuildOptions &options, Streams 
     } catch (const InputError &error) {
         TextPosition where = PositionOf(source, error.field());
         io.err << "zemtool: " << NameForDisplay(input) << ":" << where.line << ":" << where.column << ": "
-               << error.field() << ": " << error.what()
-               << "\n";
+               << error.field() << ": " << error.what() << "\n";
         return kFailed;
     }
-    for (const std::string &warning : warnings) AboutFile(io.err, input) << "warning: " << warning << "\n";
+    for (const std::string &warning : warnings) {
+        AboutFile(io.err, input) << "warning: " << warning << "\n";
+    }
     // A file every host would refuse is a mistake, unless a producer makes it
     // on purpose (to test a host with it).
     FileVerdict verdict = JudgeBytes(bytes);

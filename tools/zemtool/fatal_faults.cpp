@@ -26,16 +26,22 @@ constexpr ULONG kStackForTheHandler = 32 * 1024;
     char line[128];
     int length = 0;
     for (const char *part : {"zemtool: ended by ", what, " (code 0x"}) {
-        while (*part != '\0' && length < 100) line[length++] = *part++;
+        while (*part != '\0' && length < 100) {
+            line[length++] = *part++;
+        }
     }
-    for (int shift = 28; shift >= 0; shift -= 4) line[length++] = "0123456789ABCDEF"[(code >> shift) & 0xF];
+    for (int shift = 28; shift >= 0; shift -= 4) {
+        line[length++] = "0123456789ABCDEF"[(code >> shift) & 0xF];
+    }
     line[length++] = ')';
     line[length++] = '\n';
     DWORD written = 0;
     WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, static_cast<DWORD>(length), &written, nullptr);
     // A POSIX shell under Wine sees only the low byte, which must not read 0.
     TerminateProcess(GetCurrentProcess(), (code & 0xFF) != 0 ? code : code | 1);
-    for (;;) ExitProcess(code | 1);
+    for (;;) {
+        ExitProcess(code | 1);
+    }
 }
 
 LONG WINAPI Unhandled(EXCEPTION_POINTERS *info)

@@ -90,7 +90,9 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string &path, std::
         return std::nullopt;
     }
     std::FILE *file = OpenRegularFile(path, why);
-    if (file == nullptr) return std::nullopt;
+    if (file == nullptr) {
+        return std::nullopt;
+    }
     std::vector<uint8_t> bytes;
     bool failed = false;
     try {
@@ -101,20 +103,26 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string &path, std::
             bytes.insert(bytes.end(), chunk, chunk + got);
         }
         failed = std::ferror(file) != 0;
-        if (failed) why = "read error";
+        if (failed) {
+            why = "read error";
+        }
     } catch (const std::bad_alloc &) {
         failed = true;
         why = "there is not enough memory to read it";
     }
     std::fclose(file);
-    if (failed) return std::nullopt;
+    if (failed) {
+        return std::nullopt;
+    }
     return bytes;
 }
 
 std::optional<std::vector<uint8_t>> ReadInput(const std::string &path, std::istream &in, std::string &why,
                                               std::size_t limit)
 {
-    if (path != kStandardStream) return ReadWholeFile(path, why, limit);
+    if (path != kStandardStream) {
+        return ReadWholeFile(path, why, limit);
+    }
     std::vector<uint8_t> bytes;
     try {
         char chunk[65536];
@@ -138,10 +146,14 @@ std::optional<DataFileBytes> ReadDataFileInput(const std::string &path, std::ist
 {
     // One byte more than the library reads tells a longer file.
     std::optional<std::vector<uint8_t>> bytes = ReadInput(path, in, why, zem::format::kMaxDataFileSize + 1u);
-    if (!bytes) return std::nullopt;
+    if (!bytes) {
+        return std::nullopt;
+    }
     DataFileBytes read;
     read.longer = bytes->size() > zem::format::kMaxDataFileSize;
-    if (read.longer) bytes->resize(zem::format::kMaxDataFileSize);
+    if (read.longer) {
+        bytes->resize(zem::format::kMaxDataFileSize);
+    }
     read.bytes = std::move(*bytes);
     return read;
 }
@@ -171,7 +183,9 @@ bool WriteTemporary(const std::string &temporary, const std::vector<uint8_t> &by
     }
     cleanup.Created();
     bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
-    if (!written) why = SystemMessage(errno);
+    if (!written) {
+        why = SystemMessage(errno);
+    }
     if (written && !FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))))) {
         written = false;
         why = LastWindowsError();
@@ -181,7 +195,9 @@ bool WriteTemporary(const std::string &temporary, const std::vector<uint8_t> &by
         why = SystemMessage(errno);
     }
     std::error_code error;
-    if (written && keep) fs::permissions(PathOfName(temporary), *keep, error);
+    if (written && keep) {
+        fs::permissions(PathOfName(temporary), *keep, error);
+    }
     return written;
 }
 
@@ -191,7 +207,9 @@ std::optional<bool> WriteThroughNonFile(const fs::path &target, const std::vecto
 {
     HANDLE handle = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    if (handle == INVALID_HANDLE_VALUE) {
+        return std::nullopt;
+    }
     if (GetFileType(handle) == FILE_TYPE_DISK) {
         CloseHandle(handle);
         return std::nullopt;
@@ -203,7 +221,9 @@ std::optional<bool> WriteThroughNonFile(const fs::path &target, const std::vecto
         written = WriteFile(handle, bytes.data() + done, chunk, &wrote, nullptr) && wrote > 0;
         done += wrote;
     }
-    if (!written) why = LastWindowsError();
+    if (!written) {
+        why = LastWindowsError();
+    }
     CloseHandle(handle);
     return written;
 }
@@ -225,8 +245,12 @@ int WriteAll(int descriptor, const std::vector<uint8_t> &bytes)
 {
     for (std::size_t done = 0; done < bytes.size();) {
         ssize_t wrote = write(descriptor, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno != EINTR) return errno;
-        if (wrote > 0) done += static_cast<std::size_t>(wrote);
+        if (wrote < 0 && errno != EINTR) {
+            return errno;
+        }
+        if (wrote > 0) {
+            done += static_cast<std::size_t>(wrote);
+        }
     }
     return 0;
 }
@@ -237,7 +261,9 @@ int WriteAll(int descriptor, const std::vector<uint8_t> &bytes)
 std::optional<bool> WriteThroughNonFile(const fs::path &target, const std::vector<uint8_t> &bytes, std::string &why)
 {
     struct stat facts;
-    if (stat(target.c_str(), &facts) != 0 || S_ISREG(facts.st_mode)) return std::nullopt;
+    if (stat(target.c_str(), &facts) != 0 || S_ISREG(facts.st_mode)) {
+        return std::nullopt;
+    }
     if (S_ISDIR(facts.st_mode) || S_ISSOCK(facts.st_mode)) {
         why = S_ISDIR(facts.st_mode) ? "is a directory" : "is a socket; build writes files, devices and pipes";
         return false;
@@ -253,8 +279,12 @@ std::optional<bool> WriteThroughNonFile(const fs::path &target, const std::vecto
         return std::nullopt;
     }
     int failure = WriteAll(descriptor, bytes);
-    if (close(descriptor) != 0 && failure == 0) failure = errno;
-    if (failure != 0) why = SystemMessage(failure);
+    if (close(descriptor) != 0 && failure == 0) {
+        failure = errno;
+    }
+    if (failure != 0) {
+        why = SystemMessage(failure);
+    }
     return failure == 0;
 }
 
@@ -269,13 +299,23 @@ bool WriteTemporary(const std::string &temporary, const std::vector<uint8_t> &by
     cleanup.Created();
     int failure = 0;
     // The replaced file's bits, so that a private file stays private.
-    if (keep && fchmod(descriptor, static_cast<mode_t>(*keep & fs::perms::mask)) != 0) failure = errno;
-    if (failure == 0) failure = WriteAll(descriptor, bytes);
+    if (keep && fchmod(descriptor, static_cast<mode_t>(*keep & fs::perms::mask)) != 0) {
+        failure = errno;
+    }
+    if (failure == 0) {
+        failure = WriteAll(descriptor, bytes);
+    }
     // On the disk before the rename, so that a crash leaves the old file or the
     // whole new one.
-    if (failure == 0 && fsync(descriptor) != 0) failure = errno;
-    if (close(descriptor) != 0 && failure == 0) failure = errno;
-    if (failure != 0) why = SystemMessage(failure);
+    if (failure == 0 && fsync(descriptor) != 0) {
+        failure = errno;
+    }
+    if (close(descriptor) != 0 && failure == 0) {
+        failure = errno;
+    }
+    if (failure != 0) {
+        why = SystemMessage(failure);
+    }
     return failure == 0;
 }
 
@@ -318,7 +358,9 @@ bool WriteOutputFile(const std::string &path, const std::vector<uint8_t> &bytes,
         }
     }
     // Replacing a device node or a FIFO by a file would break what uses it.
-    if (std::optional<bool> written = WriteThroughNonFile(target, bytes, why)) return *written;
+    if (std::optional<bool> written = WriteThroughNonFile(target, bytes, why)) {
+        return *written;
+    }
     // The reasons a person can act on, before the temporary file's own.
     fs::path folder = target.parent_path();
     if (fs::is_directory(target, error)) {
@@ -331,7 +373,9 @@ bool WriteOutputFile(const std::string &path, const std::vector<uint8_t> &bytes,
     }
     std::optional<fs::perms> keep;
     fs::file_status existing = fs::status(target, error);
-    if (!error && fs::is_regular_file(existing)) keep = existing.permissions();
+    if (!error && fs::is_regular_file(existing)) {
+        keep = existing.permissions();
+    }
     // A name beside the target, so the rename stays within one file system.
     std::random_device random;
     std::string temporary = NameOfPath(target) + ".tmp-" + std::to_string(random() % 1000000000u);

@@ -32,7 +32,9 @@ bool IsPattern(const std::string &operand)
 
 std::wstring Upper(std::wstring text)
 {
-    if (!text.empty()) CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
+    if (!text.empty()) {
+        CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
+    }
     return text;
 }
 
@@ -54,7 +56,9 @@ bool Matches(const std::wstring &pattern, const std::wstring &name)
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == L'*') p++;
+    while (p < pattern.size() && pattern[p] == L'*') {
+        p++;
+    }
     return p == pattern.size();
 }
 
@@ -66,18 +70,24 @@ std::vector<std::string> MatchingFiles(const std::string &folder, const std::str
     std::optional<std::u16string> units = Utf8ToUtf16(leaf);
     std::wstring pattern = Upper(units ? std::wstring(units->begin(), units->end()) : std::wstring());
     // "*.*" is every name, with or without a dot, as everywhere on Windows.
-    if (pattern == L"*.*") pattern = L"*";
+    if (pattern == L"*.*") {
+        pattern = L"*";
+    }
     std::vector<std::wstring> found;
     WIN32_FIND_DATAW data;
-    HANDLE search = FindFirstFileExW(PathOfName(folder + leaf).c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
-                                     nullptr, 0);
+    HANDLE search =
+        FindFirstFileExW(PathOfName(folder + leaf).c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
     if (search != INVALID_HANDLE_VALUE) {
         do {
             std::wstring name = data.cFileName;
-            if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !Matches(pattern, Upper(name))) continue;
+            if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !Matches(pattern, Upper(name))) {
+                continue;
+            }
             // A name that no UTF-8 holds (a lone surrogate) could be passed on
             // only as another name.
-            if (!Utf16ToUtf8(std::u16string(name.begin(), name.end()))) continue;
+            if (!Utf16ToUtf8(std::u16string(name.begin(), name.end()))) {
+                continue;
+            }
             found.push_back(name);
         } while (FindNextFileW(search, &data));
         FindClose(search);
@@ -108,7 +118,9 @@ std::optional<std::vector<std::string>> ExpandFilePatterns(const std::vector<std
         std::string folder = split == std::string::npos ? "" : operand.substr(0, split + 1);
         std::string leaf = operand.substr(folder.size());
         std::vector<std::string> names;
-        if (!IsPattern(folder) && !leaf.empty()) names = MatchingFiles(folder, leaf);
+        if (!IsPattern(folder) && !leaf.empty()) {
+            names = MatchingFiles(folder, leaf);
+        }
         if (names.empty()) {
             unmatched = operand;
             return std::nullopt;

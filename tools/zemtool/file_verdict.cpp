@@ -32,7 +32,9 @@ std::string HexBytes(const uint8_t *bytes, std::size_t count)
 uint32_t FirstDifference(const std::vector<uint8_t> &bytes, uint32_t offset, const uint8_t *expected, uint32_t count)
 {
     for (uint32_t i = 0; i < count; i++) {
-        if (offset + i >= bytes.size() || bytes[offset + i] != expected[i]) return offset + i;
+        if (offset + i >= bytes.size() || bytes[offset + i] != expected[i]) {
+            return offset + i;
+        }
     }
     return offset;
 }
@@ -49,8 +51,8 @@ struct VersionBytes {
 // ", expected 5A 45 4D 46 ("ZEMF")".
 std::string ExpectedMagic()
 {
-    return ", expected " + HexBytes(MagicBytes(), kMagicSize) + " (\"" +
-           std::string(zem::format::kMagic, kMagicSize) + "\")";
+    return ", expected " + HexBytes(MagicBytes(), kMagicSize) + " (\"" + std::string(zem::format::kMagic, kMagicSize) +
+           "\")";
 }
 
 // The refusal in words, with the values the failed test looked at.
@@ -153,7 +155,9 @@ std::vector<Replacement> Replacements(const uint8_t *companion, const zem::Merge
 {
     std::vector<Replacement> found;
     for (uint32_t b = 0; b < plan.baseCount; b++) {
-        if (plan.marks.replacedBy[b] == 0) continue;
+        if (plan.marks.replacedBy[b] == 0) {
+            continue;
+        }
         uint32_t c = plan.marks.replacedBy[b] - 1u;
         std::string key = plan.marks.key[b] == zem::MatchedKey::KeyName1 ? "keyName1" : "keyName2";
         found.push_back({c, b, key, Utf16ForDisplay(EntrySpecOf(companion, c).Wide(key))});
@@ -169,9 +173,9 @@ void ExplainRefused(FileVerdict &result, const std::vector<uint8_t> &bytes)
     std::size_t magicBytes = std::min<std::size_t>(bytes.size(), kMagicSize);
     if (result.verdict != zem::ImageVerdict::BadMagic && std::memcmp(bytes.data(), MagicBytes(), magicBytes) != 0) {
         result.magicNoted = true;
-        result.failures.push_back({FirstDifference(bytes, 0, MagicBytes(), kMagicSize),
-                                   "not a data file: magic bytes " + HexBytes(bytes.data(), magicBytes) +
-                                       ExpectedMagic()});
+        result.failures.push_back(
+            {FirstDifference(bytes, 0, MagicBytes(), kMagicSize),
+             "not a data file: magic bytes " + HexBytes(bytes.data(), magicBytes) + ExpectedMagic()});
     }
     result.failures.push_back(ExplainRefusal(result.verdict, bytes));
 }
@@ -204,7 +208,9 @@ std::optional<CompanionReport> ReportCompanion(const std::string &path, const ui
     // The library works out the companion's path from the name in its own code
     // page; a name it cannot take has no companion it could open.
     LibraryName libraryName = NameForLibrary(path);
-    if (!libraryName.narrow) return std::nullopt;
+    if (!libraryName.narrow) {
+        return std::nullopt;
+    }
     zem::CompanionInspection inspection = zem::InspectCompanion(libraryName.narrow->c_str(), base);
     CompanionReport report;
     report.path = inspection.path[0] == '\0' ? "" : NameFromLibrary(inspection.path);
@@ -212,16 +218,12 @@ std::optional<CompanionReport> ReportCompanion(const std::string &path, const ui
     Words words;
     switch (inspection.outcome) {
     case zem::CompanionOutcome::NotABaseFile: return std::nullopt;
-    case zem::CompanionOutcome::CannotBeNamed:
-        report.words = "none, the path is too long to name one";
-        return report;
-    case zem::CompanionOutcome::NotFound:
-        report.words = "not found";
-        return report;
+    case zem::CompanionOutcome::CannotBeNamed: report.words = "none, the path is too long to name one"; return report;
+    case zem::CompanionOutcome::NotFound: report.words = "not found"; return report;
     case zem::CompanionOutcome::Unreadable:
-        report.words = inspection.empty ? "refused, damaged: the file is empty"
-                                        : "refused, damaged: cannot be read (error " +
-                                              std::to_string(inspection.failure.code) + ")";
+        report.words = inspection.empty
+                           ? "refused, damaged: the file is empty"
+                           : "refused, damaged: cannot be read (error " + std::to_string(inspection.failure.code) + ")";
         return report;
     case zem::CompanionOutcome::Refused: {
         // The library's verdict stands; the bytes its loader refused give the

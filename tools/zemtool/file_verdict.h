@@ -48,11 +48,11 @@ struct Replacement {
 };
 
 struct CompanionReport {
-    std::string path;         // the companion's path, empty when none can be named
+    std::string path;  // the companion's path, empty when none can be named
     zem::CompanionOutcome outcome = zem::CompanionOutcome::NotABaseFile;
-    bool merges = false;      // whether the open lays it over the base file
-    std::string words;        // the outcome in words, with counts or the reason
-    uint32_t merged = 0;      // entries of the merged image, when it merges
+    bool merges = false;  // whether the open lays it over the base file
+    std::string words;    // the outcome in words, with counts or the reason
+    uint32_t merged = 0;  // entries of the merged image, when it merges
     std::vector<Replacement> replacements;
 
     // A companion that exists but will never merge: a fault its producer has

@@ -9,7 +9,9 @@ namespace {
 void Collect(const zem::FieldRecord &record, const std::string &prefix, std::vector<std::string> &notes)
 {
     for (const zem::format::Field &field : record.fields()) {
-        if (!field.isString() || !FillsItsField(record, field)) continue;
+        if (!field.isString() || !FillsItsField(record, field)) {
+            continue;
+        }
         bool wide = field.kind == zem::format::Kind::Wide;
         notes.push_back(FillsField(prefix + std::string(field.name), wide ? field.units() : field.size,
                                    wide ? "UTF-16 units" : "bytes"));
@@ -20,8 +22,12 @@ void Collect(const zem::FieldRecord &record, const std::string &prefix, std::vec
 
 bool FillsItsField(const zem::FieldRecord &record, const zem::format::Field &field)
 {
-    if (field.kind == zem::format::Kind::Wide) return record.Wide(field.name).size() == field.units();
-    if (field.kind == zem::format::Kind::Narrow) return record.Narrow(field.name).size() == field.size;
+    if (field.kind == zem::format::Kind::Wide) {
+        return record.Wide(field.name).size() == field.units();
+    }
+    if (field.kind == zem::format::Kind::Narrow) {
+        return record.Narrow(field.name).size() == field.size;
+    }
     return false;
 }
 

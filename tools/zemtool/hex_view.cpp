@@ -37,7 +37,9 @@ constexpr const char *kFillsField = "  (fills its field: hosts see one unit fewe
 std::string Value(const zem::FieldRecord &record, const zem::format::Field &field, NarrowEncoding narrow)
 {
     std::string value = FieldValueText(record, field, narrow);
-    if (field.isString() && FillsItsField(record, field)) value += kFillsField;
+    if (field.isString() && FillsItsField(record, field)) {
+        value += kFillsField;
+    }
     return value;
 }
 
@@ -63,8 +65,12 @@ public:
             }
             hex.resize(3 * kBytesPerLine, ' ');
             std::string text = Offset(line) + "    " + hex;
-            if (line == start) text += " " + (value.empty() ? label : Padded(label) + "  " + value);
-            if (line == start && end > bytes_.size()) text += "  (cut off by the end of the file)";
+            if (line == start) {
+                text += " " + (value.empty() ? label : Padded(label) + "  " + value);
+            }
+            if (line == start && end > bytes_.size()) {
+                text += "  (cut off by the end of the file)";
+            }
             text.erase(text.find_last_not_of(' ') + 1);
             out_ << text << "\n";
             MarkFailures(line, lineEnd);
@@ -92,7 +98,9 @@ private:
     void MarkFailures(std::size_t line, std::size_t lineEnd)
     {
         for (const FailedTest &failure : failures_) {
-            if (failure.offset < line || failure.offset >= lineEnd) continue;
+            if (failure.offset < line || failure.offset >= lineEnd) {
+                continue;
+            }
             std::size_t column = kBytesColumn + 3 * (failure.offset - line);
             out_ << std::string(column, ' ') << "^^ refused here, byte " << failure.offset << ": " << failure.reason
                  << "\n";
@@ -105,13 +113,14 @@ private:
 };
 
 // The fields of one header or entry, as far as the file goes.
-void PrintRecord(HexPrinter &printer, const FileRecord &place, const std::vector<uint8_t> &bytes,
-                 NarrowEncoding narrow)
+void PrintRecord(HexPrinter &printer, const FileRecord &place, const std::vector<uint8_t> &bytes, NarrowEncoding narrow)
 {
     zem::FieldRecord record = place.Fields(bytes);
     for (const zem::format::Field &field : record.fields()) {
         if (field.offset >= place.size) {
-            if (field.offset == place.size) printer.EndsBefore(place.offset + field.offset, std::string(field.name));
+            if (field.offset == place.size) {
+                printer.EndsBefore(place.offset + field.offset, std::string(field.name));
+            }
             break;
         }
         std::string value = field.end() <= place.size ? Value(record, field, narrow) : "";
@@ -137,7 +146,8 @@ void PrintHexView(const std::vector<uint8_t> &bytes, NarrowEncoding narrow, std:
     }
     // Cut where an entry would start, short of what totalSize says.
     std::size_t offset = layout.next;
-    uint32_t totalSize = bytes.size() >= zem::format::kFixedHeaderSize ? zem::HeaderNumber(bytes.data(), "totalSize") : 0;
+    uint32_t totalSize =
+        bytes.size() >= zem::format::kFixedHeaderSize ? zem::HeaderNumber(bytes.data(), "totalSize") : 0;
     if (offset == bytes.size() && totalSize > bytes.size()) {
         std::size_t next = (offset - zem::format::kHeaderSize) / zem::format::kEntrySize;
         printer.EndsBefore(offset, "entry " + std::to_string(next));

@@ -11,7 +11,9 @@ std::optional<HostTable> LoadHostTable(const std::string &library, std::string &
 {
     std::optional<zem_host::LoadedLibrary> loaded =
         zem_host::LoadLibraryForHost(library.empty() ? nullptr : library.c_str(), why);
-    if (!loaded) return std::nullopt;
+    if (!loaded) {
+        return std::nullopt;
+    }
     HostTable host{*loaded, {}, {}};
     host.table.cbSize = sizeof host.table;
     host.wideTable.cbSize = sizeof host.wideTable;
@@ -25,7 +27,9 @@ std::optional<HostTable> LoadHostTable(const std::string &library, std::string &
 bool OpenAsHost(const HostTable &host, const std::string &name, HZEMDATA *data)
 {
     std::optional<std::u16string> wide = WideNameForHost(name);
-    if (!wide) return host.table.pfnOpen(data, name.c_str()) != 0;
+    if (!wide) {
+        return host.table.pfnOpen(data, name.c_str()) != 0;
+    }
     std::vector<ZEM_WCHAR> units(wide->begin(), wide->end());
     units.push_back(0);
     return host.wideTable.pfnOpen(data, units.data()) != 0;
@@ -38,15 +42,17 @@ std::string NameTheLibraryRefuses(uint32_t code)
         words = "the library's wide open turns a name into the system code page (" + SystemCodePageName() +
                 ") exactly or not at all, and that code page lacks a character of this one";
     } else if (code == ZEM_ERROR_INSUFFICIENT_BUFFER) {
-        words = "in the system code page (" + SystemCodePageName() +
-                ") it is longer than the 259 bytes the library takes";
+        words =
+            "in the system code page (" + SystemCodePageName() + ") it is longer than the 259 bytes the library takes";
     }
     return words + " (error " + std::to_string(code) + ")";
 }
 
 std::string LibraryNotLoaded(const std::string &why, const std::string &library)
 {
-    if (!library.empty()) return why;
+    if (!library.empty()) {
+        return why;
+    }
     return why + "; zemtool loads the library beside it, never one from the current folder, and --library FILE "
                  "names another";
 }

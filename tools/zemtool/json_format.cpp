@@ -19,21 +19,33 @@ namespace {
 std::vector<std::string> FieldNames(const zem::FieldRecord &record)
 {
     std::vector<std::string> names;
-    for (const zem::format::Field &field : record.fields()) names.emplace_back(field.name);
+    for (const zem::format::Field &field : record.fields()) {
+        names.emplace_back(field.name);
+    }
     return names;
 }
 
 // Whether a is b with one insertion, deletion, change or swap of neighbours.
 bool OneEditApart(const std::string &a, const std::string &b)
 {
-    if (a == b) return false;
+    if (a == b) {
+        return false;
+    }
     const std::string &shorter = a.size() <= b.size() ? a : b;
     const std::string &longer = a.size() <= b.size() ? b : a;
-    if (longer.size() - shorter.size() > 1) return false;
+    if (longer.size() - shorter.size() > 1) {
+        return false;
+    }
     std::size_t head = 0;
-    while (head < shorter.size() && shorter[head] == longer[head]) head++;
-    if (shorter.size() != longer.size()) return shorter.compare(head, std::string::npos, longer, head + 1) == 0;
-    if (a.compare(head + 1, std::string::npos, b, head + 1) == 0) return true;  // one change
+    while (head < shorter.size() && shorter[head] == longer[head]) {
+        head++;
+    }
+    if (shorter.size() != longer.size()) {
+        return shorter.compare(head, std::string::npos, longer, head + 1) == 0;
+    }
+    if (a.compare(head + 1, std::string::npos, b, head + 1) == 0) {
+        return true;  // one change
+    }
     return head + 1 < a.size() && a[head] == b[head + 1] && a[head + 1] == b[head] &&
            a.compare(head + 2, std::string::npos, b, head + 2) == 0;  // a swap
 }
@@ -47,7 +59,9 @@ public:
                  std::vector<std::string> *warnings = nullptr)
         : object_(object), path_(std::move(path)), narrow_(narrow), warnings_(warnings)
     {
-        if (!object_.is_object()) throw InputError(Where(""), "must be an object");
+        if (!object_.is_object()) {
+            throw InputError(Where(""), "must be an object");
+        }
     }
 
     // Words that tell a person which record a missing field belongs to.
@@ -55,7 +69,9 @@ public:
 
     std::string Where(const std::string &name) const
     {
-        if (name.empty()) return path_.empty() ? "(top level)" : path_;
+        if (name.empty()) {
+            return path_.empty() ? "(top level)" : path_;
+        }
         return path_.empty() ? name : path_ + "." + name;
     }
 
@@ -65,7 +81,9 @@ public:
     {
         seen_.insert(name);
         auto found = object_.find(name);
-        if (found == object_.end()) throw InputError(Where(name), "missing" + label_);
+        if (found == object_.end()) {
+            throw InputError(Where(name), "missing" + label_);
+        }
         return *found;
     }
 
@@ -108,8 +126,8 @@ public:
     {
         std::vector<uint8_t> bytes = HexValue(Member(name), Where(name));
         if (bytes.size() != count) {
-            throw InputError(Where(name), "must hold " + std::to_string(count) + " bytes, not " +
-                                              std::to_string(bytes.size()));
+            throw InputError(Where(name),
+                             "must hold " + std::to_string(count) + " bytes, not " + std::to_string(bytes.size()));
         }
         return bytes;
     }
@@ -142,19 +160,29 @@ public:
             ObjectReader raw(value, where);
             std::vector<uint16_t> units = raw.Numbers("units", field.units());
             raw.Finish();
-            for (std::size_t i = 0; i < units.size(); i++) record.SetUnit(field.name, i, units[i]);
+            for (std::size_t i = 0; i < units.size(); i++) {
+                record.SetUnit(field.name, i, units[i]);
+            }
             return;
         }
-        if (!value.is_string()) throw InputError(where, "must be a string or {\"units\": [...]}");
+        if (!value.is_string()) {
+            throw InputError(where, "must be a string or {\"units\": [...]}");
+        }
         std::optional<std::u16string> text = Utf8ToUtf16(value.get<std::string>());
-        if (!text) throw InputError(where, "is not valid UTF-8");
+        if (!text) {
+            throw InputError(where, "is not valid UTF-8");
+        }
         if (text->size() > field.units()) {
             throw InputError(where, "is " + std::to_string(text->size()) + " UTF-16 units, longer than its field of " +
                                         std::to_string(field.units()) + " (a host sees at most " +
                                         std::to_string(field.units() - 1) + ")");
         }
-        if (text->find(u'\0') != std::u16string::npos) throw InputError(where, "must not hold U+0000");
-        if (text->size() == field.units()) WarnFull(where, field, "UTF-16 units");
+        if (text->find(u'\0') != std::u16string::npos) {
+            throw InputError(where, "must not hold U+0000");
+        }
+        if (text->size() == field.units()) {
+            WarnFull(where, field, "UTF-16 units");
+        }
         record.SetWide(field.name, *text);
     }
 
@@ -162,7 +190,9 @@ public:
     // library fills keeps one unit less of it.
     void WarnFull(const std::string &where, const zem::format::Field &field, const char *units)
     {
-        if (warnings_ != nullptr) warnings_->push_back(FillsField(where, field.units(), units));
+        if (warnings_ != nullptr) {
+            warnings_->push_back(FillsField(where, field.units(), units));
+        }
     }
 
     // A narrow string field: text in the input's byte encoding, or {"bytes": "hex"}.
@@ -178,7 +208,9 @@ public:
             std::copy(bytes.begin(), bytes.end(), record.Bytes(field.name).begin());
             return;
         }
-        if (!value.is_string()) throw InputError(where, "must be a string or {\"bytes\": \"hex\"}");
+        if (!value.is_string()) {
+            throw InputError(where, "must be a string or {\"bytes\": \"hex\"}");
+        }
         const std::string &text = value.get<std::string>();
         // A host reads these bytes in its own code page; which bytes "é" is
         // must be the producer's choice, never zemtool's.
@@ -195,12 +227,17 @@ public:
                                         "--narrow-encoding");
         }
         if (bytes->size() > field.size) {
-            throw InputError(where, "is " + std::to_string(bytes->size()) + " bytes in " + NarrowEncodingName(encoding) +
-                                        ", longer than its field of " + std::to_string(field.size) +
-                                        " (a host sees at most " + std::to_string(field.size - 1) + ")");
+            throw InputError(where, "is " + std::to_string(bytes->size()) + " bytes in " +
+                                        NarrowEncodingName(encoding) + ", longer than its field of " +
+                                        std::to_string(field.size) + " (a host sees at most " +
+                                        std::to_string(field.size - 1) + ")");
         }
-        if (bytes->find('\0') != std::string::npos) throw InputError(where, "must not hold U+0000");
-        if (bytes->size() == field.size) WarnFull(where, field, "bytes");
+        if (bytes->find('\0') != std::string::npos) {
+            throw InputError(where, "must not hold U+0000");
+        }
+        if (bytes->size() == field.size) {
+            WarnFull(where, field, "bytes");
+        }
         record.SetNarrow(field.name, *bytes);
     }
 
@@ -210,8 +247,8 @@ public:
         std::optional<std::string> bytes =
             value.is_string() ? Latin1Utf8ToBytes(value.get<std::string>()) : std::nullopt;
         if (!bytes || bytes->size() != field.size) {
-            throw InputError(Where(std::string(field.name)), "must be a string of " + std::to_string(field.size) +
-                                                                 " characters from U+0000 to U+00FF");
+            throw InputError(Where(std::string(field.name)),
+                             "must be a string of " + std::to_string(field.size) + " characters from U+0000 to U+00FF");
         }
         std::copy(bytes->begin(), bytes->end(), record.Bytes(field.name).begin());
     }
@@ -231,9 +268,13 @@ public:
     void Fields(zem::FieldRecord &record, std::initializer_list<std::string_view> skip = {})
     {
         for (const zem::format::Field &field : record.fields()) {
-            if (std::find(skip.begin(), skip.end(), field.name) != skip.end()) continue;
+            if (std::find(skip.begin(), skip.end(), field.name) != skip.end()) {
+                continue;
+            }
             std::string name(field.name);
-            if (!field.isString() && !Has(name)) continue;
+            if (!field.isString() && !Has(name)) {
+                continue;
+            }
             switch (field.kind) {
             case zem::format::Kind::Magic: Magic(record, field); break;
             case zem::format::Kind::Number: NumberField(record, field); break;
@@ -255,8 +296,12 @@ public:
     void RefuseUnknown(const std::vector<std::string> &names) const
     {
         for (auto it = object_.begin(); it != object_.end(); ++it) {
-            if (IsComment(it.key())) continue;
-            if (std::find(names.begin(), names.end(), it.key()) == names.end()) Refuse(it.key(), names);
+            if (IsComment(it.key())) {
+                continue;
+            }
+            if (std::find(names.begin(), names.end(), it.key()) == names.end()) {
+                Refuse(it.key(), names);
+            }
         }
     }
 
@@ -264,7 +309,9 @@ public:
     void Finish(const std::vector<std::string> &names = {}) const
     {
         for (auto it = object_.begin(); it != object_.end(); ++it) {
-            if (seen_.count(it.key()) == 0 && !IsComment(it.key())) Refuse(it.key(), names);
+            if (seen_.count(it.key()) == 0 && !IsComment(it.key())) {
+                Refuse(it.key(), names);
+            }
         }
     }
 
@@ -309,7 +356,9 @@ zem::EntrySpec EntryFromJson(const Json &json, const std::string &path, std::opt
 std::string NameOneEditAway(const std::string &name, const std::vector<std::string> &names)
 {
     for (const std::string &candidate : names) {
-        if (OneEditApart(name, candidate)) return candidate;
+        if (OneEditApart(name, candidate)) {
+            return candidate;
+        }
     }
     return "";
 }
@@ -321,35 +370,48 @@ zem::DataFileSpec DataFileFromJson(const Json &json, std::optional<NarrowEncodin
         const Json &named = json[kNarrowEncodingMember];
         std::optional<NarrowEncoding> encoding =
             named.is_string() ? NarrowEncodingNamed(named.get<std::string>()) : std::nullopt;
-        if (!encoding) throw InputError(kNarrowEncodingMember, "must be \"utf-8\", \"windows-1252\" or \"latin-1\"");
+        if (!encoding) {
+            throw InputError(kNarrowEncodingMember, "must be \"utf-8\", \"windows-1252\" or \"latin-1\"");
+        }
         narrow = *encoding;
     }
     ObjectReader r(json, "", narrow, &warnings);
-    if (r.Has(kNarrowEncodingMember)) r.Member(kNarrowEncodingMember);
+    if (r.Has(kNarrowEncodingMember)) {
+        r.Member(kNarrowEncodingMember);
+    }
     // The name a dump of several files gives each document; build reads only
     // the fields.
-    if (r.Has(kFileMember)) r.Member(kFileMember);
+    if (r.Has(kFileMember)) {
+        r.Member(kFileMember);
+    }
     r.DescribeAs(" from the header; string fields have no default");
     zem::DataFileSpec spec;
     std::vector<std::string> names = FieldNames(spec.header);
     names.insert(names.end(), {"entries", "trailing", kNarrowEncodingMember, kFileMember});
     r.RefuseUnknown(names);
     r.Fields(spec.header, {"totalSize", "entryCount"});
-    if (r.Has("totalSize")) spec.totalSize = r.Unsigned<uint32_t>("totalSize");
-    if (r.Has("entryCount")) spec.entryCount = r.Unsigned<uint32_t>("entryCount");
+    if (r.Has("totalSize")) {
+        spec.totalSize = r.Unsigned<uint32_t>("totalSize");
+    }
+    if (r.Has("entryCount")) {
+        spec.entryCount = r.Unsigned<uint32_t>("entryCount");
+    }
     const Json &entries = r.Member("entries");
-    if (!entries.is_array()) throw InputError("entries", "must be an array of entries");
+    if (!entries.is_array()) {
+        throw InputError("entries", "must be an array of entries");
+    }
     // No entry at all is a mistake unless the entry count is given too, as a
     // dump of a file without a whole entry gives it.
     if ((entries.empty() && !spec.entryCount) || entries.size() > zem::format::kMaxEntryCount) {
-        throw InputError("entries", std::to_string(entries.size()) +
-                                        " entries; a data file holds 1 to " +
+        throw InputError("entries", std::to_string(entries.size()) + " entries; a data file holds 1 to " +
                                         std::to_string(zem::format::kMaxEntryCount));
     }
     for (std::size_t i = 0; i < entries.size(); i++) {
         spec.entries.push_back(EntryFromJson(entries[i], "entries[" + std::to_string(i) + "]", narrow, warnings));
     }
-    if (r.Has("trailing")) spec.trailing = ObjectReader::HexValue(r.Member("trailing"), "trailing");
+    if (r.Has("trailing")) {
+        spec.trailing = ObjectReader::HexValue(r.Member("trailing"), "trailing");
+    }
     r.Finish(names);
     return spec;
 }

@@ -43,8 +43,7 @@ Json DataFileToJson(const zem::DataFileSpec &spec, NarrowEncoding narrow = Narro
 // ("entries[2].keyName1"), what() says why.
 class InputError : public std::runtime_error {
 public:
-    InputError(std::string field, const std::string &why)
-        : std::runtime_error(why), field_(std::move(field)) {}
+    InputError(std::string field, const std::string &why) : std::runtime_error(why), field_(std::move(field)) {}
     const std::string &field() const { return field_; }
 
 private:

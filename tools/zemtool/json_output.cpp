@@ -10,17 +10,16 @@
 namespace zemtool {
 namespace {
 
-template <typename Bytes> std::string Hex(const Bytes &bytes)
-{
-    return HexDigits(bytes.data(), bytes.size());
-}
+template <typename Bytes> std::string Hex(const Bytes &bytes) { return HexDigits(bytes.data(), bytes.size()); }
 
 // True when every unit after the first terminator is zero, so the text alone
 // says everything the field holds.
 bool OnlyZerosAfterText(const zem::FieldRecord &record, const zem::format::Field &field, std::size_t length)
 {
     for (std::size_t i = length; i < field.units(); i++) {
-        if (record.Unit(field.name, i) != 0) return false;
+        if (record.Unit(field.name, i) != 0) {
+            return false;
+        }
     }
     return true;
 }
@@ -29,9 +28,13 @@ Json WideToJson(const zem::FieldRecord &record, const zem::format::Field &field)
 {
     std::u16string text = record.Wide(field.name);
     std::optional<std::string> utf8 = Utf16ToUtf8(text);
-    if (utf8 && OnlyZerosAfterText(record, field, text.size())) return *utf8;
+    if (utf8 && OnlyZerosAfterText(record, field, text.size())) {
+        return *utf8;
+    }
     Json units = Json::array();
-    for (std::size_t i = 0; i < field.units(); i++) units.push_back(record.Unit(field.name, i));
+    for (std::size_t i = 0; i < field.units(); i++) {
+        units.push_back(record.Unit(field.name, i));
+    }
     return Json{{"units", units}};
 }
 
@@ -39,7 +42,9 @@ Json NarrowToJson(const zem::FieldRecord &record, const zem::format::Field &fiel
 {
     std::string bytes = record.Narrow(field.name);
     std::optional<std::string> text = DecodeNarrow(bytes, narrow);
-    if (text && OnlyZerosAfterText(record, field, bytes.size())) return *text;
+    if (text && OnlyZerosAfterText(record, field, bytes.size())) {
+        return *text;
+    }
     return Json{{"bytes", Hex(record.Bytes(field.name))}};
 }
 
@@ -50,7 +55,9 @@ Json RecordToJson(const zem::FieldRecord &record, NarrowEncoding narrow,
 {
     Json j = Json::object();
     for (const zem::format::Field &field : record.fields()) {
-        if (std::find(skip.begin(), skip.end(), field.name) != skip.end()) continue;
+        if (std::find(skip.begin(), skip.end(), field.name) != skip.end()) {
+            continue;
+        }
         std::string name(field.name);
         std::span<const uint8_t> bytes = record.Bytes(field.name);
         switch (field.kind) {
@@ -71,9 +78,13 @@ bool HoldsNonAsciiNarrowText(const zem::DataFileSpec &spec, NarrowEncoding narro
 {
     auto nonAscii = [&](const zem::FieldRecord &record) {
         for (const zem::format::Field &field : record.fields()) {
-            if (field.kind != zem::format::Kind::Narrow) continue;
+            if (field.kind != zem::format::Kind::Narrow) {
+                continue;
+            }
             Json value = NarrowToJson(record, field, narrow);
-            if (value.is_string() && !IsAscii(value.get<std::string>())) return true;
+            if (value.is_string() && !IsAscii(value.get<std::string>())) {
+                return true;
+            }
         }
         return false;
     };
@@ -94,16 +105,24 @@ Json DataFileToJson(const zem::DataFileSpec &spec, NarrowEncoding narrow)
     for (auto it = header.begin(); it != header.end(); ++it) {
         j[it.key()] = it.value();
         if (it.key() == "version") {
-            if (spec.totalSize) j["totalSize"] = *spec.totalSize;
+            if (spec.totalSize) {
+                j["totalSize"] = *spec.totalSize;
+            }
             // A file without a whole entry names its count, which build
             // otherwise takes for a mistake.
-            if (spec.entryCount || spec.entries.empty()) j["entryCount"] = spec.entryCount.value_or(0);
+            if (spec.entryCount || spec.entries.empty()) {
+                j["entryCount"] = spec.entryCount.value_or(0);
+            }
         }
     }
     Json entries = Json::array();
-    for (const zem::EntrySpec &entry : spec.entries) entries.push_back(RecordToJson(entry, narrow));
+    for (const zem::EntrySpec &entry : spec.entries) {
+        entries.push_back(RecordToJson(entry, narrow));
+    }
     j["entries"] = entries;
-    if (!spec.trailing.empty()) j["trailing"] = Hex(spec.trailing);
+    if (!spec.trailing.empty()) {
+        j["trailing"] = Hex(spec.trailing);
+    }
     return j;
 }
 

@@ -57,7 +57,9 @@ public:
         // linear search for the key.
         Json::object_t::Container &members = *frame.value->get_ptr<Json::object_t *>();
         auto [found, added] = frame.index.try_emplace(name, members.size());
-        if (added) members.emplace_back(std::move(name), nullptr);
+        if (added) {
+            members.emplace_back(std::move(name), nullptr);
+        }
         member_ = &members[found->second].second;
         return true;
     }
@@ -158,14 +160,15 @@ JsonTextError TooDeepAt(const std::string &text)
         } else if (c == '"') {
             inString = true;
         } else if (c == '{' || c == '[') {
-            if (++depth > kMaxJsonDepth) break;
+            if (++depth > kMaxJsonDepth) {
+                break;
+            }
         } else if (c == '}' || c == ']') {
             depth--;
         }
     }
-    return JsonTextError(line, column,
-                         "nested deeper than " + std::to_string(kMaxJsonDepth) +
-                             " levels; a data file's JSON needs five");
+    return JsonTextError(
+        line, column, "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels; a data file's JSON needs five");
 }
 
 }  // namespace
@@ -180,13 +183,17 @@ Json ParseJson(const std::string &text)
         throw ErrorAt(text, nul, "not valid JSON: a NUL byte, which JSON allows nowhere");
     }
     bool parsed = Json::sax_parse(text, &builder);
-    if (!parsed && builder.tooDeep()) throw TooDeepAt(text);
+    if (!parsed && builder.tooDeep()) {
+        throw TooDeepAt(text);
+    }
     return root;
 }
 
 std::string Excerpt(const std::string &text, std::size_t limit)
 {
-    if (text.size() <= limit) return text;
+    if (text.size() <= limit) {
+        return text;
+    }
     std::size_t start = text.size() - (limit - 3);
     // Neither a part of the parser's "<U+000A>" for a control character...
     for (std::size_t at = start; at > 0 && at + 8 > start; at--) {
@@ -196,7 +203,9 @@ std::string Excerpt(const std::string &text, std::size_t limit)
         }
     }
     // ...nor of a UTF-8 sequence.
-    while (start < text.size() && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) start++;
+    while (start < text.size() && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
+        start++;
+    }
     return "..." + text.substr(start);
 }
 

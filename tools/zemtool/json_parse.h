@@ -21,7 +21,9 @@ inline constexpr std::size_t kMaxJsonDepth = 64;
 class JsonTextError : public std::runtime_error {
 public:
     JsonTextError(std::size_t line, std::size_t column, const std::string &why)
-        : std::runtime_error(why), line(line), column(column) {}
+        : std::runtime_error(why), line(line), column(column)
+    {
+    }
     std::size_t line, column;  // from 1, in bytes, as the parser counts them
 };
 

@@ -33,7 +33,9 @@ public:
             if (std::isspace(static_cast<unsigned char>(c)) || c == ':') {
                 Advance();
             } else if (c == ',' || c == '}' || c == ']') {
-                if (open == nullptr) break;
+                if (open == nullptr) {
+                    break;
+                }
                 if (c == ',') {
                     open->expectKey = open->object;
                 } else {
@@ -84,8 +86,12 @@ private:
     std::size_t Match(std::size_t matched, const std::string &step, TextPosition where)
     {
         std::size_t end = matched + step.size();
-        if (path_.compare(matched, step.size(), step) != 0) return kElsewhere;
-        if (end < path_.size() && path_[end] != '.' && path_[end] != '[') return kElsewhere;
+        if (path_.compare(matched, step.size(), step) != 0) {
+            return kElsewhere;
+        }
+        if (end < path_.size() && path_[end] != '.' && path_[end] != '[') {
+            return kElsewhere;
+        }
         if (end >= bestLength_) {
             best_ = where;
             bestLength_ = end;
@@ -99,7 +105,9 @@ private:
 
     void Advance()
     {
-        if (at_ >= text_.size()) return;
+        if (at_ >= text_.size()) {
+            return;
+        }
         if (text_[at_++] == '\n') {
             line_++;
             column_ = 1;
@@ -110,14 +118,18 @@ private:
 
     void SkipSpace()
     {
-        while (std::isspace(static_cast<unsigned char>(Peek()))) Advance();
+        while (std::isspace(static_cast<unsigned char>(Peek()))) {
+            Advance();
+        }
     }
 
     void SkipString()
     {
         Advance();  // the opening quote
         while (at_ < text_.size() && Peek() != '"') {
-            if (Peek() == '\\') Advance();
+            if (Peek() == '\\') {
+                Advance();
+            }
             Advance();
         }
         Advance();  // the closing quote
@@ -195,7 +207,9 @@ private:
 
 TextPosition PositionOf(const std::string &text, std::string path)
 {
-    if (path == "(top level)") path.clear();
+    if (path == "(top level)") {
+        path.clear();
+    }
     return PathScanner(text, path).Find();
 }
 

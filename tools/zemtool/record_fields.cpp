@@ -23,20 +23,28 @@ Json FieldValue(const zem::format::Field &field, const uint8_t *record, NarrowEn
     case zem::format::Kind::Number: return LoadLittleEndian(at, field.size);
     case zem::format::Kind::Numbers: {
         Json numbers = Json::array();
-        for (uint32_t i = 0; i < field.units(); i++) numbers.push_back(LoadLittleEndian(at + 2 * i, 2));
+        for (uint32_t i = 0; i < field.units(); i++) {
+            numbers.push_back(LoadLittleEndian(at + 2 * i, 2));
+        }
         return numbers;
     }
     case zem::format::Kind::Wide: {
         std::u16string text;
         for (uint32_t i = 0; i < field.units(); i++) {
             char16_t unit = static_cast<char16_t>(LoadLittleEndian(at + 2 * i, 2));
-            if (unit == 0) break;
+            if (unit == 0) {
+                break;
+            }
             text.push_back(unit);
         }
         // Text that is no UTF-16 keeps its units, as dump keeps them.
-        if (std::optional<std::string> utf8 = Utf16ToUtf8(text)) return *utf8;
+        if (std::optional<std::string> utf8 = Utf16ToUtf8(text)) {
+            return *utf8;
+        }
         Json units = Json::array();
-        for (char16_t unit : text) units.push_back(static_cast<uint32_t>(unit));
+        for (char16_t unit : text) {
+            units.push_back(static_cast<uint32_t>(unit));
+        }
         return Json{{"units", units}};
     }
     case zem::format::Kind::Narrow: {
@@ -44,7 +52,9 @@ Json FieldValue(const zem::format::Field &field, const uint8_t *record, NarrowEn
         std::string bytes(text, strnlen(text, field.size));
         // Bytes that are no text of the encoding keep their values, as dump
         // keeps them.
-        if (std::optional<std::string> decoded = DecodeNarrow(bytes, narrow)) return *decoded;
+        if (std::optional<std::string> decoded = DecodeNarrow(bytes, narrow)) {
+            return *decoded;
+        }
         return Json{{"bytes", HexDigits(at, bytes.size())}};
     }
     case zem::format::Kind::Magic:
@@ -54,8 +64,7 @@ Json FieldValue(const zem::format::Field &field, const uint8_t *record, NarrowEn
 }
 
 template <std::size_t N>
-Json RecordFields(const std::array<zem::records::RecordField, N> &layout, const uint8_t *record,
-                  NarrowEncoding narrow)
+Json RecordFields(const std::array<zem::records::RecordField, N> &layout, const uint8_t *record, NarrowEncoding narrow)
 {
     Json j = Json::object();
     for (const zem::records::RecordField &field : layout) {

@@ -25,10 +25,14 @@ constexpr std::size_t kTableWidth = 100;
 
 std::string Cell(const Json &value)
 {
-    if (value.is_string()) return QuotedForTerminal(value.get<std::string>());
+    if (value.is_string()) {
+        return QuotedForTerminal(value.get<std::string>());
+    }
     if (value.is_array()) {
         std::string joined;
-        for (const Json &item : value) joined += (joined.empty() ? "" : ",") + item.dump();
+        for (const Json &item : value) {
+            joined += (joined.empty() ? "" : ",") + item.dump();
+        }
         return joined;
     }
     return value.dump();
@@ -50,23 +54,33 @@ void PrintTable(const Json &set, uint32_t level, const Json &entries, bool allCo
 {
     out << "set information\n";
     std::size_t nameWidth = 0;
-    for (auto it = set.begin(); it != set.end(); ++it) nameWidth = std::max(nameWidth, it.key().size());
+    for (auto it = set.begin(); it != set.end(); ++it) {
+        nameWidth = std::max(nameWidth, it.key().size());
+    }
     for (auto it = set.begin(); it != set.end(); ++it) {
         out << "  " << Padded(it.key(), nameWidth) << "  " << Cell(it.value()) << "\n";
     }
     out << "entries at level " << level << ": " << entries.size() << "\n";
     std::vector<std::string> columns{"#"};
-    for (auto it = entries[0].begin(); it != entries[0].end(); ++it) columns.push_back(it.key());
+    for (auto it = entries[0].begin(); it != entries[0].end(); ++it) {
+        columns.push_back(it.key());
+    }
     std::vector<std::vector<std::string>> rows;
     for (std::size_t i = 0; i < entries.size(); i++) {
         std::vector<std::string> row{std::to_string(i)};
-        for (auto it = entries[i].begin(); it != entries[i].end(); ++it) row.push_back(Cell(it.value()));
+        for (auto it = entries[i].begin(); it != entries[i].end(); ++it) {
+            row.push_back(Cell(it.value()));
+        }
         rows.push_back(row);
     }
     std::vector<std::size_t> widths;
-    for (const std::string &column : columns) widths.push_back(Width(column));
+    for (const std::string &column : columns) {
+        widths.push_back(Width(column));
+    }
     for (const auto &row : rows) {
-        for (std::size_t c = 0; c < row.size(); c++) widths[c] = std::max(widths[c], Width(row[c]));
+        for (std::size_t c = 0; c < row.size(); c++) {
+            widths[c] = std::max(widths[c], Width(row[c]));
+        }
     }
     // Columns in record order as long as the line stays within the width; the
     // first two always.
@@ -74,18 +88,24 @@ void PrintTable(const Json &set, uint32_t level, const Json &entries, bool allCo
     if (!allColumns) {
         std::size_t line = 1;
         for (shown = 0; shown < columns.size(); shown++) {
-            if (shown >= 2 && line + 1 + widths[shown] > kTableWidth) break;
+            if (shown >= 2 && line + 1 + widths[shown] > kTableWidth) {
+                break;
+            }
             line += 1 + widths[shown];
         }
     }
     auto printRow = [&](const std::vector<std::string> &row) {
         std::string line = " ";
-        for (std::size_t c = 0; c < shown; c++) line += " " + Padded(row[c], widths[c]);
+        for (std::size_t c = 0; c < shown; c++) {
+            line += " " + Padded(row[c], widths[c]);
+        }
         line.erase(line.find_last_not_of(' ') + 1);
         out << line << "\n";
     };
     printRow(columns);
-    for (const auto &row : rows) printRow(row);
+    for (const auto &row : rows) {
+        printRow(row);
+    }
     if (shown < columns.size()) {
         out << "  (" << columns.size() - shown << " more columns, " << columns[shown] << " to " << columns.back()
             << ": see --all-columns or --json)\n";
@@ -98,8 +118,12 @@ void PrintTable(const Json &set, uint32_t level, const Json &entries, bool allCo
 // directory.
 std::string ResolvedPath(const zem::NameResolution &resolution, const std::string &name)
 {
-    if (!resolution.dataFolder) return name;
-    if (resolution.folder[0] == '\0') return "";
+    if (!resolution.dataFolder) {
+        return name;
+    }
+    if (resolution.folder[0] == '\0') {
+        return "";
+    }
     return std::string(resolution.folder) + name;
 }
 
@@ -118,7 +142,9 @@ std::string ExplainOpenFailure(const std::string &name, uint32_t error)
     std::error_code fsError;
     // Paths in the words are shown as every name is.
     const std::string shownPath = NameForDisplay(path), shown = NameForDisplay(path.empty() ? name : path);
-    if (name.empty()) return "the name is empty; name a file";
+    if (name.empty()) {
+        return "the name is empty; name a file";
+    }
     // The failures the library gives no code for come first: the last error
     // then holds whatever an earlier call left.
     if (!path.empty() && std::filesystem::is_regular_file(PathOfName(path), fsError) &&
@@ -126,8 +152,7 @@ std::string ExplainOpenFailure(const std::string &name, uint32_t error)
         return "the file is empty; 'zemtool check " + shownPath + "' says more";
     }
     if (resolution.doesNotFit) {
-        why << "the path " << shownPath << " is " << narrowPath.size()
-            << " characters, longer than the library takes ("
+        why << "the path " << shownPath << " is " << narrowPath.size() << " characters, longer than the library takes ("
             << zem::kInspectedPathSize - 1 << ")";
         return why.str();
     }
@@ -149,7 +174,9 @@ std::string ExplainOpenFailure(const std::string &name, uint32_t error)
     } else {
         why << "the library cannot open it: system error " << error;
     }
-    if (error != 0) why << " (error " << error << ")";
+    if (error != 0) {
+        why << " (error " << error << ")";
+    }
     return why.str();
 }
 
@@ -157,14 +184,22 @@ std::string ExplainOpenFailure(const std::string &name, uint32_t error)
 std::optional<CompanionReport> CompanionOf(const std::string &name)
 {
     LibraryName libraryName = NameForLibrary(name);
-    if (!libraryName.narrow) return std::nullopt;
+    if (!libraryName.narrow) {
+        return std::nullopt;
+    }
     zem::NameResolution resolution = zem::ResolveName(libraryName.narrow->c_str());
-    if (resolution.failure.failed) return std::nullopt;
+    if (resolution.failure.failed) {
+        return std::nullopt;
+    }
     std::string path = NameFromLibrary(resolution.path), why;
     std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path, why, zem::format::kMaxDataFileSize);
-    if (!bytes) return std::nullopt;
+    if (!bytes) {
+        return std::nullopt;
+    }
     FileVerdict verdict = JudgeBytes(*bytes);
-    if (!verdict.accepted()) return std::nullopt;
+    if (!verdict.accepted()) {
+        return std::nullopt;
+    }
     return ReportCompanion(path, verdict.image.get());
 }
 

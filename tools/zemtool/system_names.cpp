@@ -17,7 +17,9 @@ namespace zemtool {
 bool IsPlainAscii(const std::string &name)
 {
     for (char c : name) {
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
     }
     return true;
 }
@@ -31,7 +33,9 @@ namespace {
 std::wstring Wide(const std::string &name)
 {
     std::optional<std::u16string> units = Utf8ToUtf16(name);
-    if (!units) return std::wstring(name.begin(), name.end());
+    if (!units) {
+        return std::wstring(name.begin(), name.end());
+    }
     return std::wstring(units->begin(), units->end());
 }
 
@@ -82,14 +86,18 @@ const char *SystemNotes()
 
 std::optional<std::u16string> WideNameForHost(const std::string &name)
 {
-    if (IsPlainAscii(name)) return std::nullopt;
+    if (IsPlainAscii(name)) {
+        return std::nullopt;
+    }
     std::wstring wide = Wide(name);
     return std::u16string(wide.begin(), wide.end());
 }
 
 std::string NameFromLibrary(const std::string &narrow)
 {
-    if (IsPlainAscii(narrow)) return narrow;
+    if (IsPlainAscii(narrow)) {
+        return narrow;
+    }
     int units = MultiByteToWideChar(CP_ACP, 0, narrow.data(), static_cast<int>(narrow.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(units), L'\0');
     if (units == 0 ||

@@ -37,10 +37,14 @@ std::atomic<bool> gInterrupted{false};
 
 BOOL WINAPI OnConsoleEvent(DWORD event)
 {
-    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
+        return FALSE;
+    }
     gInterrupted = true;
     EnterCriticalSection(&gLock);
-    if (gArmed.exchange(false)) DeleteFileW(gPath);
+    if (gArmed.exchange(false)) {
+        DeleteFileW(gPath);
+    }
     LeaveCriticalSection(&gLock);
     return FALSE;  // and the program ends as it would have
 }
@@ -50,7 +54,9 @@ struct sigaction gBefore[sizeof kSignals / sizeof kSignals[0]];
 
 void OnSignal(int signal)
 {
-    if (gArmed.exchange(false)) unlink(gPath);
+    if (gArmed.exchange(false)) {
+        unlink(gPath);
+    }
     ::signal(signal, SIG_DFL);
     raise(signal);  // delivered, by default, once the handler returns
 }
@@ -59,7 +65,9 @@ void Block(int how)
 {
     sigset_t set;
     sigemptyset(&set);
-    for (int signal : kSignals) sigaddset(&set, signal);
+    for (int signal : kSignals) {
+        sigaddset(&set, signal);
+    }
     sigprocmask(how, &set, nullptr);
 }
 #endif
@@ -86,12 +94,16 @@ TemporaryFileCleanup::TemporaryFileCleanup(const std::string &path)
     std::memcpy(gPath, path.data(), length);
     gPath[length] = '\0';
     // A path too long for the buffer is never removed by name cut short.
-    if (path.size() >= kPathRoom) gPath[0] = '\0';
+    if (path.size() >= kPathRoom) {
+        gPath[0] = '\0';
+    }
     Block(SIG_BLOCK);
     for (std::size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; i++) {
         sigaction(kSignals[i], nullptr, &gBefore[i]);
         // A signal the program was started to ignore stays ignored.
-        if (gBefore[i].sa_handler == SIG_IGN) continue;
+        if (gBefore[i].sa_handler == SIG_IGN) {
+            continue;
+        }
         struct sigaction action {};
         action.sa_handler = OnSignal;
         sigemptyset(&action.sa_mask);
@@ -125,9 +137,13 @@ void TemporaryFileCleanup::Disarm()
 {
     gArmed = false;
 #if defined(_WIN32)
-    if (held_) LeaveCriticalSection(&gLock);
+    if (held_) {
+        LeaveCriticalSection(&gLock);
+    }
 #else
-    if (held_) Block(SIG_UNBLOCK);
+    if (held_) {
+        Block(SIG_UNBLOCK);
+    }
 #endif
     held_ = false;
 }
@@ -138,7 +154,9 @@ TemporaryFileCleanup::~TemporaryFileCleanup()
 #if defined(_WIN32)
     SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
 #else
-    for (std::size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; i++) sigaction(kSignals[i], &gBefore[i], nullptr);
+    for (std::size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; i++) {
+        sigaction(kSignals[i], &gBefore[i], nullptr);
+    }
 #endif
 }
 

@@ -34,12 +34,13 @@ std::optional<std::string> DecodeUtf16(const std::u16string &text, std::optional
     std::string out;
     for (std::size_t i = 0; i < text.size(); i++) {
         char32_t unit = text[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00));
             i++;
         } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-            if (!replacement) return std::nullopt;
+            if (!replacement) {
+                return std::nullopt;
+            }
             AppendUtf8(out, *replacement);
         } else {
             AppendUtf8(out, unit);
@@ -56,16 +57,19 @@ std::optional<std::u32string> DecodeUtf8(const std::string &text)
     for (std::size_t i = 0; i < text.size();) {
         unsigned char lead = static_cast<unsigned char>(text[i]);
         int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-        if (length == 0 || i + length > text.size()) return std::nullopt;
+        if (length == 0 || i + length > text.size()) {
+            return std::nullopt;
+        }
         char32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
         for (int k = 1; k < length; k++) {
             unsigned char next = static_cast<unsigned char>(text[i + k]);
-            if ((next >> 6) != 2) return std::nullopt;
+            if ((next >> 6) != 2) {
+                return std::nullopt;
+            }
             codePoint = (codePoint << 6) | (next & 0x3F);
         }
         static const char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (codePoint < kSmallest[length] || codePoint > 0x10FFFF ||
-            (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+        if (codePoint < kSmallest[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
             return std::nullopt;
         }
         out.push_back(codePoint);
@@ -75,16 +79,18 @@ std::optional<std::u32string> DecodeUtf8(const std::string &text)
 }
 
 // Windows-1252 at 0x80 to 0x9F; 0 marks the five bytes it leaves undefined.
-constexpr char16_t kWindows1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char16_t kWindows1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                           0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 std::optional<char32_t> DecodeByte(unsigned char byte, NarrowEncoding encoding)
 {
     if (encoding == NarrowEncoding::Windows1252 && byte >= 0x80 && byte <= 0x9F) {
         char16_t c = kWindows1252High[byte - 0x80];
-        if (c == 0) return std::nullopt;
+        if (c == 0) {
+            return std::nullopt;
+        }
         return c;
     }
     return byte;
@@ -105,7 +111,9 @@ const char *NarrowEncodingName(NarrowEncoding encoding)
 std::optional<NarrowEncoding> NarrowEncodingNamed(const std::string &name)
 {
     for (NarrowEncoding e : {NarrowEncoding::Utf8, NarrowEncoding::Windows1252, NarrowEncoding::Latin1}) {
-        if (name == NarrowEncodingName(e)) return e;
+        if (name == NarrowEncodingName(e)) {
+            return e;
+        }
     }
     return std::nullopt;
 }
@@ -113,13 +121,17 @@ std::optional<NarrowEncoding> NarrowEncodingNamed(const std::string &name)
 std::optional<std::string> DecodeNarrow(const std::string &bytes, NarrowEncoding encoding)
 {
     if (encoding == NarrowEncoding::Utf8) {
-        if (!DecodeUtf8(bytes)) return std::nullopt;
+        if (!DecodeUtf8(bytes)) {
+            return std::nullopt;
+        }
         return bytes;
     }
     std::string out;
     for (char byte : bytes) {
         std::optional<char32_t> c = DecodeByte(static_cast<unsigned char>(byte), encoding);
-        if (!c) return std::nullopt;
+        if (!c) {
+            return std::nullopt;
+        }
         AppendUtf8(out, *c);
     }
     return out;
@@ -128,8 +140,12 @@ std::optional<std::string> DecodeNarrow(const std::string &bytes, NarrowEncoding
 std::optional<std::string> EncodeNarrow(const std::string &text, NarrowEncoding encoding)
 {
     std::optional<std::u32string> codePoints = DecodeUtf8(text);
-    if (!codePoints) return std::nullopt;
-    if (encoding == NarrowEncoding::Utf8) return text;
+    if (!codePoints) {
+        return std::nullopt;
+    }
+    if (encoding == NarrowEncoding::Utf8) {
+        return text;
+    }
     std::string out;
     for (char32_t c : *codePoints) {
         std::optional<unsigned char> byte;
@@ -138,7 +154,9 @@ std::optional<std::string> EncodeNarrow(const std::string &text, NarrowEncoding 
                 byte = static_cast<unsigned char>(b);
             }
         }
-        if (!byte) return std::nullopt;
+        if (!byte) {
+            return std::nullopt;
+        }
         out.push_back(static_cast<char>(*byte));
     }
     return out;
@@ -242,7 +260,9 @@ std::string Utf16ForDisplay(const std::u16string &text) { return *DecodeUtf16(te
 std::optional<std::u16string> Utf8ToUtf16(const std::string &text)
 {
     std::optional<std::u32string> codePoints = DecodeUtf8(text);
-    if (!codePoints) return std::nullopt;
+    if (!codePoints) {
+        return std::nullopt;
+    }
     std::u16string out;
     for (char32_t c : *codePoints) {
         if (c >= 0x10000) {
@@ -269,17 +289,23 @@ std::string HexDigits(const uint8_t *bytes, std::size_t count)
 std::string BytesToLatin1Utf8(const std::string &bytes)
 {
     std::string out;
-    for (char byte : bytes) AppendUtf8(out, static_cast<unsigned char>(byte));
+    for (char byte : bytes) {
+        AppendUtf8(out, static_cast<unsigned char>(byte));
+    }
     return out;
 }
 
 std::optional<std::string> Latin1Utf8ToBytes(const std::string &text)
 {
     std::optional<std::u32string> codePoints = DecodeUtf8(text);
-    if (!codePoints) return std::nullopt;
+    if (!codePoints) {
+        return std::nullopt;
+    }
     std::string out;
     for (char32_t c : *codePoints) {
-        if (c > 0xFF) return std::nullopt;
+        if (c > 0xFF) {
+            return std::nullopt;
+        }
         out.push_back(static_cast<char>(c));
     }
     return out;

@@ -62,7 +62,9 @@ inline std::string Grouped(uint64_t count)
 {
     std::string digits = std::to_string(count), grouped;
     for (std::size_t i = 0; i < digits.size(); i++) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            grouped += ',';
+        }
         grouped += digits[i];
     }
     return grouped;

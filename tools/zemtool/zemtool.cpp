@@ -27,10 +27,10 @@ namespace {
 // One option of a command. A flag has no value; an option with a value takes
 // it as the next argument or after "=".
 struct OptionText {
-    const char *name;       // the long name without "--"
-    char letter;            // the one-letter form, or 0
-    const char *value;      // what the value is called ("N", "ENC"), nullptr for a flag
-    const char *help;       // its line in the command's help, without the name
+    const char *name;   // the long name without "--"
+    char letter;        // the one-letter form, or 0
+    const char *value;  // what the value is called ("N", "ENC"), nullptr for a flag
+    const char *help;   // its line in the command's help, without the name
 };
 
 constexpr OptionText kLibrary = {"library", 0, "FILE",
@@ -57,7 +57,8 @@ const std::vector<CommandText> &Commands()
 {
     static const std::string kMostEntries = std::to_string(zem::format::kMaxEntryCount);
     static const std::vector<CommandText> kCommands = {
-        {"show", "[--level N] [--json] [--all-columns] [--narrow-encoding ENC] [--library FILE] FILE-OR-NAME...",
+        {"show",
+         "[--level N] [--json] [--all-columns] [--narrow-encoding ENC] [--library FILE] FILE-OR-NAME...",
          "open files through the library, as a host does, and print what it shows",
          "Opens each name through the library exactly as a host does: a name that exists as a\n"
          "path is used as it is, any other is looked up in the \"3\" folder of the printer-driver\n"
@@ -72,7 +73,9 @@ const std::vector<CommandText> &Commands()
          1,
          SIZE_MAX,
          "Exit status: 0 every name shown, 1 the library cannot open one.\n"},
-        {"check", "[-q | [--json] [-v]] FILE...", "say whether the library accepts each file, and why not",
+        {"check",
+         "[-q | [--json] [-v]] FILE...",
+         "say whether the library accepts each file, and why not",
          "Says of each file whether the library accepts it and, when not, the test that failed\n"
          "with the values involved; for a base file, what becomes of its companion; and which\n"
          "strings fill their whole field. FILE \"-\" is standard input.\n",
@@ -86,7 +89,9 @@ const std::vector<CommandText> &Commands()
          SIZE_MAX,
          "Exit status: 0 every file accepted and every companion found merges, 1 a file\n"
          "refused or a companion that exists but does not merge, 3 a file cannot be read.\n"},
-        {"diff", "[--merged] [--json] [--narrow-encoding ENC] [--library FILE] A B", "compare two data files field by field",
+        {"diff",
+         "[--merged] [--json] [--narrow-encoding ENC] [--library FILE] A B",
+         "compare two data files field by field",
          "Compares two data files by header field and by entry, matching entries by their keys\n"
          "(both keys; then keyName1 alone; then keyName2 alone): the entries added, removed and\n"
          "changed, each changed field with its old and new value, and a change of order. With\n"
@@ -101,7 +106,8 @@ const std::vector<CommandText> &Commands()
          2,
          "Exit status: 0 the same, 1 different, 2 trouble (a usage error, a file that cannot be\n"
          "read or opened), as diff and cmp do.\n"},
-        {"dump", "[--json | --hex] [--force | --textconv] [--narrow-encoding ENC] FILE...",
+        {"dump",
+         "[--json | --hex] [--force | --textconv] [--narrow-encoding ENC] FILE...",
          "print a file's own contents as JSON, or its bytes with --hex",
          "Prints each file's own contents (no companion merge) as the JSON that build reads,\n"
          "or, with --hex, every byte beside the field it belongs to and its value, the bytes\n"
@@ -123,7 +129,9 @@ const std::vector<CommandText> &Commands()
          1,
          SIZE_MAX,
          nullptr},
-        {"build", "[-v] [--force] [--narrow-encoding ENC] IN.json -o OUT.zem", "write a data file from JSON",
+        {"build",
+         "[-v] [--force] [--narrow-encoding ENC] IN.json -o OUT.zem",
+         "write a data file from JSON",
          "Writes the data file that the JSON describes, as dump prints it; numbers, blocks and\n"
          "the magic may be left out (the magic and version then take their valid values, the\n"
          "rest zero). Refuses input it cannot build exactly, naming the place, and a file the\n"
@@ -143,7 +151,9 @@ const std::vector<CommandText> &Commands()
          1,
          1,
          nullptr},
-        {"new", "[--entries N] [--narrow-encoding ENC]", "print the JSON of a new data file to fill in",
+        {"new",
+         "[--entries N] [--narrow-encoding ENC]",
+         "print the JSON of a new data file to fill in",
          "Prints the JSON of a valid data file with N entries (1 by default, at most " + kMostEntries +
              "):\n"
              "every field, zero or a placeholder, ready to edit and give to build.\n",
@@ -152,7 +162,9 @@ const std::vector<CommandText> &Commands()
          0,
          0,
          nullptr},
-        {"help", "[COMMAND]", "print this text, or with a command's name that command's",
+        {"help",
+         "[COMMAND]",
+         "print this text, or with a command's name that command's",
          "Prints the list of commands, or a command's usage, options and exit status.\n",
          {},
          {},
@@ -166,14 +178,18 @@ const std::vector<CommandText> &Commands()
 std::vector<std::string> CommandNames()
 {
     std::vector<std::string> names;
-    for (const CommandText &command : Commands()) names.emplace_back(command.name);
+    for (const CommandText &command : Commands()) {
+        names.emplace_back(command.name);
+    }
     return names;
 }
 
 const CommandText *FindCommand(const std::string &name)
 {
     for (const CommandText &command : Commands()) {
-        if (name == command.name) return &command;
+        if (name == command.name) {
+            return &command;
+        }
     }
     return nullptr;
 }
@@ -194,7 +210,9 @@ std::string OptionLabel(const OptionText &option)
 {
     std::string label = option.letter ? std::string("-") + option.letter + ", " : "";
     label += std::string("--") + option.name;
-    if (option.value) label += std::string(" ") + option.value;
+    if (option.value) {
+        label += std::string(" ") + option.value;
+    }
     return label;
 }
 
@@ -213,32 +231,34 @@ std::string CommandHelp(const CommandText &command)
         }
         help += label + text + "\n";
     }
-    if (command.exitStatus) help += std::string("\n") + command.exitStatus;
+    if (command.exitStatus) {
+        help += std::string("\n") + command.exitStatus;
+    }
     return help;
 }
 
 std::string GeneralHelp()
 {
-    std::string help =
-        "usage: zemtool COMMAND [OPTIONS] [FILE...]\n"
-        "\n"
-        "Inspects, checks, compares and builds zem data files.\n"
-        "\n"
-        "Commands:\n";
+    std::string help = "usage: zemtool COMMAND [OPTIONS] [FILE...]\n"
+                       "\n"
+                       "Inspects, checks, compares and builds zem data files.\n"
+                       "\n"
+                       "Commands:\n";
     for (const CommandText &command : Commands()) {
-        help += std::string("  ") + command.name + std::string(8 - std::strlen(command.name), ' ') +
-                command.summary + "\n";
+        help +=
+            std::string("  ") + command.name + std::string(8 - std::strlen(command.name), ' ') + command.summary + "\n";
     }
-    help +=
-        "\n"
-        "Options:\n"
-        "  -h, --help             print this text\n"
-        "  -V, --version          print zemtool's version\n"
-        "\n"
-        "Run 'zemtool help COMMAND' for a command's options. Exit status: 0 success, 1 a\n"
-        "file refused or a command failed (for diff: the files differ), 2 a usage error,\n"
-        "3 a file cannot be read. Errors about a file read \"zemtool: FILE: message\".\n";
-    if (*SystemNotes() != '\0') help += std::string("\n") + SystemNotes();
+    help += "\n"
+            "Options:\n"
+            "  -h, --help             print this text\n"
+            "  -V, --version          print zemtool's version\n"
+            "\n"
+            "Run 'zemtool help COMMAND' for a command's options. Exit status: 0 success, 1 a\n"
+            "file refused or a command failed (for diff: the files differ), 2 a usage error,\n"
+            "3 a file cannot be read. Errors about a file read \"zemtool: FILE: message\".\n";
+    if (*SystemNotes() != '\0') {
+        help += std::string("\n") + SystemNotes();
+    }
     return help;
 }
 
@@ -262,7 +282,9 @@ std::optional<uint32_t> NumberIn(const std::string &text, uint32_t low, uint32_t
         return std::nullopt;
     }
     uint32_t value = static_cast<uint32_t>(std::stoul(text));
-    if (value < low || value > high) return std::nullopt;
+    if (value < low || value > high) {
+        return std::nullopt;
+    }
     return value;
 }
 
@@ -300,12 +322,16 @@ public:
             } else if (argument == "-h" || argument == "--help") {
                 line.help = true;
             } else if (argument[1] == '-') {
-                if (!Long(argument, arguments, i, line, why)) return std::nullopt;
+                if (!Long(argument, arguments, i, line, why)) {
+                    return std::nullopt;
+                }
             } else if (!Letters(argument, arguments, i, line, why)) {
                 return std::nullopt;
             }
         }
-        if (line.help) return line;
+        if (line.help) {
+            return line;
+        }
         for (const auto &[one, other] : command_.exclusive) {
             if (line.Has(one) && line.Has(other)) {
                 why = std::string("--") + one + " and --" + other + " exclude each other";
@@ -315,10 +341,14 @@ public:
         // Wildcards before the count: "build *.json" names one file or several.
         if (std::string(command_.name) != "help") {
             std::optional<std::vector<std::string>> expanded = ExpandFilePatterns(line.operands, line.unmatched);
-            if (!expanded) return line;
+            if (!expanded) {
+                return line;
+            }
             line.operands = std::move(*expanded);
         }
-        if (!Operands(line.operands, why)) return std::nullopt;
+        if (!Operands(line.operands, why)) {
+            return std::nullopt;
+        }
         return line;
     }
 
@@ -326,20 +356,24 @@ private:
     const OptionText *Named(const std::string &name) const
     {
         for (const OptionText &option : command_.options) {
-            if (name == option.name) return &option;
+            if (name == option.name) {
+                return &option;
+            }
         }
         return nullptr;
     }
 
-    bool Long(const std::string &argument, const std::vector<std::string> &arguments, std::size_t &i,
-              ParsedLine &line, std::string &why)
+    bool Long(const std::string &argument, const std::vector<std::string> &arguments, std::size_t &i, ParsedLine &line,
+              std::string &why)
     {
         std::size_t equals = argument.find('=');
         std::string name = argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
         const OptionText *option = Named(name);
         if (option == nullptr) {
             std::vector<std::string> names;
-            for (const OptionText &known : command_.options) names.push_back(std::string("--") + known.name);
+            for (const OptionText &known : command_.options) {
+                names.push_back(std::string("--") + known.name);
+            }
             names.push_back("--help");
             why = "unknown option " + argument.substr(0, equals) + Suggestion("--" + name, names);
             return false;
@@ -352,7 +386,9 @@ private:
             line.flags.insert(name);
             return true;
         }
-        if (equals != std::string::npos) return Store(*option, argument.substr(equals + 1), line, why);
+        if (equals != std::string::npos) {
+            return Store(*option, argument.substr(equals + 1), line, why);
+        }
         return TakeNext(*option, "--" + name, arguments, i, line, why);
     }
 
@@ -363,7 +399,9 @@ private:
         for (std::size_t k = 1; k < argument.size(); k++) {
             const OptionText *option = nullptr;
             for (const OptionText &known : command_.options) {
-                if (known.letter == argument[k]) option = &known;
+                if (known.letter == argument[k]) {
+                    option = &known;
+                }
             }
             if (option == nullptr) {
                 why = std::string("unknown option -") + argument[k];
@@ -376,7 +414,9 @@ private:
                 line.flags.insert(option->name);
                 continue;
             }
-            if (k + 1 < argument.size()) return Store(*option, argument.substr(k + 1), line, why);
+            if (k + 1 < argument.size()) {
+                return Store(*option, argument.substr(k + 1), line, why);
+            }
             return TakeNext(*option, std::string("-") + argument[k], arguments, i, line, why);
         }
         return true;
@@ -406,9 +446,13 @@ private:
     {
         std::string name = command_.name;
         if (operands.size() < command_.minOperands) {
-            if (name == "diff") why = "two files are required, A and B";
-            else if (name == "build") why = "IN.json is required";
-            else why = "a file is required";
+            if (name == "diff") {
+                why = "two files are required, A and B";
+            } else if (name == "build") {
+                why = "IN.json is required";
+            } else {
+                why = "a file is required";
+            }
             return false;
         }
         if (operands.size() > command_.maxOperands) {
@@ -419,8 +463,8 @@ private:
             } else if (name == "help") {
                 why = "help takes one command, not " + std::to_string(operands.size());
             } else {
-                why = name + " takes one input file, not " + std::to_string(operands.size()) + " (\"" +
-                      operands[1] + "\" is one too many)";
+                why = name + " takes one input file, not " + std::to_string(operands.size()) + " (\"" + operands[1] +
+                      "\" is one too many)";
             }
             return false;
         }
@@ -450,14 +494,18 @@ int RunCommand(const CommandText &command, const std::vector<std::string> &argum
 {
     std::string why;
     std::optional<ParsedLine> parsed = LineParser(command).Parse(arguments, why);
-    if (!parsed) return UsageError(why, &command, io.err);
+    if (!parsed) {
+        return UsageError(why, &command, io.err);
+    }
     const ParsedLine &line = *parsed;
     if (line.help) {
         io.out << CommandHelp(command);
         return kSucceeded;
     }
     std::string name = command.name;
-    if (name == "help") return Help(line, io);
+    if (name == "help") {
+        return Help(line, io);
+    }
     if (!line.unmatched.empty()) {
         AboutFile(io.err, line.unmatched) << "no file matches this pattern\n";
         return name == "diff" ? 2 : kUnreadable;
@@ -476,7 +524,9 @@ int RunCommand(const CommandText &command, const std::vector<std::string> &argum
     if (name == "show") {
         std::string level = line.Value("level", "2");
         std::optional<uint32_t> value = NumberIn(level, 1, 3);
-        if (!value) return UsageError("--level must be 1, 2 or 3, not \"" + level + "\"", &command, io.err);
+        if (!value) {
+            return UsageError("--level must be 1, 2 or 3, not \"" + level + "\"", &command, io.err);
+        }
         for (const std::string &operand : line.operands) {
             if (operand == kStandardStream) {
                 return UsageError("show opens files through the library, as a host does, and reads no standard "
@@ -516,7 +566,9 @@ int RunCommand(const CommandText &command, const std::vector<std::string> &argum
         return DumpCommand(line.operands, dump, io);
     }
     if (name == "build") {
-        if (!line.Has("output")) return UsageError("-o OUT.zem is required", &command, io.err);
+        if (!line.Has("output")) {
+            return UsageError("-o OUT.zem is required", &command, io.err);
+        }
         BuildOptions build;
         build.output = line.Value("output", "");
         build.narrow = chosen;
@@ -536,7 +588,9 @@ int RunCommand(const CommandText &command, const std::vector<std::string> &argum
 
 int Dispatch(const std::vector<std::string> &arguments, Streams io)
 {
-    if (arguments.empty()) return UsageError("a command is required", nullptr, io.err);
+    if (arguments.empty()) {
+        return UsageError("a command is required", nullptr, io.err);
+    }
     const std::string &first = arguments[0];
     if (first == "-h" || first == "--help") {
         io.out << GeneralHelp();
@@ -570,7 +624,9 @@ int RunZemtool(const std::vector<std::string> &arguments, std::istream &in, std:
         // the last check, after the flush, catches what is left.
         status = Dispatch(arguments, Streams{in, out, err, outIsTerminal});
         out.flush();
-        if (!out) throw OutputFailed{};
+        if (!out) {
+            throw OutputFailed{};
+        }
     } catch (const OutputFailed &) {
         err << "zemtool: standard output cannot be written: " << OutputFailure(out) << "\n";
         return status == kSucceeded || status == kFailed ? failed : status;

@@ -68,9 +68,15 @@ ssize_t Read(int descriptor, void *buffer, std::size_t byteCount)
         uint32_t left = static_cast<uint32_t>(mark) > delivered ? static_cast<uint32_t>(mark) - delivered : 0;
         most = std::min<uint64_t>(most, left);
     };
-    if (readLimit >= 0) before(readLimit, deliveredThisRead);
-    if (readFailsAfter >= 0) before(readFailsAfter, deliveredThisRead);
-    if (readPiece > 0) before(readPiece, 0);
+    if (readLimit >= 0) {
+        before(readLimit, deliveredThisRead);
+    }
+    if (readFailsAfter >= 0) {
+        before(readFailsAfter, deliveredThisRead);
+    }
+    if (readPiece > 0) {
+        before(readPiece, 0);
+    }
     if (most == 0) {
         return 0;  // the end of the shrunk file
     }

@@ -150,8 +150,7 @@ bool ReadFile(FileHandle file, void *buffer, uint32_t byteCount, uint32_t *bytes
     fault_injection::BeginRead();
     uint32_t total = 0;
     while (total < byteCount) {
-        ssize_t got = fault_injection::Read(DescriptorOf(file), static_cast<char *>(buffer) + total,
-                                            byteCount - total);
+        ssize_t got = fault_injection::Read(DescriptorOf(file), static_cast<char *>(buffer) + total, byteCount - total);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;

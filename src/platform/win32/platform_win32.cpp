@@ -84,14 +84,14 @@ bool PathExists(const char *path) { return PathFileExistsA(path) != FALSE; }
 bool GetDriverDirectory(PathBuffer &buffer)
 {
     DWORD needed = 0;
-    return GetPrinterDriverDirectoryA(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(buffer), sizeof buffer,
-                                      &needed) != FALSE;
+    return GetPrinterDriverDirectoryA(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(buffer), sizeof buffer, &needed) !=
+           FALSE;
 }
 
 FileHandle OpenFileForReading(const char *path)
 {
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE || file == nullptr) {
         return FileHandle::kNone;
     }

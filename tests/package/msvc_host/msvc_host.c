@@ -13,8 +13,8 @@
 extern "C" {
 #endif
 __declspec(dllimport) void *__stdcall GetStdHandle(unsigned long handleKind);
-__declspec(dllimport) int __stdcall WriteFile(void *file, const void *data, unsigned long size,
-                                              unsigned long *written, void *overlapped);
+__declspec(dllimport) int __stdcall WriteFile(void *file, const void *data, unsigned long size, unsigned long *written,
+                                              void *overlapped);
 __declspec(dllimport) void __stdcall ExitProcess(unsigned int code);
 int HostMain(void);
 #ifdef __cplusplus
@@ -157,10 +157,9 @@ static void PrintEntries(const ZEM_FUNCTION_TABLE *table, HZEMDATA data, ZEM_DWO
 {
     ZEM_DWORD needed = 0, count = 0, i;
 
-    ExpectRefusal(table->pfnEnumEntries(data, level, NULL, 0, &needed, &count),
-                  ZEM_ERROR_INSUFFICIENT_BUFFER, "entries size query");
-    if (needed > sizeof g_records ||
-        !table->pfnEnumEntries(data, level, g_records, needed, &needed, &count)) {
+    ExpectRefusal(table->pfnEnumEntries(data, level, NULL, 0, &needed, &count), ZEM_ERROR_INSUFFICIENT_BUFFER,
+                  "entries size query");
+    if (needed > sizeof g_records || !table->pfnEnumEntries(data, level, g_records, needed, &needed, &count)) {
         Fail("entries");
         return;
     }
@@ -213,13 +212,12 @@ static void PrintEntries(const ZEM_FUNCTION_TABLE *table, HZEMDATA data, ZEM_DWO
                   ZEM_ERROR_INSUFFICIENT_BUFFER, "entries one byte short");
 }
 
-static void Initialize(ZEM_PFN_INITIALIZE initialize, ZEM_FUNCTION_TABLE *table,
-                       const char *name)
+static void Initialize(ZEM_PFN_INITIALIZE initialize, ZEM_FUNCTION_TABLE *table, const char *name)
 {
     table->cbSize = sizeof *table;
     Put(name);
-    if (!initialize(table) || table->cbSize != sizeof *table || table->pfnOpen == NULL ||
-        table->pfnClose == NULL || table->pfnGetInfo == NULL || table->pfnEnumEntries == NULL) {
+    if (!initialize(table) || table->cbSize != sizeof *table || table->pfnOpen == NULL || table->pfnClose == NULL ||
+        table->pfnGetInfo == NULL || table->pfnEnumEntries == NULL) {
         Put(": table not filled");
         g_failures++;
     } else {
@@ -236,8 +234,7 @@ int HostMain(void)
     ZEM_DWORD level;
 
     narrow.cbSize = sizeof narrow - 1;
-    ExpectRefusal(ZEM_InitializeA(&narrow), ZEM_ERROR_INVALID_PARAMETER,
-                  "ZEM_InitializeA with a short table");
+    ExpectRefusal(ZEM_InitializeA(&narrow), ZEM_ERROR_INVALID_PARAMETER, "ZEM_InitializeA with a short table");
     Initialize(ZEM_InitializeA, &narrow, "ZEM_InitializeA");
     Initialize(ZEM_InitializeW, &wide, "ZEM_InitializeW");
 
@@ -245,13 +242,13 @@ int HostMain(void)
         Fail("narrow open of sampad.zem");
     } else {
         PrintSetInfo(&narrow, data, "narrow open");
-        ExpectRefusal(narrow.pfnGetInfo(data, 3, g_records, sizeof g_records, NULL),
-                      ZEM_ERROR_INVALID_LEVEL, "info level 3");
+        ExpectRefusal(narrow.pfnGetInfo(data, 3, g_records, sizeof g_records, NULL), ZEM_ERROR_INVALID_LEVEL,
+                      "info level 3");
         for (level = 1; level <= 3; level++) {
             PrintEntries(&narrow, data, level);
         }
-        ExpectRefusal(narrow.pfnEnumEntries(data, 4, g_records, sizeof g_records, NULL, NULL),
-                      ZEM_ERROR_INVALID_LEVEL, "entries level 4");
+        ExpectRefusal(narrow.pfnEnumEntries(data, 4, g_records, sizeof g_records, NULL, NULL), ZEM_ERROR_INVALID_LEVEL,
+                      "entries level 4");
         if (!narrow.pfnClose(data)) {
             Fail("close");
         }
@@ -265,8 +262,7 @@ int HostMain(void)
             Fail("close");
         }
     }
-    ExpectRefusal(narrow.pfnClose(ZEM_INVALID_DATA_HANDLE), ZEM_ERROR_INVALID_HANDLE,
-                  "close of the invalid handle");
+    ExpectRefusal(narrow.pfnClose(ZEM_INVALID_DATA_HANDLE), ZEM_ERROR_INVALID_HANDLE, "close of the invalid handle");
 
     Put(g_failures == 0 ? "host done" : "host FAILED");
     EndLine();
