@@ -2,7 +2,8 @@
 // input's first four bytes choose the name opened (the file itself, its bare
 // name in the data folder, its wide name, a folder, a device, a socket, a FIFO,
 // a name of 260 bytes or more, a missing one), the system's failures (a heap
-// that runs out, reads cut short or failing, no or a too-long driver
+// that runs out; read() calls cut short, failing at once or part-way,
+// interrupted, or delivering a few bytes each; no or a too-long driver
 // directory) and the arguments a host may get wrong (null table, handle
 // pointer, name, count or size pointer, a null buffer with a size, a foreign
 // or invalid handle); the rest is the file. The library answers through the
@@ -102,17 +103,47 @@ std::string NameOf(const Place &place, NameKind kind, uint8_t length)
     return "";
 }
 
+// What the read() system calls do for this input (bits 3 to 5 of the
+// switches): each switch acts on every call of the read loop.
+enum ReadFault : uint8_t {
+    kReadsWhole,
+    kReadsCutShort,        // the file ends after a few bytes
+    kReadsCutAfterHeader,  // the file ends after the header and some entries
+    kReadsFail,            // the first call fails (EIO)
+    kReadsFailPartWay,     // a call fails once some bytes came
+    kReadsInterrupted,     // the first calls are interrupted by a signal (EINTR)
+    kReadsInPieces,        // each call delivers a few bytes
+    kReadsAllAtOnce,       // interrupted, in pieces, then failing part-way
+};
+
+// Interruptions and small pieces change nothing the caller sees: the read loop
+// makes the call again and gathers the whole request.
+bool HarmlessReads(ReadFault fault)
+{
+    return fault == kReadsWhole || fault == kReadsInterrupted || fault == kReadsInPieces;
+}
+
+ReadFault ReadFaultOf(uint8_t switches) { return static_cast<ReadFault>((switches >> 3) & 7); }
+
 // The system's failures for this input; all lifted by Lift.
 void Inject(uint8_t switches, uint8_t amount)
 {
     if (switches & 7) {
         faults::HeapFailAfter((switches & 7) - 1);
     }
-    switch ((switches >> 3) & 3) {
-    case 1: faults::LimitReadsTo(amount); break;
-    case 2: faults::LimitReadsTo(150 + amount * 4); break;
-    case 3: faults::FailReads(true); break;
-    default: break;
+    switch (ReadFaultOf(switches)) {
+    case kReadsWhole: break;
+    case kReadsCutShort: faults::LimitReadsTo(amount); break;
+    case kReadsCutAfterHeader: faults::LimitReadsTo(150 + amount * 4); break;
+    case kReadsFail: faults::FailReads(true); break;
+    case kReadsFailPartWay: faults::FailReadsAfter(1 + amount * 4); break;
+    case kReadsInterrupted: faults::InterruptReads(1 + amount % 8); break;
+    case kReadsInPieces: faults::DeliverReadsInPiecesOf(1 + amount % 64); break;
+    case kReadsAllAtOnce:
+        faults::InterruptReads(1 + amount % 4);
+        faults::DeliverReadsInPiecesOf(1 + amount % 16);
+        faults::FailReadsAfter(150 + amount * 4);
+        break;
     }
     static const std::string tooLong(300, 'd');
     switch (switches >> 6) {
@@ -127,7 +158,9 @@ void Lift()
 {
     faults::HeapFailAfter(-1);
     faults::LimitReadsTo(-1);
-    faults::FailReads(false);
+    faults::FailReadsAfter(-1);
+    faults::InterruptReads(0);
+    faults::DeliverReadsInPiecesOf(0);
     setenv("ZEM_PRINTER_DRIVER_DIR", fuzz::Folder().c_str(), 1);
 }
 
@@ -249,7 +282,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::WriteFile(place.dataFolder + "/callsad.zem", data, size);
     fuzz::WriteFile(place.dataFolder + "/sub/callsad.zem", data, size);
     const std::string name = NameOf(place, kind, amount);
-    const bool faultless = switches == 0;
+    // Without a failure the inspected open must agree with the open.
+    const bool faultless = (switches & ~0x38) == 0 && HarmlessReads(ReadFaultOf(switches));
 
     if (cases & kBadTable) {
         Initialize(amount);

@@ -204,7 +204,7 @@ int main(int argc, char **argv)
     for (uint8_t kind = 0; kind < 13; kind++) {
         call(kind, 0, 0, 40, valid);
     }
-    for (uint8_t failures : {1, 2, 3, 4, 8, 16, 24, 64, 128, 192}) {
+    for (uint8_t failures : {1, 2, 3, 4, 8, 16, 24, 32, 40, 48, 56, 64, 128, 192}) {
         call(1, failures, 0, 30, valid);
     }
     for (uint8_t cases = 1; cases != 0; cases = static_cast<uint8_t>(cases << 1)) {
