@@ -13,11 +13,9 @@
 #include <system_error>
 
 #if defined(_WIN32)
-#ifndef NOMINMAX
-#define NOMINMAX  // std::min, not the macro
-#endif
 #include <io.h>
-#include <windows.h>
+
+#include "windows_api.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -2,10 +2,7 @@
 #include "file_patterns.h"
 
 #if defined(_WIN32)
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "windows_api.h"
 
 #include <algorithm>
 

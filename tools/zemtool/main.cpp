@@ -9,10 +9,7 @@
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
-#ifndef NOMINMAX  // libstdc++'s mingw headers define it already
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "windows_api.h"
 #else
 #include <unistd.h>
 #endif

@@ -9,10 +9,7 @@
 #include <cstring>
 
 #if defined(_WIN32)
-#ifndef NOMINMAX
-#define NOMINMAX  // std::min, not the macro
-#endif
-#include <windows.h>
+#include "windows_api.h"
 
 #include <system_error>
 #else

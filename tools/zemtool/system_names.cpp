@@ -3,10 +3,7 @@
 #include "system_names.h"
 
 #if defined(_WIN32)
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "windows_api.h"
 #endif
 
 #include "interface/inspection.h"
