@@ -364,21 +364,38 @@ await check("text from a file is shown as text, never as markup", async () => {
 
 await check("hostile files neither hang nor break the page", async () => {
   const files = readdirSync(join(fixtures, "hostile")).map((n) => join(fixtures, "hostile", n));
+  // The fuzzers may run beside this test and merge their corpora: a file listed
+  // a moment ago may be gone, and is left out then.
+  const gone = (error) => {
+    if (error.code !== "ENOENT") throw error;
+    return false;
+  };
+  const isFile = (p) => {
+    try {
+      return statSync(p).isFile();
+    } catch (error) {
+      return gone(error);
+    }
+  };
   for (const folder of seedFolders) {
     if (!existsSync(folder)) continue;
     // A sample of the fuzz seeds and of what the fuzzers found, every target.
     const found = readdirSync(folder, { recursive: true }).map((n) => join(folder, String(n)))
-      .filter((p) => statSync(p).isFile()).sort();
+      .filter(isFile).sort();
     const step = Math.max(1, Math.floor(found.length / 60));
     for (let i = 0; i < found.length; i += step) files.push(found[i]);
   }
   // The browser takes file names as they are; copies with plain names.
   const plain = join(work, "hostile");
   mkdirSync(plain, { recursive: true });
-  const names = files.map((p, i) => {
+  const names = files.flatMap((p, i) => {
     const name = "h" + i + "-" + basename(p).replace(/[^A-Za-z0-9._-]/g, "_").slice(0, 40);
-    copyFileSync(p, join(plain, name));
-    return name;
+    try {
+      copyFileSync(p, join(plain, name));
+    } catch (error) {
+      return gone(error) ? [name] : [];
+    }
+    return [name];
   });
   for (let i = 0; i < names.length; i += 16) {
     await page.click("#clear");
