@@ -84,6 +84,11 @@ in_list() { case " ${targets[*]} " in *" $1 "*) return 0 ;; esac; return 1; }
 # One target's work, its output into its log.
 run_target() {  # TARGET
   local target=$1
+  # The sanitizer builds compile every source at several times the cost and wait
+  # for nothing: they are the longest path, so they take twice the share.
+  case "$target" in
+    native-asan|native-tsan) [ "$serial" = 1 ] || [ ${#targets[@]} -eq 1 ] || export ZEM_JOBS=$((2 * share)) ;;
+  esac
   case "$target" in
     fuzz)
       # The replay comes after the fuzzing, once the native and Windows builds
