@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "blackbox.h"
+#include "file_writer.h"
 #include "format_facts.h"
 
 #if defined(_WIN32)
@@ -396,10 +397,8 @@ TEST_P(LargeFileTest, OnlyTheLargestDataFileIsEverRead)
         start[0] = 'X';
     }
     TestFile file(InScratch(std::string("large-") + c.name + ".zem"), start);
-    std::error_code error;
-    std::filesystem::resize_file(file.path(), c.size, error);
-    if (error) {
-        GTEST_SKIP() << "the file system takes no sparse file of " << c.size << " bytes: " << error.message();
+    if (std::string why = support::ExtendSparse(file.path(), c.size); !why.empty()) {
+        GTEST_SKIP() << "the file system takes no sparse file of " << c.size << " bytes: " << why;
     }
 
     blackbox::OpenResult opened = OpenNarrow(file.path());

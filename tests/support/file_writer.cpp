@@ -3,6 +3,14 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <system_error>
+
+#if defined(_WIN32)
+#include <windows.h>
+#include <winioctl.h>
+#else
+#include <filesystem>
+#endif
 
 namespace support {
 
@@ -23,5 +31,37 @@ void WriteFileBytes(const std::string &path, const std::vector<uint8_t> &bytes)
 {
     WriteFileBytes(path, bytes.data(), bytes.size());
 }
+
+#if defined(_WIN32)
+// The C runtime's own ways to grow a file (std::filesystem::resize_file goes
+// through mingw-w64's ftruncate64) refuse a size beyond the disk's free space,
+// sparse or not; the system's end-of-file call does not, once the file is
+// marked sparse (a file system without holes ignores the mark and allocates).
+std::string ExtendSparse(const std::string &path, uint64_t size)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return std::system_category().message(static_cast<int>(GetLastError()));
+    }
+    DWORD returned = 0;
+    DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(size);
+    std::string why;
+    if (!SetFilePointerEx(file, end, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) {
+        why = std::system_category().message(static_cast<int>(GetLastError()));
+    }
+    CloseHandle(file);
+    return why;
+}
+#else
+std::string ExtendSparse(const std::string &path, uint64_t size)
+{
+    std::error_code error;
+    std::filesystem::resize_file(path, size, error);
+    return error ? error.message() : std::string();
+}
+#endif
 
 }  // namespace support

@@ -14,6 +14,12 @@ namespace support {
 void WriteFileBytes(const std::string &path, const uint8_t *data, std::size_t size);
 void WriteFileBytes(const std::string &path, const std::vector<uint8_t> &bytes);
 
+// Makes the file at `path` `size` bytes long without writing the bytes it
+// gains, as a hole where the file system keeps holes, so that a test can have
+// a file of gigabytes on a nearly full disk. Returns "" or why the system
+// refused.
+std::string ExtendSparse(const std::string &path, uint64_t size);
+
 }  // namespace support
 
 #endif

@@ -3,8 +3,6 @@
 // the stand-in services' switches.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include <string>
 
 #include "data_file_builder.h"
@@ -141,10 +139,8 @@ TEST_F(FaultTest, AHugeFileTakesNoMoreMemoryThanTheLargestDataFile)
     // 3 GiB, sparse: a valid data file at its start, nothing after it.
     std::vector<uint8_t> bytes = DataSet(1, 1);
     std::string path = Write("huge.zem", bytes);
-    std::error_code error;
-    std::filesystem::resize_file(path, uint64_t(3) << 30, error);
-    if (error) {
-        GTEST_SKIP() << "no sparse file here: " << error.message();
+    if (std::string why = support::ExtendSparse(path, uint64_t(3) << 30); !why.empty()) {
+        GTEST_SKIP() << "no sparse file here: " << why;
     }
     zem::fault_injection::ResetLargestAllocation();
     HZEMDATA handle = nullptr;

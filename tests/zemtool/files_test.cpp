@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "file_writer.h"
 #include "format_facts.h"
 #include "zemtool_fixtures.h"
 #include "zemtool_run.h"
@@ -105,7 +106,9 @@ TEST(ZemtoolFilesTest, OnlyWhatTheLibraryReadsIsJudgedAndDumped)
     Bytes valid = ValidFile();
     TestFile file(InScratch("four-gib.zem"), valid);
     const std::uintmax_t kPast4GiB = (std::uintmax_t{1} << 32) + valid.size();
-    fs::resize_file(file.path(), kPast4GiB);
+    if (std::string why = support::ExtendSparse(file.path(), kPast4GiB); !why.empty()) {
+        GTEST_SKIP() << "the file system takes no sparse file past 4 GiB: " << why;
+    }
     ASSERT_EQ(fs::file_size(file.path()), kPast4GiB);
 
     ToolRun check = Zemtool({"check", file.path()});
