@@ -201,8 +201,25 @@ while true; do
   fi
 done
 
+# The lines that say why a target failed: the tests that failed and their
+# first assertions, short enough to stay in view at the end of the output.
+why_failed() {  # TARGET
+  sed 's/\r$//' "$logs/$1.log" | awk '
+    / Failure$/ { context = 5 }
+    /: error: |^\[  FAILED  \] [A-Za-z]|run_test\.sh: FAILED:|^FAILED: |^[[:space:]]+[0-9]+ - .* \(/ { context = 1 }
+    context > 0 && !seen[$0]++ { print }
+    context > 0 { context-- }' | head -n 20 | sed 's/^/   /'
+}
+
 passed=0
 failed=0
+for target in "${targets[@]}"; do
+  if [ "${status_of[$target]}" -ne 0 ]; then
+    echo
+    echo "== why $target failed (build/logs/$target.log):"
+    why_failed "$target"
+  fi
+done
 echo
 printf '%-12s %8s  %s\n' target time result
 for target in "${targets[@]}"; do
