@@ -64,8 +64,14 @@ TEST(ZemtoolFilesTest, ShowDumpAndCheckTakeSeveralFiles)
     EXPECT_EQ(check.status, 0);
     EXPECT_EQ(Count(check.out, ": accepted, 2 entries\n"), 2u);
 
+    // One document a line, each naming its file.
     ToolRun json = Zemtool({"show", "--json", first.path(), second.path()});
-    EXPECT_EQ(Count(json.out, "\n}\n"), 2u);
+    std::istringstream lines(json.out);
+    std::vector<std::string> shown;
+    for (std::string line; std::getline(lines, line);) {
+        shown.push_back(Json::parse(line)["file"].get<std::string>());
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{first.path(), second.path()})) << json.out;
 }
 
 // Anything but a regular file is refused before a read, which could wait for

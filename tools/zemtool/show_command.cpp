@@ -218,7 +218,8 @@ int ShowOne(const HostTable &host, const std::string &name, const ShowOptions &o
     }
     std::optional<CompanionReport> companion = CompanionOf(name);
     if (options.json) {
-        out << ShowDocument(name, companion, options.level, *shown).dump(2, ' ', false, Json::error_handler_t::replace)
+        // One document a line, as check --json: a line-by-line reader takes each name's.
+        out << ShowDocument(name, companion, options.level, *shown).dump(-1, ' ', false, Json::error_handler_t::replace)
             << "\n";
     } else {
         out << NameForDisplay(name) << "\n";
