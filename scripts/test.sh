@@ -202,9 +202,15 @@ while true; do
 done
 
 # The lines that say why a target failed: the tests that failed and their
-# first assertions, short enough to stay in view at the end of the output.
+# first assertions, and the test a crash ended, short enough to stay in view
+# at the end of the output.
 why_failed() {  # TARGET
   sed 's/\r$//' "$logs/$1.log" | awk '
+    /^\[ RUN      \] / { running = $0 }
+    /^crash: |crashed \(its status was|Segmentation fault|Aborted|killed by SIG/ {
+      if (running != "" && !seen[running]++) { print running }
+      context = 1
+    }
     / Failure$/ { context = 5 }
     /: error: |^\[  FAILED  \] [A-Za-z]|run_test\.sh: FAILED:|^FAILED: |^[[:space:]]+[0-9]+ - .* \(/ { context = 1 }
     context > 0 && !seen[$0]++ { print }
