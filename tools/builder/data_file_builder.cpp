@@ -22,10 +22,6 @@ template <typename Error> [[noreturn]] void Refuse(const std::string &why)
 #endif
 }
 
-}  // namespace
-
-namespace {
-
 using format::Kind;
 
 const char *KindName(Kind kind)

@@ -88,9 +88,11 @@ void *OpenLibrary(const char *path, std::string &tried, std::string &why)
     if (module == nullptr && GetLastError() == ERROR_INVALID_PARAMETER) {
         module = LoadLibraryExW(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     }
+    // Read before the name conversion below can change it.
+    DWORD error = module == nullptr ? GetLastError() : 0;
     tried = Utf8(file);
     if (module == nullptr) {
-        why = tried + " cannot be loaded (error " + std::to_string(GetLastError()) + ")";
+        why = tried + " cannot be loaded (error " + std::to_string(error) + ")";
     }
     return module;
 }

@@ -41,7 +41,7 @@ Json CompanionJson(const std::optional<CompanionReport> &report)
     }
     Json j = {
         {"path", NameForDisplay(report->path)}, {"outcome", OutcomeName(report->outcome)}, {"words", report->words}};
-    j["merged"] = report->merges ? Json(report->merged) : Json(nullptr);
+    j["merged"] = report->merges() ? Json(report->merged) : Json(nullptr);
     j["replacements"] = ReplacementsJson(report->replacements);
     return j;
 }

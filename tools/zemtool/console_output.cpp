@@ -129,13 +129,10 @@ bool IsConsole(StandardStream stream)
 #endif
 }
 
-void RouteConsoleStreams()
+void RouteErrorStreamToConsole()
 {
 #if defined(_WIN32)
-    static StandardStreamBuffer output(StandardStream::Output), error(StandardStream::Error);
-    if (ConsoleOf(StandardStream::Output) != nullptr) {
-        std::cout.rdbuf(&output);
-    }
+    static StandardStreamBuffer error(StandardStream::Error);
     if (ConsoleOf(StandardStream::Error) != nullptr) {
         std::cerr.rdbuf(&error);
     }

@@ -21,9 +21,10 @@ bool WriteStandardStream(StandardStream stream, const char *bytes, std::size_t c
 // Whether the stream leads to a Windows console (never, natively).
 bool IsConsole(StandardStream stream);
 
-// Sends std::cout and std::cerr through WriteStandardStream where they lead to
-// a Windows console; elsewhere they stay as they are.
-void RouteConsoleStreams();
+// Sends std::cerr through WriteStandardStream where it leads to a Windows
+// console; elsewhere it stays as it is. (Standard output goes through main's
+// StandardOutputBuffer, which writes to a console the same way.)
+void RouteErrorStreamToConsole();
 
 }  // namespace zemtool
 

@@ -8,6 +8,7 @@
 #include "file_verdict.h"
 #include "host_table.h"
 #include "record_fields.h"
+#include "shown_data_set.h"
 
 namespace zemtool {
 namespace {
@@ -138,17 +139,12 @@ std::optional<DataSetFields> MergedFields(const std::string &name, NarrowEncodin
     ZEM_SET_INFO_1 info;
     ZEM_DWORD needed = 0;
     bool ok = table.pfnGetInfo(data, 1, reinterpret_cast<uint8_t *>(&info), sizeof info, &needed) != 0;
-    auto entriesAt = [&](uint32_t level, ZEM_DWORD &count) {
-        // The two-call pattern: learn the size, then fill.
-        std::vector<uint8_t> records;
-        table.pfnEnumEntries(data, level, nullptr, 0, &needed, &count);
-        records.resize(needed);
-        ok = ok && table.pfnEnumEntries(data, level, records.data(), needed, &needed, &count) != 0;
-        return records;
-    };
     ZEM_DWORD count1 = 0, count3 = 0;
-    std::vector<uint8_t> level1 = entriesAt(1, count1);
-    std::vector<uint8_t> level3 = entriesAt(3, count3);
+    std::vector<uint8_t> level1, level3;
+    // Both levels asked whatever the first answer, as a host would go on.
+    bool listed1 = EnumerateEntries(table, data, 1, level1, count1);
+    bool listed3 = EnumerateEntries(table, data, 3, level3, count3);
+    ok = ok && listed1 && listed3;
     uint32_t error = library.lastError();
     table.pfnClose(data);
     if (!ok || count1 != count3) {

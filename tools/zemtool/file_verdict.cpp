@@ -250,7 +250,6 @@ std::optional<CompanionReport> ReportCompanion(const std::string &path, const ui
         words << "merges: " << Counted(plan.companionCount, "companion entry", "companion entries") << " and "
               << plan.mergedCount - plan.companionCount << " of "
               << Counted(plan.baseCount, "base entry", "base entries") << ", " << plan.mergedCount << " in all";
-        report.merges = true;
         report.merged = plan.mergedCount;
         report.replacements = Replacements(inspection.companion.get(), plan);
     }

@@ -50,10 +50,12 @@ struct Replacement {
 struct CompanionReport {
     std::string path;  // the companion's path, empty when none can be named
     zem::CompanionOutcome outcome = zem::CompanionOutcome::NotABaseFile;
-    bool merges = false;  // whether the open lays it over the base file
     std::string words;    // the outcome in words, with counts or the reason
     uint32_t merged = 0;  // entries of the merged image, when it merges
     std::vector<Replacement> replacements;
+
+    // Whether the open lays it over the base file.
+    bool merges() const { return outcome == zem::CompanionOutcome::Merges; }
 
     // A companion that exists but will never merge: a fault its producer has
     // to hear of (a missing one is the usual case, and one that cannot be

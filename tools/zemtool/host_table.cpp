@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "interface/inspection.h"
 #include "system_names.h"
 
 namespace zemtool {
@@ -42,8 +43,8 @@ std::string NameTheLibraryRefuses(uint32_t code)
         words = "the library's wide open turns a name into the system code page (" + SystemCodePageName() +
                 ") exactly or not at all, and that code page lacks a character of this one";
     } else if (code == ZEM_ERROR_INSUFFICIENT_BUFFER) {
-        words =
-            "in the system code page (" + SystemCodePageName() + ") it is longer than the 259 bytes the library takes";
+        words = "in the system code page (" + SystemCodePageName() + ") it is longer than the " +
+                std::to_string(zem::kInspectedPathSize - 1) + " bytes the library takes";
     }
     return words + " (error " + std::to_string(code) + ")";
 }

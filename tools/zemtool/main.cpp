@@ -68,7 +68,7 @@ int wmain(int argc, wchar_t **argv)
     // for a console goes to it as UTF-16.
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
-    zemtool::RouteConsoleStreams();
+    zemtool::RouteErrorStreamToConsole();
     try {
         std::string why;
         std::optional<std::vector<std::string>> arguments = zemtool::ArgumentsAsUtf8(argc, argv, why);

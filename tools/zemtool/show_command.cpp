@@ -223,7 +223,7 @@ int ShowOne(const HostTable &host, const std::string &name, const ShowOptions &o
             << "\n";
     } else {
         out << NameForDisplay(name) << "\n";
-        if (companion && companion->merges) {
+        if (companion && companion->merges()) {
             out << "companion " << NameForDisplay(companion->path) << " laid over it: " << companion->words << "\n";
         } else if (companion) {
             out << "companion " << NameForDisplay(companion->path) << (companion->path.empty() ? "" : ": ")

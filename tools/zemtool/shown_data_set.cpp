@@ -8,6 +8,15 @@
 
 namespace zemtool {
 
+bool EnumerateEntries(const ZEM_FUNCTION_TABLE &table, HZEMDATA data, uint32_t level, std::vector<uint8_t> &records,
+                      ZEM_DWORD &count)
+{
+    ZEM_DWORD needed = 0;
+    table.pfnEnumEntries(data, level, nullptr, 0, &needed, &count);
+    records.resize(needed);
+    return table.pfnEnumEntries(data, level, records.data(), needed, &needed, &count) != 0;
+}
+
 std::optional<ShownDataSet> ShowThroughTable(const HostTable &host, const std::string &name, uint32_t level,
                                              NarrowEncoding narrow, ShowFailure &failure)
 {
@@ -23,12 +32,7 @@ std::optional<ShownDataSet> ShowThroughTable(const HostTable &host, const std::s
     ZEM_DWORD needed = 0, count = 0;
     bool ok = table.pfnGetInfo(data, 1, reinterpret_cast<uint8_t *>(&info), sizeof info, &needed) != 0;
     std::vector<uint8_t> records;
-    if (ok) {
-        // The two-call pattern: learn the size, then fill.
-        table.pfnEnumEntries(data, level, nullptr, 0, &needed, &count);
-        records.resize(needed);
-        ok = table.pfnEnumEntries(data, level, records.data(), needed, &needed, &count) != 0;
-    }
+    ok = ok && EnumerateEntries(table, data, level, records, count);
     uint32_t error = library.lastError();
     table.pfnClose(data);
     if (!ok) {
@@ -54,7 +58,7 @@ Json ShowDocument(const std::string &name, const std::optional<CompanionReport> 
 {
     Json document;
     document["file"] = NameForDisplay(name);
-    document["companion"] = companion && companion->merges ? Json(NameForDisplay(companion->path)) : Json(nullptr);
+    document["companion"] = companion && companion->merges() ? Json(NameForDisplay(companion->path)) : Json(nullptr);
     document["set"] = shown.set;
     document["level"] = level;
     document["entries"] = shown.entries;

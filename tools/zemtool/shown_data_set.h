@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "file_verdict.h"
 #include "host_table.h"
@@ -27,6 +28,11 @@ struct ShowFailure {
     bool atOpen = false;
     uint32_t error = 0;
 };
+
+// The entries at `level` of an open handle in the two-call pattern: learn the
+// size, then fill; false when the library refuses the query.
+bool EnumerateEntries(const ZEM_FUNCTION_TABLE &table, HZEMDATA data, uint32_t level, std::vector<uint8_t> &records,
+                      ZEM_DWORD &count);
 
 // Opens `name` through the table exactly as a host does, takes the set
 // information and every entry at `level` in the two-call pattern, and closes

@@ -11,16 +11,6 @@
 
 namespace zemtool {
 
-bool IsPlainAscii(const std::string &name)
-{
-    for (char c : name) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            return false;
-        }
-    }
-    return true;
-}
-
 #if defined(_WIN32)
 namespace {
 
@@ -53,7 +43,7 @@ std::FILE *OpenFileByName(const std::string &name, const char *mode)
 LibraryName NameForLibrary(const std::string &name)
 {
     LibraryName result;
-    if (IsPlainAscii(name)) {
+    if (IsAscii(name)) {
         result.narrow = name;
         return result;
     }
@@ -83,7 +73,7 @@ const char *SystemNotes()
 
 std::optional<std::u16string> WideNameForHost(const std::string &name)
 {
-    if (IsPlainAscii(name)) {
+    if (IsAscii(name)) {
         return std::nullopt;
     }
     std::wstring wide = Wide(name);
@@ -92,7 +82,7 @@ std::optional<std::u16string> WideNameForHost(const std::string &name)
 
 std::string NameFromLibrary(const std::string &narrow)
 {
-    if (IsPlainAscii(narrow)) {
+    if (IsAscii(narrow)) {
         return narrow;
     }
     int units = MultiByteToWideChar(CP_ACP, 0, narrow.data(), static_cast<int>(narrow.size()), nullptr, 0);

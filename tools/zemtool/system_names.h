@@ -39,10 +39,6 @@ std::string SystemCodePageName();
 // A path the library made (in the system code page) as a name again.
 std::string NameFromLibrary(const std::string &narrow);
 
-// Whether a name is the same in every code page a host may run under: plain
-// ASCII, which the library's narrow open takes as it is.
-bool IsPlainAscii(const std::string &name);
-
 // The UTF-16 name a host passes to the library's wide open: on Windows for a
 // name that is not plain ASCII; nullopt where the narrow open takes the name
 // as it is (natively always).

@@ -17,18 +17,11 @@
 namespace zemtool {
 namespace {
 
-// What the handler reads: a fixed buffer, since it may run at any moment.
-constexpr std::size_t kPathRoom = 4096;
 #if defined(_WIN32)
-wchar_t gPath[kPathRoom];  // removed with the wide API, whatever the code page
-#else
-char gPath[kPathRoom];
-#endif
-std::atomic<bool> gArmed{false};
-
-#if defined(_WIN32)
-// Held by the main thread while the file is open, made or renamed, since
-// Windows removes no open file; the handler waits for it.
+// Held by the main thread from the start until the file is gone, since
+// Windows removes no open file: the handler, which runs on a thread of its
+// own, says that an interruption came and waits, and the main thread, seeing
+// it at Hold(), removes the file instead of renaming it.
 CRITICAL_SECTION gLock;
 std::atomic<bool> gInterrupted{false};
 
@@ -39,13 +32,15 @@ BOOL WINAPI OnConsoleEvent(DWORD event)
     }
     gInterrupted = true;
     EnterCriticalSection(&gLock);
-    if (gArmed.exchange(false)) {
-        DeleteFileW(gPath);
-    }
     LeaveCriticalSection(&gLock);
     return FALSE;  // and the program ends as it would have
 }
 #else
+// What the handler reads: a fixed buffer, since it may run at any moment.
+constexpr std::size_t kPathRoom = 4096;
+char gPath[kPathRoom];
+std::atomic<bool> gArmed{false};
+
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction gBefore[sizeof kSignals / sizeof kSignals[0]];
 
@@ -74,11 +69,7 @@ void Block(int how)
 TemporaryFileCleanup::TemporaryFileCleanup(const std::string &path)
 {
 #if defined(_WIN32)
-    // The name is UTF-8; a name that does not fit is never removed by name cut short.
-    int units = path.size() < kPathRoom ? MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(),
-                                                              static_cast<int>(path.size()), gPath, kPathRoom - 1)
-                                        : 0;
-    gPath[units > 0 ? units : 0] = L'\0';
+    (void)path;  // removed by the main thread, which has it
     static bool lockMade = false;
     if (!lockMade) {
         InitializeCriticalSection(&gLock);
@@ -111,12 +102,12 @@ TemporaryFileCleanup::TemporaryFileCleanup(const std::string &path)
 
 void TemporaryFileCleanup::Created()
 {
-    gArmed = gPath[0] != '\0';
 #if !defined(_WIN32)
-    // On Windows the lock stays held while the file is open.
+    gArmed = gPath[0] != '\0';
     Block(SIG_UNBLOCK);
     held_ = false;
 #endif
+    // On Windows the lock stays held while the file is open.
 }
 
 bool TemporaryFileCleanup::Hold()
@@ -132,12 +123,12 @@ bool TemporaryFileCleanup::Hold()
 
 void TemporaryFileCleanup::Disarm()
 {
-    gArmed = false;
 #if defined(_WIN32)
     if (held_) {
         LeaveCriticalSection(&gLock);
     }
 #else
+    gArmed = false;
     if (held_) {
         Block(SIG_UNBLOCK);
     }

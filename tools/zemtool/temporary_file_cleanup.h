@@ -9,7 +9,9 @@
 namespace zemtool {
 
 // One at a time. From its construction to Created() and from Hold() to
-// Disarm(), an interruption waits; in between it removes the file first.
+// Disarm(), an interruption waits; in between it removes the file first
+// natively. On Windows, where an open file cannot be removed, it waits until
+// Disarm() throughout, and Hold() tells the program to remove the file.
 class TemporaryFileCleanup {
 public:
     explicit TemporaryFileCleanup(const std::string &path);

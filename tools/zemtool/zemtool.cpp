@@ -56,6 +56,7 @@ struct CommandText {
 const std::vector<CommandText> &Commands()
 {
     static const std::string kMostEntries = std::to_string(zem::format::kMaxEntryCount);
+    static const std::string kMostInput = Grouped(kMaxJsonInput);
     static const std::vector<CommandText> kCommands = {
         {"show",
          "[--level N] [--json] [--all-columns] [--narrow-encoding ENC] [--library FILE] FILE-OR-NAME...",
@@ -139,10 +140,12 @@ const std::vector<CommandText> &Commands()
          "partial file, interrupted too. Members named \"//...\" are notes and \"file\" a\n"
          "dump's name for the file: both are passed over. Non-ASCII narrow text needs its\n"
          "encoding named, by the JSON's \"narrowEncoding\" or by --narrow-encoding (not two\n"
-         "different ones). IN.json \"-\" is standard input (at most 16,777,216 bytes) and\n"
-         "OUT.zem \"-\" standard output (never a terminal); the output is never the input.\n"
-         "The JSON may be UTF-8, with or without a byte order mark, or UTF-16 LE or BE with\n"
-         "one (what Windows PowerShell 5's > writes).\n",
+         "different ones). IN.json \"-\" is standard input (at most " +
+             kMostInput +
+             " bytes) and\n"
+             "OUT.zem \"-\" standard output (never a terminal); the output is never the input.\n"
+             "The JSON may be UTF-8, with or without a byte order mark, or UTF-16 LE or BE with\n"
+             "one (what Windows PowerShell 5's > writes).\n",
          {{"output", 'o', "OUT.zem", "the data file to write"},
           {"force", 0, nullptr, "write a file the library refuses, with a warning"},
           kNarrowEncoding,
@@ -508,7 +511,7 @@ int RunCommand(const CommandText &command, const std::vector<std::string> &argum
     }
     if (!line.unmatched.empty()) {
         AboutFile(io.err, line.unmatched) << "no file matches this pattern\n";
-        return name == "diff" ? 2 : kUnreadable;
+        return name == "diff" ? kDiffTrouble : kUnreadable;
     }
 
     std::optional<NarrowEncoding> chosen;
