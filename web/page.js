@@ -60,6 +60,7 @@
     }
   }
   let coreFailure = null;
+  let restarting = null;  // the one restart under way after a failure
 
   const $ = (selector, root = document) => root.querySelector(selector);
   const status = $("#status");
@@ -124,8 +125,8 @@
   }
 
   function byteMap(name) {
-    if (!withString(name, (pointer) => core._zem_page_byte_map(pointer))) return null;
-    return JSON.parse(core.UTF8ToString(core._zem_page_output()));
+    const result = ask("_zem_page_byte_map", [name]);
+    return result.status ? JSON.parse(result.out) : null;
   }
 
   // Runs work with the core; a core that stopped (a trap, no memory) is
@@ -136,7 +137,8 @@
       return work();
     } catch (error) {
       coreFailure = error;
-      startCore().catch(() => {});
+      // Every call until the new core is ready fails too: one restart serves them all.
+      restarting ??= startCore().catch(() => {}).finally(() => { restarting = null; });
       throw new Error(what + ": the core stopped (" + String(error && error.message || error) + ")");
     }
   }
@@ -387,8 +389,8 @@
   function hex(value, width) { return value.toString(16).padStart(width, "0"); }
 
   function fieldValue(name, offset) {
-    const found = withString(name, (pointer) => core._zem_page_field_value(pointer, offset));
-    return found ? core.UTF8ToString(core._zem_page_output()) : "";
+    const result = ask("_zem_page_field_value", [name], offset);
+    return result.status ? result.out : "";
   }
 
   // Every field of the file, in file order, from the core's layouts and records.
@@ -583,6 +585,8 @@
 
   // ---- export ---------------------------------------------------------------
 
+  let exportUrl = null;
+
   function exportDump(report, name) {
     let result;
     try {
@@ -598,7 +602,10 @@
     if (result.status !== 0) return;
     const link = element("a", "", "Save " + name.replace(/\.zem$/i, "") + ".json");
     link.download = name.replace(/\.zem$/i, "") + ".json";
-    link.href = URL.createObjectURL(new Blob([result.out], { type: "application/json" }));
+    // The previous export's blob is let go when the next one is made.
+    if (exportUrl) URL.revokeObjectURL(exportUrl);
+    exportUrl = URL.createObjectURL(new Blob([result.out], { type: "application/json" }));
+    link.href = exportUrl;
     link.click();
   }
 

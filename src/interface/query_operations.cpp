@@ -1,8 +1,8 @@
 // query_operations.cpp -- GetDataSetInfo and EnumDataEntries: handle, level and
 // buffer checks in their fixed order, then the level's filler.
-#include "common/byte_order.h"
 #include "common/status.h"
 #include "datafile/format.h"
+#include "datafile/image_fields.h"
 #include "datafile/validate_image.h"
 #include "interface/operations.h"
 #include "interface/report_status.h"
@@ -94,7 +94,7 @@ Status QueryEntries(const uint8_t *image, uint32_t level, uint8_t *pEntries, uin
         return Status::Fail(ErrorCode::InvalidParameter);
     }
     // The count is reported before the buffer test, so a size query learns it.
-    uint32_t entryCount = ReadLittleEndian32(image + format::HeaderField("entryCount").offset);
+    uint32_t entryCount = EntryCountOf(image);
     *pcReturned = entryCount;
     Status buffer = CheckOutputBuffer(pEntries, cbBuf, chosen->recordSize * entryCount, pcbNeeded, block, probe);
     if (!buffer.ok()) {

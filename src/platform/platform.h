@@ -2,9 +2,10 @@
 //
 // Each function stands for one Windows service and behaves as the library relies
 // on that service behaving. win32/ passes each call to the real service; posix/
-// holds stand-ins built on POSIX calls. Exactly one of the two is built. A
-// function that fails leaves its code in the thread's last error, as the
-// service it stands for does.
+// holds stand-ins built on POSIX calls, and web/ stand-ins for a page, whose
+// files are the bytes it was given (web/file_store.h). Each build of the core
+// links exactly one of them. A function that fails leaves its code in the
+// thread's last error, as the service it stands for does.
 #ifndef ZEM_PLATFORM_H
 #define ZEM_PLATFORM_H
 
@@ -44,7 +45,7 @@ uint32_t GetLastError();
 // remembers is as old as the call, and between any probe's answer and the
 // write another thread may change a page's protection anyway.
 //
-// Where it cannot (the POSIX stand-in), everything else is taken as writable,
+// Where it cannot (the POSIX and page stand-ins), everything else is taken as writable,
 // and the probe is compiled away: a wild pointer is the native host's error
 // there, and images are recognised by their live tag and loaded length.
 class WriteProbe {

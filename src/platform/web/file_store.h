@@ -10,8 +10,9 @@
 
 namespace zem::platform::web {
 
-// Most files the store holds at once, and files open at once (the open of a
-// base file, its companion and the companion's own companion at most).
+// Most files the store holds at once, and files open at once (the core holds
+// one at a time, reading each file whole and closing it before the next; the
+// rest are room to spare).
 inline constexpr unsigned kMaxStoredFiles = 64;
 inline constexpr unsigned kMaxOpenFiles = 8;
 
