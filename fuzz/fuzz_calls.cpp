@@ -15,8 +15,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -29,14 +27,7 @@
 namespace {
 
 namespace faults = zem::fault_injection;
-
-void Require(bool condition, const char *what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "fuzz check failed: %s\n", what);
-        std::abort();
-    }
-}
+using fuzz::Require;
 
 enum NameKind : uint8_t {
     kThePath,   // the file by its full path, a companion beside it

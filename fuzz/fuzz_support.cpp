@@ -14,9 +14,6 @@
 #include <vector>
 
 namespace fuzz {
-namespace {
-
-constexpr uint8_t kCanary = 0xCD;
 
 void Require(bool condition, const char *what)
 {
@@ -25,6 +22,10 @@ void Require(bool condition, const char *what)
         std::abort();
     }
 }
+
+namespace {
+
+constexpr uint8_t kCanary = 0xCD;
 
 // Fills a buffer of `size` bytes (plus a canary tail) with one query and
 // checks what the contract promises about it.

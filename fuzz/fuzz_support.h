@@ -18,6 +18,10 @@ const std::string &Folder();
 
 void WriteFile(const std::string &path, const uint8_t *data, std::size_t size);
 
+// Ends the process with the check's words when `condition` is false: a finding
+// for the fuzzer.
+void Require(bool condition, const char *what);
+
 const ZEM_FUNCTION_TABLE &NarrowTable();
 const ZEM_FUNCTION_TABLE &WideTable();
 

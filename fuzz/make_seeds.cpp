@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "data_file_builder.h"
+#include "file_writer.h"
 #include "format_facts.h"
 #include "zemtool.h"
 
@@ -21,15 +23,15 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
+// The whole file, or the end of the program with the reason.
 void Write(const fs::path &path, const Bytes &bytes)
 {
-    std::FILE *file = std::fopen(path.string().c_str(), "wb");
-    if (file == nullptr) {
-        std::perror(path.string().c_str());
+    try {
+        support::WriteFileBytes(path.string(), bytes);
+    } catch (const std::runtime_error &error) {
+        std::fprintf(stderr, "%s\n", error.what());
         std::exit(1);
     }
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
 }
 
 Bytes File(std::size_t entries, uint32_t seed = 1)

@@ -40,9 +40,14 @@ if [ $fix -eq 1 ]; then
   exit 0
 fi
 # One run over every file: each place that would change is one warning,
-# "FILE:LINE:COLUMN: warning: code should be clang-formatted".
-places=$("$formatter" --style=file --dry-run "${present[@]}" 2>&1 |
-           sed -n 's/^\(.*\):[0-9]*:[0-9]*: warning: code should be clang-formatted.*/\1/p' || true)
+# "FILE:LINE:COLUMN: warning: code should be clang-formatted"; the run itself
+# fails only when clang-format cannot work (a .clang-format it cannot read).
+report=$("$formatter" --style=file --dry-run "${present[@]}" 2>&1) || {
+  head -n 10 <<<"$report" >&2
+  echo "check-format: $formatter could not check the files" >&2
+  exit 2
+}
+places=$(sed -n 's/^\(.*\):[0-9]*:[0-9]*: warning: code should be clang-formatted.*/\1/p' <<<"$report")
 if [ -n "$places" ]; then
   LC_ALL=C sort <<<"$places" | uniq -c |
     while read -r count file; do echo "check-format: $file: $count places differ from .clang-format" >&2; done

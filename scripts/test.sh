@@ -208,13 +208,13 @@ why_failed() {  # TARGET
   sed 's/\r$//' "$logs/$1.log" | awk '
     /^\[ RUN      \] / { running = $0 }
     /^crash: |crashed \(its status was|Segmentation fault|Aborted|killed by SIG/ {
-      if (running != "" && !seen[running]++) { print running }
+      if (running != "" && !seen[running]++ && shown++ < 20) { print running }
       context = 1
     }
     / Failure$/ { context = 5 }
     /: error: |^\[  FAILED  \] [A-Za-z]|run_test\.sh: FAILED:|^FAILED: |^[[:space:]]+[0-9]+ - .* \(/ { context = 1 }
-    context > 0 && !seen[$0]++ { print }
-    context > 0 { context-- }' | head -n 20 | sed 's/^/   /'
+    context > 0 && !seen[$0]++ && shown++ < 20 { print }
+    context > 0 { context-- }' | sed 's/^/   /'
 }
 
 passed=0

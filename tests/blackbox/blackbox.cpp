@@ -76,12 +76,28 @@ std::vector<uint8_t> EntryBytes(const zem::EntrySpec &entry)
 }
 
 #if !defined(_WIN32)
-DriverDirectoryAs::DriverDirectoryAs(const std::string &directory) : saved_(std::getenv("ZEM_PRINTER_DRIVER_DIR"))
+namespace {
+
+void SetDriverDirectory(const std::optional<std::string> &directory)
 {
-    setenv("ZEM_PRINTER_DRIVER_DIR", directory.c_str(), 1);
+    if (directory) {
+        setenv("ZEM_PRINTER_DRIVER_DIR", directory->c_str(), 1);
+    } else {
+        unsetenv("ZEM_PRINTER_DRIVER_DIR");
+    }
 }
 
-DriverDirectoryAs::~DriverDirectoryAs() { setenv("ZEM_PRINTER_DRIVER_DIR", saved_.c_str(), 1); }
+}  // namespace
+
+DriverDirectoryAs::DriverDirectoryAs(const std::optional<std::string> &directory)
+{
+    if (const char *saved = std::getenv("ZEM_PRINTER_DRIVER_DIR")) {
+        saved_ = saved;
+    }
+    SetDriverDirectory(directory);
+}
+
+DriverDirectoryAs::~DriverDirectoryAs() { SetDriverDirectory(saved_); }
 #endif
 
 #if defined(_WIN32)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,17 +79,17 @@ struct Lookalike {
 std::vector<uint8_t> EntryBytes(const zem::EntrySpec &entry);
 
 #if !defined(_WIN32)
-// Gives ZEM_PRINTER_DRIVER_DIR another value for one scope (natively, where
-// it names the driver directory).
+// Gives ZEM_PRINTER_DRIVER_DIR another value, or none (nullopt), for one
+// scope (natively, where it names the driver directory).
 class DriverDirectoryAs {
 public:
-    explicit DriverDirectoryAs(const std::string &directory);
+    explicit DriverDirectoryAs(const std::optional<std::string> &directory);
     ~DriverDirectoryAs();
     DriverDirectoryAs(const DriverDirectoryAs &) = delete;
     DriverDirectoryAs &operator=(const DriverDirectoryAs &) = delete;
 
 private:
-    std::string saved_;
+    std::optional<std::string> saved_;
 };
 #endif
 

@@ -612,12 +612,12 @@ TEST(OpenTest, RefusesAnEmptyFile)
 #if !defined(_WIN32)
 TEST(OpenTest, NativeBareNameWithoutADriverDirectoryFails)
 {
-    std::string saved = std::getenv("ZEM_PRINTER_DRIVER_DIR");
-    unsetenv("ZEM_PRINTER_DRIVER_DIR");
-    blackbox::OpenResult unset = OpenNarrow("bare.zem");
-    setenv("ZEM_PRINTER_DRIVER_DIR", "", 1);
-    blackbox::OpenResult empty = OpenNarrow("bare.zem");
-    setenv("ZEM_PRINTER_DRIVER_DIR", saved.c_str(), 1);
+    auto openWithDriverDirectory = [](const std::optional<std::string> &directory) {
+        blackbox::DriverDirectoryAs driverDirectory(directory);
+        return OpenNarrow("bare.zem");
+    };
+    blackbox::OpenResult unset = openWithDriverDirectory(std::nullopt);
+    blackbox::OpenResult empty = openWithDriverDirectory("");
 
     for (const blackbox::OpenResult &opened : {unset, empty}) {
         EXPECT_FALSE(opened.ok);

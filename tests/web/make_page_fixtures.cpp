@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "damaged_files.h"
 #include "data_file_builder.h"
+#include "file_writer.h"
 #include "golden_file.h"
 
 namespace fs = std::filesystem;
@@ -18,11 +20,13 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
+// The whole file, or the end of the program with the reason.
 void Write(const fs::path &path, const Bytes &bytes)
 {
-    std::FILE *file = std::fopen(path.string().c_str(), "wb");
-    if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fclose(file) != 0) {
-        std::perror(path.string().c_str());
+    try {
+        support::WriteFileBytes(path.string(), bytes);
+    } catch (const std::runtime_error &error) {
+        std::fprintf(stderr, "%s\n", error.what());
         std::exit(1);
     }
 }

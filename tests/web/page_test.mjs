@@ -73,6 +73,12 @@ function zemtool(folder, args) {
 // ---- files ------------------------------------------------------------------
 
 const work = mkdtempSync(join(tmpdir(), "zem-page-test-"));
+const temporaryFolders = [work];
+// However the run ends (a throw outside a check, a timeout), its folders go
+// with it; puppeteer ends the browser it started on the same event.
+process.on("exit", () => {
+  for (const folder of temporaryFolders) rmSync(folder, { recursive: true, force: true });
+});
 const exampleFolder = join(work, "example");
 mkdirSync(exampleFolder);
 const examples = fileURLToPath(new URL("../../examples", import.meta.url));
@@ -91,6 +97,7 @@ execFileSync(zemtoolPath, ["build", join(work, "sampad-v2.json"), "-o", join(exa
 // ---- the browser ------------------------------------------------------------
 
 const profile = mkdtempSync(join(tmpdir(), "zem-page-profile-"));
+temporaryFolders.push(profile);
 const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
   "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile];
 if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");  // chromium refuses root otherwise
@@ -435,8 +442,6 @@ await check("the page made no request, broke no policy and threw nothing", async
 });
 
 await browser.close();
-rmSync(profile, { recursive: true, force: true });
-rmSync(work, { recursive: true, force: true });
 writeFileSync(join(output, "results.txt"), results.join("\n") + "\n");
 console.log(`page tests: ${passed} passed, ${failures} failed (screenshot: ${join(output, "byte-map.png")})`);
 process.exit(failures === 0 ? 0 : 1);

@@ -79,8 +79,7 @@ TEST_P(ZemtoolBuildTest, RefusesBadInputAndWritesNothing)
     TestFile source(host::JoinPath(folder, "source.zem"), zem::BuildDataFile(zem::MakeDataSet(1, 2, u"bad", 2)));
     nlohmann::ordered_json json = nlohmann::ordered_json::parse(Zemtool({"dump", source.path()}).out);
     GetParam().spoil(json);
-    std::string text = json.dump();
-    TestFile input(host::JoinPath(folder, "input.json"), Bytes(text.begin(), text.end()));
+    TestFile input(host::JoinPath(folder, "input.json"), AsBytes(json.dump()));
     std::string output = host::JoinPath(folder, "output.zem");
 
     ToolRun run = Zemtool({"build", input.path(), "-o", output});
@@ -500,20 +499,14 @@ INSTANTIATE_TEST_SUITE_P(Encodings, ZemtoolBuildEncodingTest, ::testing::ValuesI
 TEST(ZemtoolBuildTerminalTest, BuildWritesNoBinaryToATerminal)
 {
     std::string json = Zemtool({"new"}).out;
-    auto toTerminal = [](const std::vector<std::string> &arguments, const std::string &input) {
-        std::istringstream in(input);
-        std::ostringstream out, err;
-        int status = zemtool::RunZemtool(arguments, in, out, err, true);
-        return ToolRun{status, out.str(), err.str()};
-    };
-    ToolRun built = toTerminal({"build", "-", "-o", "-"}, json);
+    ToolRun built = Zemtool({"build", "-", "-o", "-"}, json, true);
     EXPECT_EQ(built.status, 1);
     EXPECT_EQ(built.out, "");
     EXPECT_EQ(built.err, "zemtool: -: standard output is a terminal, and a data file is binary; redirect it to a "
                          "file or a pipe, or write it with -o OUT.zem\n");
-    ToolRun file = toTerminal({"build", "-", "-o", InScratch("to-a-file.zem")}, json);
+    ToolRun file = Zemtool({"build", "-", "-o", InScratch("to-a-file.zem")}, json, true);
     EXPECT_EQ(file.status, 0) << file.err;
-    ToolRun dumped = toTerminal({"dump", InScratch("to-a-file.zem")}, "");
+    ToolRun dumped = Zemtool({"dump", InScratch("to-a-file.zem")}, "", true);
     EXPECT_EQ(dumped.status, 0);
     EXPECT_EQ(dumped.out.rfind("{\n", 0), 0u);
     host::RemoveFile(InScratch("to-a-file.zem"));

@@ -68,7 +68,7 @@ TEST(ZemtoolPipelineTest, DumpThenBuildGivesTheSameBytes)
         TestFile file(InScratch("round" + std::to_string(index++) + ".zem"), original);
         ToolRun dump = Zemtool({"dump", file.path(), "--json", "--force"});
         ASSERT_EQ(dump.status, 0) << dump.err;
-        TestFile json(file.path() + ".json", Bytes(dump.out.begin(), dump.out.end()));
+        TestFile json(file.path() + ".json", AsBytes(dump.out));
         std::string rebuilt = file.path() + ".rebuilt";
         // Damaged files among them: --force writes what the library refuses.
         ToolRun build = Zemtool({"build", "--force", json.path(), "-o", rebuilt});
@@ -84,10 +84,7 @@ TEST(ZemtoolPipelineTest, AnEditChangesOnlyTheEditedField)
     TestFile file(InScratch("edit.zem"), original);
     nlohmann::ordered_json json = nlohmann::ordered_json::parse(Zemtool({"dump", file.path()}).out);
     json["entries"][1]["extWord7"] = 0xBEEF;
-    TestFile edited(InScratch("edit.json"), [&] {
-        std::string text = json.dump();
-        return Bytes(text.begin(), text.end());
-    }());
+    TestFile edited(InScratch("edit.json"), AsBytes(json.dump()));
     ASSERT_EQ(Zemtool({"build", edited.path(), "-o", InScratch("edited.zem")}).status, 0);
     Bytes expected = original;
     std::size_t at = facts::EntryOffset(1) + 359;  // entry 1, extWord7

@@ -184,10 +184,10 @@ INSTANTIATE_TEST_SUITE_P(Opens, ZemtoolShowFailureTest, ::testing::ValuesIn(kSho
 #if !defined(_WIN32)
 TEST(ZemtoolShowTest, ABareNameWithoutADriverDirectorySaysWhatToSet)
 {
-    std::string saved = std::getenv("ZEM_PRINTER_DRIVER_DIR");
-    unsetenv("ZEM_PRINTER_DRIVER_DIR");
-    ToolRun run = Zemtool({"show", "bare.zem"});
-    setenv("ZEM_PRINTER_DRIVER_DIR", saved.c_str(), 1);
+    ToolRun run = [] {
+        blackbox::DriverDirectoryAs none(std::nullopt);
+        return Zemtool({"show", "bare.zem"});
+    }();
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("bare.zem: no such path, and no driver directory is set to look the name up in: set "
                            "ZEM_PRINTER_DRIVER_DIR"),

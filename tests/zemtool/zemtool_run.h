@@ -24,11 +24,12 @@ struct ToolRun {
     std::string err;
 };
 
-inline ToolRun Zemtool(const std::vector<std::string> &arguments, const std::string &input = "")
+// `terminal`: standard output taken for a terminal.
+inline ToolRun Zemtool(const std::vector<std::string> &arguments, const std::string &input = "", bool terminal = false)
 {
     std::istringstream in(input);
     std::ostringstream out, err;
-    int status = zemtool::RunZemtool(arguments, in, out, err);
+    int status = zemtool::RunZemtool(arguments, in, out, err, terminal);
     return {status, out.str(), err.str()};
 }
 
