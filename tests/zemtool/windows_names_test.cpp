@@ -91,6 +91,28 @@ TEST_F(ZemtoolWindowsNamesTest, NamesInTheCodePageOpenAsTyped)
     EXPECT_NE(dump.out.find("\"file\": " + nlohmann::json(base).dump() + ","), std::string::npos) << dump.out;
 }
 
+// A path is as long as the library takes it: in code page 1252 a folder and a
+// file of 75 "é" each take 150 bytes, though their UTF-8 takes 300, past the
+// library's 259.
+TEST_F(ZemtoolWindowsNamesTest, APathIsMeasuredInTheCodePage)
+{
+    std::string name;
+    for (int i = 0; i < 75; i++) {
+        name += "\u00e9";
+    }
+    fs::create_directories(Utf8Path(In(name)));
+    const std::string path = In(name + "/" + name + ".zem");
+    ASSERT_GT(path.size(), 259u);
+    ToolRun built = Zemtool({"build", "examples/samped.json", "-o", path});
+    ASSERT_EQ(built.status, 0) << built.err;
+    ToolRun check = Zemtool({"check", path});
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_EQ(check.out, path + ": accepted, 2 entries\n");
+    ToolRun show = Zemtool({"show", "--json", path});
+    ASSERT_EQ(show.status, 0) << show.err;
+    EXPECT_EQ(nlohmann::json::parse(show.out)["file"], path);
+}
+
 // cmd.exe and PowerShell pass "*.zem" as typed; zemtool expands it, in name
 // order, matching long names only and no folders, and a pattern that matches
 // nothing is an error that names it.

@@ -62,8 +62,9 @@ std::string ReplacementLines(const std::vector<Replacement> &replacements)
     return lines;
 }
 
-// Why the library cannot open a file by this path (the whole of it would not
-// fit its path buffer, which it never cuts), or empty when it can.
+// Why the library cannot open a file by this path, given as the library takes
+// it (the whole of it would not fit its path buffer, which it never cuts), or
+// empty when it can.
 std::string PathTooLongForTheLibrary(const std::string &path)
 {
     if (!zem::ResolveName(path.c_str()).doesNotFit) {
@@ -104,8 +105,10 @@ CheckedFile CheckFileBytes(const std::string &path, const std::vector<uint8_t> &
     record = {{"file", shown}};
     std::string &text = checked.text;
     FileVerdict verdict = JudgeBytes(bytes);
-    std::string tooLong = fromStandardInput ? "" : PathTooLongForTheLibrary(path);
     LibraryName libraryName = fromStandardInput ? LibraryName{path, 0} : NameForLibrary(path);
+    // Measured as the library takes it: in the system code page, where a
+    // character may take fewer bytes than in UTF-8.
+    std::string tooLong = fromStandardInput || !libraryName.narrow ? "" : PathTooLongForTheLibrary(*libraryName.narrow);
     if (!tooLong.empty()) {
         // The bytes may be fine, but no host can open them by this path; nor
         // is there a companion path to name.
