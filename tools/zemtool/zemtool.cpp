@@ -66,7 +66,7 @@ const std::vector<CommandText> &Commands()
          "directory (natively $ZEM_PRINTER_DRIVER_DIR/3/), and a base file's companion is laid\n"
          "over it. Prints the set information and every entry, and which companion was merged.\n",
          {{"level", 0, "N", "the entry level to print: 1, 2 (the default) or 3"},
-          {"json", 0, nullptr, "one JSON document for each name instead of a table"},
+          {"json", 0, nullptr, "one JSON object a line for each name instead of a table"},
           {"all-columns", 0, nullptr, "every column; by default the table keeps to 100 columns"},
           kNarrowEncoding,
           kLibrary},
