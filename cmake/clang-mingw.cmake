@@ -68,9 +68,16 @@ zem_mingw_runtime(${ZEM_MINGW_TRIPLET} ${ZEM_MINGW_TRIPLET}-g++-posix ${ZEM_MING
 set(CMAKE_SYSROOT ${ZEM_MINGW_SYSROOT})
 set(CMAKE_RC_COMPILER ${ZEM_MINGW_TRIPLET}-windres)
 # LLVM's archiver, and the binary tools of mingw-w64's binutils, which the
-# tests' checks read.
+# tests' checks read. The shipped binaries are stripped with LLVM's strip,
+# which keeps what lld wrote: the image's hash where a time stamp would go, and
+# a read-only .rsrc (binutils' strip writes the current time and marks .rsrc
+# writable).
 _zem_same_llvm(CMAKE_AR llvm-ar)
 _zem_same_llvm(CMAKE_RANLIB llvm-ranlib)
+_zem_same_llvm(ZEM_LLVM_STRIP llvm-strip)
+if(NOT ZEM_LLVM_STRIP)
+  message(FATAL_ERROR "${_zem_clang} has no llvm-strip beside it: install the llvm package of its LLVM (Debian: llvm${_zem_suffix}).")
+endif()
 set(CMAKE_OBJDUMP ${ZEM_MINGW_TRIPLET}-objdump CACHE FILEPATH "")
 set(CMAKE_OBJCOPY ${ZEM_MINGW_TRIPLET}-objcopy CACHE FILEPATH "")
 set(CMAKE_NM ${ZEM_MINGW_TRIPLET}-nm CACHE FILEPATH "")

@@ -6,7 +6,8 @@
 # stripped binary names in its .gnu_debuglink section; gdb reads the link and
 # finds the file in the binary's own folder. The clang Windows build writes a
 # PDB beside each binary at link time (see release_flags.cmake): NAME's debug
-# record names it by file name, with its GUID and age; the PDB goes beside the
+# record names it by file name, with its GUID and age; LLVM's strip (which keeps
+# the image's reproducible stamp) makes the shipped copy; the PDB goes beside the
 # stripped binary and into a symbol store's layout, PDBNAME/<GUID><age>/PDBNAME,
 # which Visual Studio's and WinDbg's symbol paths read.
 #
@@ -46,7 +47,7 @@ function(zem_stripped_binary target name)
     set(store_stamp ${ZEM_STRIPPED_DIR}/${stem}.pdb.stored)
     add_custom_command(OUTPUT ${stripped} ${debug} ${store_stamp}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${ZEM_STRIPPED_DIR}
-      COMMAND ${CMAKE_OBJCOPY} --strip-all $<TARGET_FILE:${target}> ${stripped}
+      COMMAND ${ZEM_LLVM_STRIP} --strip-all -o ${stripped} $<TARGET_FILE:${target}>
       COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE_DIR:${target}>/${stem}.pdb ${debug}
       COMMAND ${CMAKE_COMMAND} -DPDB=${debug} -DPDBUTIL=${ZEM_LLVM_PDBUTIL}
               -DSTORE=${ZEM_SYMBOL_STORE_DIR} -DSTAMP=${store_stamp}

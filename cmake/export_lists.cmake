@@ -1,6 +1,9 @@
 # Each system's export list, made from one source: src/interface/exports.list
 # (the exports of every system) and the platform folder's exports.list (that
-# system's own), each line a name and the bytes of its arguments.
+# system's own), each line a name and the bytes of its arguments, and PRIVATE
+# for a name the DLL exports but its import libraries leave out (DllMain, which
+# no host calls: a DLL linked against zem without an entry point of its own
+# would otherwise import zem's).
 #
 #   zem_export_list(OUT PLATFORM-FOLDER)
 #     Windows: OUT is generated/zem.def, the names with their __stdcall
@@ -29,10 +32,14 @@ function(zem_export_list out platform_folder)
   foreach(source ${sources})
     file(STRINGS ${source} lines REGEX "^[A-Za-z_]")
     foreach(line ${lines})
-      if(NOT line MATCHES "^([A-Za-z_][A-Za-z0-9_]*) +([0-9]+)$")
-        message(FATAL_ERROR "${source}: '${line}' is not NAME ARGUMENT-BYTES")
+      if(NOT line MATCHES "^([A-Za-z_][A-Za-z0-9_]*) +([0-9]+)( +PRIVATE)?$")
+        message(FATAL_ERROR "${source}: '${line}' is not NAME ARGUMENT-BYTES [PRIVATE]")
       endif()
-      list(APPEND entries "${CMAKE_MATCH_1}@${CMAKE_MATCH_2}")
+      set(entry "${CMAKE_MATCH_1}@${CMAKE_MATCH_2}")
+      if(CMAKE_MATCH_3)
+        string(APPEND entry " PRIVATE")
+      endif()
+      list(APPEND entries "${entry}")
     endforeach()
   endforeach()
   list(SORT entries)
@@ -46,7 +53,7 @@ function(zem_export_list out platform_folder)
     string(APPEND text "LIBRARY zem.dll\nEXPORTS\n")
     foreach(entry ${entries})
       if(NOT CMAKE_SIZEOF_VOID_P EQUAL 4)
-        string(REGEX REPLACE "@.*" "" entry ${entry})
+        string(REGEX REPLACE "@[0-9]+" "" entry "${entry}")
       endif()
       string(APPEND text "    ${entry}\n")
     endforeach()
@@ -56,7 +63,7 @@ function(zem_export_list out platform_folder)
     set(text "{\n  global:\n")
     set(apple "")
     foreach(entry ${entries})
-      string(REGEX REPLACE "@.*" "" name ${entry})
+      string(REGEX REPLACE "@.*" "" name "${entry}")
       string(APPEND text "    ${name};\n")
       string(APPEND apple "_${name}\n")
     endforeach()

@@ -43,6 +43,12 @@ install(FILES ${PROJECT_SOURCE_DIR}/include/zem.h ${CMAKE_BINARY_DIR}/generated/
 install(PROGRAMS ${ZEM_STRIPPED_DIR}/${ZEM_LIBRARY_FILE}
         DESTINATION ${ZEM_LIBRARY_DESTINATION} COMPONENT zem)
 install(PROGRAMS ${ZEM_STRIPPED_DIR}/${ZEM_TOOL_FILE} DESTINATION bin COMPONENT zem)
+if(WIN32)
+  # Authenticode, when the environment names a certificate and its key.
+  install(CODE "
+    set(ZEM_SIGN_FILES ${ZEM_INSTALLED_LIBRARY} bin/${ZEM_TOOL_FILE})
+    include(\"${PROJECT_SOURCE_DIR}/cmake/sign_windows_binaries.cmake\")" COMPONENT zem)
+endif()
 install(FILES ${ZEM_DEBUG_FILE_zem} DESTINATION ${ZEM_LIBRARY_DESTINATION} COMPONENT debug)
 install(FILES ${ZEM_DEBUG_FILE_zemtool} DESTINATION bin COMPONENT debug)
 if(ZEM_DEBUG_FORMAT STREQUAL "pdb")

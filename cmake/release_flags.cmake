@@ -45,6 +45,15 @@ if(NOT ZEM_FUZZ AND NOT MSVC)
 endif()
 
 if(ZEM_WINDOWS_COMPILER STREQUAL "clang")
+  # The sources' checksums in CodeView as SHA-256 where the compiler can
+  # (clang 22 can); clang 14 writes MD5 only.
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_FLAGS "-Xclang -gsrc-hash=sha256")
+  check_cxx_source_compiles("int main() { return 0; }" ZEM_SOURCE_HASH_SHA256 FAIL_REGEX "unknown argument")
+  unset(CMAKE_REQUIRED_FLAGS)
+  if(ZEM_SOURCE_HASH_SHA256)
+    add_compile_options("SHELL:-Xclang -gsrc-hash=sha256")
+  endif()
   # Every build type writes CodeView and a PDB beside each binary, Debug
   # unoptimised with the full information, so that a Windows debugger reads
   # any build; the release configuration's flags above already ask for it.

@@ -46,9 +46,11 @@ check_names_prefixed() {
   # _ZNSt (_ZNKSt), and those of libstdc++'s helpers behind them (the
   # iterators of std::span) _ZN9__gnu_cxx. 32-bit Windows names carry one
   # more underscore, and the 64-bit mingw build adds .refptr. pointers to
-  # some of them.
+  # some of them, and to the stack protector's guard and Control Flow Guard's
+  # pointers, which the hardened build's code reads.
   bare=$("$nm" --defined-only "$core" 2>/dev/null | awk '$2 ~ /^[TDBRVW]$/ {print $3}' |
          grep -Ev '^(\.refptr\.)?_?(_Z[A-Z]*N[rVKRO]*3zem|_Z(N[rVKRO]*)?(St|9__gnu_cxx)|ZEM_|DllMain)' |
+         grep -Ev '^\.refptr\._?(__stack_chk_guard|__guard_(check|dispatch)_icall_fptr)$' |
          sort -u | tr '\n' ' ' || true)
   [ -z "$bare" ] || fail "the core defines names outside zem::: $bare"
 }

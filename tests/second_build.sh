@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the library a second time, from nothing, in a folder of its own, each
 # mode building only what it checks:
-#   reproduce       with the build's own toolchain, in the release configuration:
-#                   zem.dll and zem.pdb must be the same bytes as the build's (no
-#                   folder or time reaches them)
+#   reproduce       with the build's own toolchain, in the release configuration,
+#                   later and in a folder of another name: the Windows packages
+#                   (zem-VERSION-winNN.zip and its -dbg.zip), and every file in
+#                   them, must be the same bytes as the build's own (package_make
+#                   makes those): no folder or time reaches what ships
 #   gcc             with mingw-w64's GCC, warnings as errors: the second compiler
 #                   builds every source of src/ without a warning
 #   makefiles-debug CMake's default generator, out of the source tree, build type
@@ -39,7 +41,7 @@ esac
 : > "$log"
 arguments=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
 case "$mode" in
-  reproduce) arguments+=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEM_BUILD_TESTS=OFF) ;;
+  reproduce) arguments+=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEM_BUILD_TESTS=OFF) ;;  # as package.sh builds
   gcc|clang-cl) arguments+=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEM_BUILD_TESTS=OFF
                             -DCMAKE_COMPILE_WARNING_AS_ERROR=ON) ;;
   makefiles-debug) arguments+=(-DCMAKE_BUILD_TYPE=Debug -DZEM_BUILD_TESTS=OFF) ;;
@@ -70,16 +72,37 @@ check_installed() {  # PREFIX
 }
 objdump=$(sed -n 's/^CMAKE_OBJDUMP:[A-Z]*=//p' "$folder/CMakeCache.txt")
 nm=$(sed -n 's/^CMAKE_NM:[A-Z]*=//p' "$folder/CMakeCache.txt")
-strip=$(sed -n 's/^CMAKE_STRIP:[A-Z]*=//p' "$folder/CMakeCache.txt")
+# The strip the packages use: LLVM's in the clang build, else binutils'.
+strip=$(sed -n 's/^ZEM_LLVM_STRIP:[A-Z]*=//p' "$folder/CMakeCache.txt")
+[ -n "$strip" ] || strip=$(sed -n 's/^CMAKE_STRIP:[A-Z]*=//p' "$folder/CMakeCache.txt")
 
 case "$mode" in
   reproduce)
-    run cmake --build "$folder" --target zem -- -j"$jobs"
-    for file in zem.dll zem.pdb; do
-      cmp "$(dirname "$built")/$file" "$folder/bin/$file" ||
-        fail "$file differs between $(dirname "$built") and $folder/bin"
-    done
-    echo "zem.dll and zem.pdb built in a second folder are the same bytes ($(stat -c %s "$built") and $(stat -c %s "$folder/bin/zem.pdb"))" ;;
+    archives=("$build"/packages/zem-*.zip)
+    [ -f "${archives[0]}" ] || fail "no packages in $build/packages (package_make makes them)"
+    # Seconds after the build's own binaries were linked, so that any time
+    # stamp (a zip's counts two seconds) would differ.
+    while [ $(($(date +%s) - $(stat -c %Y "$built"))) -lt 3 ]; do sleep 1; done
+    run cmake --build "$folder" --target zem_install_files -- -j"$jobs"
+    (cd "$folder" && cpack) >> "$log" 2>&1 || { cat "$log"; fail "cpack in $folder failed"; }
+    unpacked="$folder/compared"
+    for archive in "${archives[@]}"; do
+      name=$(basename "$archive")
+      second="$folder/packages/$name"
+      [ -f "$second" ] || fail "the second build made no $name"
+      rm -rf "$unpacked" && mkdir -p "$unpacked/first" "$unpacked/second"
+      (cd "$unpacked/first" && cmake -E tar xf "$archive") && (cd "$unpacked/second" && cmake -E tar xf "$second") ||
+        fail "$name does not unpack"
+      files=$(cd "$unpacked/first" && find . -type f | sort)
+      [ "$files" = "$(cd "$unpacked/second" && find . -type f | sort)" ] ||
+        fail "$name holds other files when built again: $(diff <(echo "$files") <(cd "$unpacked/second" && find . -type f | sort) | tr '\n' ' ')"
+      differing=$(while read -r file; do
+                    cmp -s "$unpacked/first/$file" "$unpacked/second/$file" || echo "${file#./}"
+                  done <<< "$files")
+      [ -z "$differing" ] || fail "in $name, built again, these files differ: $(echo $differing)"
+      cmp -s "$archive" "$second" || fail "$name differs when built again, though every file in it is the same"
+      echo "$name built again in $folder: the same bytes, all $(wc -l <<< "$files") files ($(stat -c %s "$archive") bytes)"
+    done ;;
   gcc)
     run cmake --build "$folder" --target zem -- -j"$jobs"
     if grep -q 'warning:' "$log"; then

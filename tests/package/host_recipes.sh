@@ -15,6 +15,10 @@
 #                  clang-cl ($ZEM_CLANG_CL) and linked by lld-link ($ZEM_LLD_LINK)
 #                  against zem.lib, with a kernel32.lib from llvm-dlltool
 #                  ($ZEM_LLVM_DLLTOOL)
+#   plugin         Windows: a plug-in DLL without a DllMain of its own, linked by
+#                  mingw-w64's gcc against each import library (libzem.dll.a,
+#                  zem.lib): it imports ZEM_InitializeA from zem.dll and nothing
+#                  else, never zem's DllMain
 #   refused        a project for another system or word size is refused, and told why
 # EMULATOR is empty natively and the Wine runner with its arguments on Windows.
 set -euo pipefail
@@ -139,6 +143,25 @@ TOOLCHAIN
       "$ZEM_LLD_LINK" /nologo /nodefaultlib /entry:HostMain /subsystem:console \
         "msvc_host_$language.obj" "$prefix/lib/zem.lib" kernel32.lib /out:"msvc_host_$language.exe"
       run_host . "$dir/msvc_host_$language.exe" "$expected/msvc_host.txt"
+    done
+    ;;
+
+  plugin)
+    [ $system = windows ] || fail "the plugin recipe is Windows'"
+    for library in "-L$prefix/lib -lzem" "$prefix/lib/zem.lib"; do
+      label=${library##*/}
+      [ "$label" != "lib -lzem" ] || label="libzem.dll.a (-lzem)"
+      # shellcheck disable=SC2086  # the library's words
+      "$triplet-gcc" -std=c99 -pedantic-errors -shared -I"$prefix/include" \
+        "$source_dir/tests/package/plugin/plugin.c" $library -o plugin.dll
+      # The names the plug-in imports from zem.dll, as its import table lists them.
+      imported=$("$triplet-objdump" -p plugin.dll |
+                 awk '/DLL Name:/ { inside = ($3 == "zem.dll"); next }
+                      inside && /^\t[0-9a-f]+[ \t]+[0-9]+[ \t]+[A-Za-z_]/ { print $3 }
+                      inside && /^$/ { inside = 0 }' | sort | tr '\n' ' ')
+      [ "$imported" = "ZEM_InitializeA " ] ||
+        fail "a plug-in linked with $label imports from zem.dll: '$imported'"
+      echo "a plug-in linked with $label imports from zem.dll: $imported"
     done
     ;;
 

@@ -19,7 +19,8 @@ export WINEARCH=$arch
 # Wine's messages off, but for the one that says a thread was ended by a stack
 # overflow it could not report otherwise.
 export WINEDEBUG=-all,err+virtual
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# Mono and Gecko never installed; ZEM_WINEDLLOVERRIDES adds a test's own.
+export WINEDLLOVERRIDES="mscoree,mshtml=${ZEM_WINEDLLOVERRIDES:+;$ZEM_WINEDLLOVERRIDES}"
 
 if [ "${1:-}" = "--stop" ]; then
   wineserver -k 2>/dev/null || true

@@ -81,10 +81,10 @@ void *OpenLibrary(const char *path, std::string &tried, std::string &why)
     // LoadLibrary would go on from the program's folder to the current folder
     // and PATH, and load whatever zem.dll stands there.
     std::wstring file = path != nullptr ? FullPath(Utf16(path)) : ProgramFolder() + L"zem.dll";
-    // Its own imports from its folder and System32 only; a system without
-    // those flags (Windows 7 before KB2533623) refuses them with 87.
-    HMODULE module =
-        LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+    // Its own imports from System32 only, where every DLL it imports lives:
+    // its folder may hold a stranger's WINSPOOL.DRV, which is no KnownDLL. A
+    // system without the flag (Windows 7 before KB2533623) refuses it with 87.
+    HMODULE module = LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (module == nullptr && GetLastError() == ERROR_INVALID_PARAMETER) {
         module = LoadLibraryExW(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     }
