@@ -14,8 +14,8 @@
 #
 # A compiler or linker without one of the options stops the configure with a
 # sentence naming it, unless -DZEM_HARDENING=OFF asks for an unhardened build.
-# mingw-w64's GCC with GNU ld gives what it can (the stack protector, the load
-# configuration, NO_SEH) and says what it cannot.
+# mingw-w64's GCC with GNU ld gives what it can (the stack protector, NO_SEH)
+# and says what it cannot.
 option(ZEM_HARDENING "Windows: build hardened binaries (Control Flow Guard, stack protector, NO_SEH or CET)" ON)
 
 set(ZEM_HARDENING_SOURCE ${PROJECT_SOURCE_DIR}/src/platform/win32/image_hardening.cpp)
@@ -35,9 +35,7 @@ if(NOT WIN32 OR MSVC OR NOT ZEM_HARDENING)
   return()
 endif()
 
-include(CheckCXXCompilerFlag)
 include(CheckCXXSourceCompiles)
-include(CheckLinkerFlag)
 
 set(_zem_compile_options)
 set(_zem_link_options)
@@ -45,7 +43,7 @@ set(_zem_missing)
 set(_zem_not_available)
 
 # A linker that warns about an option it ignores has not taken it.
-set(_zem_ignored_pattern FAIL_REGEX "[Ii]gnoring unknown argument" FAIL_REGEX "unknown argument")
+set(_zem_ignored_pattern FAIL_REGEX "[Ii]gnoring unknown argument" "unknown argument")
 
 # Takes the first of the options given that the compiler (or, for LINK, the
 # linker) accepts, into _zem_compile_options or _zem_link_options, for the
@@ -108,7 +106,8 @@ if(ZEM_WINDOWS_COMPILER STREQUAL "clang")
     _zem_first_accepted(LINK "CET compatibility in the linker (-Xlink=-cetcompat)" "-Wl,-Xlink=-cetcompat")
   endif()
 else()
-  list(APPEND _zem_not_available "Control Flow Guard (GCC has no guard instrumentation, GNU ld no guard tables)")
+  list(APPEND _zem_not_available "Control Flow Guard (GCC has no guard instrumentation, GNU ld no guard tables)"
+       "a load configuration (GNU ld points no data directory at it: no DependentLoadFlags, and a stack cookie the loader leaves at its default)")
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     list(APPEND _zem_not_available "CET compatibility (GNU ld writes no extended DLL characteristics)")
   endif()

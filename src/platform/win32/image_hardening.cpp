@@ -192,7 +192,7 @@ constinit const LoadConfigDirectory _load_config_used = {
 }  // extern "C"
 // NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 
-// The two functions behind the pointers above, which must touch no register
+// The functions behind the pointers above, which must touch no register
 // but the instruction pointer: written in assembly, not left to the compiler.
 #if defined(_WIN64)
 __asm__(".text\n"
