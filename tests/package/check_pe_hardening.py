@@ -2,8 +2,8 @@
 """Reads the PE headers of every Windows binary inside the packages, as a
 security review of a DLL that the spooler loads reads them, and fails unless
 each holds the hardening such a review asks for. Every offset, flag and value
-here is the PE format's (Microsoft's "PE Format" specification), never the
-build's own: a build that stops asking for one of them fails here.
+here is the one the PE file format defines, never the build's own: a build
+that stops asking for one of them fails here.
 
     check_pe_hardening.py PACKAGE.zip...
 

@@ -7,14 +7,12 @@
 # under Wine. Without the variables nothing is signed, and the install says so.
 #   signing_test.sh BUILD EXAMPLE.json EMULATOR...
 set -uo pipefail
+. "$(dirname "$0")/../support/checks.sh"
 build=$1 example=$2
 shift 2
 run=("$@")
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-failures=0
-fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
+make_scratch
 cd "$scratch" || exit 1
 for tool in openssl osslsigncode; do
   command -v $tool > /dev/null || { echo "FAILED: no $tool: run scripts/install-deps.sh" >&2; exit 1; }
@@ -59,5 +57,4 @@ if osslsigncode verify -CAfile certificate.pem -in unsigned/bin/zem.dll > /dev/n
   fail "the unsigned install's zem.dll verifies"
 fi
 
-[ $failures -eq 0 ] && echo "all passed"
-exit $((failures > 0))
+finish

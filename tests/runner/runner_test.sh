@@ -8,12 +8,11 @@
 # in the middle of the run, a kill, a failed expectation, no test at all.
 #   runner_test.sh PROBE [EMULATOR...]
 set -uo pipefail
+. "$(dirname "$0")/../support/checks.sh"
 probe=$1
 shift
 emulator=("$@")
 runner="$(cd "$(dirname "$0")" && pwd)/run_test.sh"
-failures=0
-fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
 
 # The probe's test | the probe's option | what the runner's verdict says (an
 # extended regular expression; empty: the run passes).
@@ -78,5 +77,4 @@ check_output 0 --output "set 1.*entry 2" 'echo set 1; echo entry 2'
 check_output 1 --output "set 1.*entry 2" 'echo set 1'
 check_output 1 --output "set 1.*entry 2" 'echo set 1; echo entry 2; exit 1'
 
-[ $failures -eq 0 ] && echo "all passed"
-exit $((failures > 0))
+finish

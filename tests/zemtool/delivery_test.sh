@@ -5,17 +5,15 @@
 # output that JSON readers take whole, and the words of its messages.
 #   delivery_test.sh ZEMTOOL [EMULATOR...]
 set -uo pipefail
+. "$(dirname "$0")/../support/checks.sh"
 tool=$1
 shift
 emulator=("$@")
 run() { "${emulator[@]}" "$tool" "$@"; }
 native() { [ ${#emulator[@]} -eq 0 ]; }
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+make_scratch
 export ZEM_PRINTER_DRIVER_DIR=$scratch
-failures=0
-fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
 # Whether stderr (in $scratch/err) holds the text.
 says() { grep -qF -- "$1" "$scratch/err"; }
 
@@ -223,5 +221,4 @@ fi
 run show "$scratch/bidi.zem" | grep -qF '"\u{202e}evil\u{2066}"' || fail "show prints the bidirectional controls raw"
 run check "$scratch/bidi.zem" > /dev/null || fail "check of the file with bidirectional controls"
 
-[ $failures -eq 0 ] && echo "all passed"
-exit $((failures > 0))
+finish

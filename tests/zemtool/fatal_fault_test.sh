@@ -3,11 +3,10 @@
 # the probe installs zemtool's own handlers and faults as asked.
 #   fatal_fault_test.sh PROBE [EMULATOR...]
 set -uo pipefail
+. "$(dirname "$0")/../support/checks.sh"
 probe=$1
 shift
 emulator=("$@")
-failures=0
-fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
 err=$(mktemp)
 trap 'rm -f "$err"' EXIT
 
@@ -22,5 +21,4 @@ for fault in stack-overflow access-violation abort terminate uncaught after-thre
     grep -q "^zemtool: ended by .*(code 0x" "$err" || fail "$fault says: $(head -c 300 "$err")"
   fi
 done
-[ $failures -eq 0 ] && echo "all passed"
-exit $((failures > 0))
+finish

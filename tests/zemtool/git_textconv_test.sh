@@ -4,16 +4,14 @@
 # change as the fields that changed, not as "Binary files differ".
 #   git_textconv_test.sh ZEMTOOL EXAMPLE.json [EMULATOR...]
 set -uo pipefail
+. "$(dirname "$0")/../support/checks.sh"
 tool=$1
 example=$2
 shift 2
 emulator=("$@")
 run() { "${emulator[@]}" "$tool" "$@"; }
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-failures=0
-fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
+make_scratch
 
 repo=$scratch/repo
 git init -q "$repo" || { echo "FAILED: git init" >&2; exit 1; }
@@ -75,5 +73,4 @@ status=$?
 run dump --force "$scratch/empty.zem" > /dev/null 2>&1
 [ $? -ne 0 ] || fail "dump --force of an empty file exits 0"
 
-[ $failures -eq 0 ] && echo "all passed"
-exit $((failures > 0))
+finish

@@ -4,6 +4,7 @@
 # the stranger's, and --library loads the one it names.
 #   library_search_test.sh ZEMTOOL LIBRARY PLANTED EXAMPLE.json [EMULATOR...]
 set -uo pipefail
+. "$(dirname "$0")/../support/checks.sh"
 tool=$1
 library=$2
 planted=$3
@@ -11,10 +12,7 @@ example=$4
 shift 4
 emulator=("$@")
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-failures=0
-fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
+make_scratch
 mkdir "$scratch/tools" "$scratch/work"
 cp "$tool" "$scratch/tools/"
 tool_name=$(basename "$tool")
@@ -55,5 +53,4 @@ status=$?
 [ -e "$marker" ] || fail "show --library did not load the library it names"
 grep -q "is no zem library: it lacks the library's exports" err || fail "show --library says: $(cat err)"
 
-[ $failures -eq 0 ] && echo "all passed"
-exit $((failures > 0))
+finish

@@ -3,18 +3,16 @@
 # shows -- binary data through pipes, a full standard output, exit statuses.
 #   process_test.sh ZEMTOOL EXAMPLE.json [EMULATOR...]
 set -uo pipefail
+. "$(dirname "$0")/../support/checks.sh"
 tool=$1
 example=$2
 shift 2
 run() { "${emulator[@]}" "$tool" "$@"; }
 emulator=("$@")
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+make_scratch
 # Natively, the driver directory bare names are looked up in.
 export ZEM_PRINTER_DRIVER_DIR=$scratch
-failures=0
-fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
 
 run build "$example" -o "$scratch/a.zem" || fail "build of the example"
 
@@ -121,5 +119,4 @@ for expected in "1 check $scratch/text.txt" "2 frob" "3 check $scratch/missing.z
   [ $status -eq "$want" ] || fail "zemtool $* exits $status, not $want"
 done
 
-[ $failures -eq 0 ] && echo "all passed"
-exit $((failures > 0))
+finish

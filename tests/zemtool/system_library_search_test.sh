@@ -8,14 +8,12 @@
 # that keep zem.dll's own imports to System32 on Windows 10 and later.
 #   system_library_search_test.sh ZEMTOOL LIBRARY PLANTED-WINSPOOL HOST EXAMPLE.json EMULATOR...
 set -uo pipefail
+. "$(dirname "$0")/../support/checks.sh"
 tool=$1 library=$2 planted=$3 host=$4 example=$5
 shift 5
 emulator=("$@")
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-failures=0
-fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
+make_scratch
 mkdir "$scratch/tools" "$scratch/work"
 cp "$tool" "$library" "$host" "$scratch/tools/"
 cp "$planted" "$scratch/tools/WINSPOOL.DRV"
@@ -28,10 +26,14 @@ run new > new.json 2> err || fail "new: $(cat err)"
 [ ! -e "$marker" ] || fail "new loaded the WINSPOOL.DRV beside zemtool.exe"
 run build "$example" -o sampad.zem 2> err || fail "build: $(cat err)"
 # A path, and a bare name, which zemtool and the library look up in the
-# printer-driver folder (through WINSPOOL.DRV).
-for command in "check sampad.zem" "show sampad.zem" "check -v no-such-file.zem" "show no-such-file.zem"; do
+# printer-driver folder (through WINSPOOL.DRV), each with the status it ends
+# with: a crash (125 under Wine) is never taken for an answer.
+for case in "0 check sampad.zem" "0 show sampad.zem" "3 check -v no-such-file.zem" "1 show no-such-file.zem"; do
+  expected=${case%% *} command=${case#* }
   # shellcheck disable=SC2086  # the command's words
   run $command > out 2> err
+  status=$?
+  [ $status -eq "$expected" ] || fail "$command exits $status, not $expected: $(head -c 300 err)"
   [ ! -e "$marker" ] || { fail "$command loaded the WINSPOOL.DRV beside zemtool.exe"; rm -f "$marker"; }
 done
 run show sampad.zem > out 2> err || fail "show: $(cat err)"
@@ -45,5 +47,4 @@ else
   fail "the control host did not load the planted WINSPOOL.DRV: the override or the planted DLL does not work, and the checks above prove nothing"
 fi
 
-[ $failures -eq 0 ] && echo "all passed"
-exit $((failures > 0))
+finish

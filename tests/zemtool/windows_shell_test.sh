@@ -4,6 +4,7 @@
 # bytes that reach a console and a pipe.
 #   windows_shell_test.sh ZEMTOOL.exe EXAMPLE.json EMULATOR...
 set -uo pipefail
+. "$(dirname "$0")/../support/checks.sh"
 tool=$1
 example=$2
 shift 2
@@ -13,10 +14,7 @@ run() { "${emulator[@]}" "$tool" "$@"; }
 # character set: UTF-8, as a Windows console hands UTF-16 over.
 export LC_ALL=C.UTF-8
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-failures=0
-fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
+make_scratch
 cd "$scratch"
 # Every file of the folder with its checksum.
 contents() { find . -type f ! -name '*.log' -print0 | sort -z | xargs -0 -r md5sum; }
@@ -88,5 +86,4 @@ hex() { od -An -tx1 | tr -d ' \n'; }
   fail "a pipe gets: $(run check "ünï\\ø.zem" | od -c)"
 run dump café.zem | grep -q '"setName": "Sample media set"' || fail "dump to a pipe"
 
-[ $failures -eq 0 ] && echo "all passed"
-exit $((failures > 0))
+finish
