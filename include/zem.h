@@ -37,7 +37,9 @@
  *   POSIX has no such probe: natively only null pointers and ranges that wrap
  *   around the address space are refused, so a wild pointer is the host's
  *   error there. A handle is recognised by a tag its image carries, bound to
- *   the image's own address, so a copy of an image elsewhere is refused. A
+ *   the image's own address and loaded length, so a copy of an image
+ *   elsewhere is refused, and so is an image whose length a stray write (a
+ *   host's output meant for another handle) has changed. A
  *   closed handle is recognised by its cleared tag only while the heap keeps
  *   the freed block mapped: natively, using a handle after its close is the
  *   host's error and may fault, as it would with free().

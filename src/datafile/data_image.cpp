@@ -7,15 +7,22 @@
 namespace zem {
 namespace {
 
-// "ZEMI" read as a little-endian word, mixed with the image's own address:
-// marks a block as a live image at exactly that place, so that a copy of an
-// image and its prefix elsewhere in memory is no image.
+// "ZEMI" read as a little-endian word, mixed with the image's own address and
+// its loaded length: marks a block as a live image at exactly that place, so
+// that a copy of an image and its prefix elsewhere in memory is no image, and
+// binds the length the queries trust to the tag, so that a length written over
+// the prefix (a host's stray output into another handle's block) makes the
+// block no image instead of letting the queries read past its loaded bytes.
+// The length is multiplied by an odd constant, a one-to-one mix: any other
+// length gives another tag.
 constexpr uint32_t kImageLiveTag = 0x494D455A;
+constexpr uint32_t kLengthMix = 0x9E3779B1;
 
-uint32_t LiveTagFor(const uint8_t *image)
+uint32_t LiveTagFor(const uint8_t *image, uint32_t loadedLength)
 {
     uint64_t address = reinterpret_cast<uintptr_t>(image);
-    return kImageLiveTag ^ static_cast<uint32_t>(address) ^ static_cast<uint32_t>(address >> 32);
+    return kImageLiveTag ^ static_cast<uint32_t>(address) ^ static_cast<uint32_t>(address >> 32) ^
+           (loadedLength * kLengthMix);
 }
 
 constexpr std::size_t kPrefixTag = 0;
@@ -54,7 +61,7 @@ std::size_t BlockSizeFor(uint32_t length)
 uint8_t *StampImage(void *block, uint32_t length)
 {
     uint8_t *image = static_cast<uint8_t *>(block) + kImagePrefixSize;
-    StorePrefixWord(image, kPrefixTag, LiveTagFor(image));
+    StorePrefixWord(image, kPrefixTag, LiveTagFor(image, length));
     StorePrefixWord(image, kPrefixLoadedLength, length);
     return image;
 }
@@ -80,11 +87,19 @@ bool OwnedImage::Resize(uint32_t length)
     return true;
 }
 
-void OwnedImage::SetLoadedLength(uint32_t length) { StorePrefixWord(image_, kPrefixLoadedLength, length); }
+void OwnedImage::SetLoadedLength(uint32_t length)
+{
+    StorePrefixWord(image_, kPrefixTag, LiveTagFor(image_, length));
+    StorePrefixWord(image_, kPrefixLoadedLength, length);
+}
 
 uint32_t ImageLoadedLength(const uint8_t *image) { return LoadPrefixWord(image, kPrefixLoadedLength); }
 
-bool ImageIsLive(const uint8_t *image) { return LoadPrefixWord(image, kPrefixTag) == LiveTagFor(image); }
+bool ImageIsLive(const uint8_t *image, uint32_t *loadedLength)
+{
+    *loadedLength = LoadPrefixWord(image, kPrefixLoadedLength);
+    return LoadPrefixWord(image, kPrefixTag) == LiveTagFor(image, *loadedLength);
+}
 
 bool ReleaseImage(uint8_t *image)
 {

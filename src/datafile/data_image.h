@@ -1,7 +1,8 @@
 // data_image.h -- the in-memory image of a data file, its owner, and its handle.
 //
 // An image is one heap block: an 8-byte prefix holding a tag that marks a live
-// image and the number of bytes loaded, then the file's bytes. The data handle
+// image (bound to the image's address and to its loaded length) and the number
+// of bytes loaded, then the file's bytes. The data handle
 // is the address of the first file byte, so the bytes at a handle are the
 // file's bytes. Whoever fills an image writes every byte of it: the block is
 // not cleared first, since a read or a merge overwrites it all.
@@ -18,9 +19,11 @@ inline constexpr std::size_t kImagePrefixSize = 8;
 // The number of file bytes held by a live image.
 uint32_t ImageLoadedLength(const uint8_t *image);
 
-// Whether the prefix before `image` carries the live tag. The caller has made
-// sure the prefix is readable.
-bool ImageIsLive(const uint8_t *image);
+// Whether the prefix before `image` carries the live tag for its place and the
+// loaded length beside it, which it then stores in *loadedLength (read once,
+// so that the length judged is the length used). The caller has made sure the
+// prefix is readable.
+bool ImageIsLive(const uint8_t *image, uint32_t *loadedLength);
 
 // The bytes of an image's heap block that nothing may write while it is a
 // handle: the prefix (live tag, loaded length) and the loaded bytes. They are

@@ -20,15 +20,16 @@ namespace zem {
 // tag: an image this library allocated and has not released. Says nothing
 // about the image's contents. The prefix and the fixed header must be
 // accessible before either is read; a value near zero has no prefix below it.
-// The probe is the operation's own, shared with its later probes.
-inline ImageVerdict ExamineHandle(const uint8_t *image, platform::WriteProbe &probe)
+// The probe is the operation's own, shared with its later probes. A live
+// image's loaded length, which its tag vouches for, goes to *loadedLength.
+inline ImageVerdict ExamineHandle(const uint8_t *image, platform::WriteProbe &probe, uint32_t *loadedLength)
 {
     uintptr_t address = reinterpret_cast<uintptr_t>(image);
     if (address < kImagePrefixSize || probe.IsBad(reinterpret_cast<const void *>(address - kImagePrefixSize),
                                                   kImagePrefixSize + format::kFixedHeaderSize)) {
         return ImageVerdict::NotAccessible;
     }
-    if (!ImageIsLive(image)) {
+    if (!ImageIsLive(image, loadedLength)) {
         return ImageVerdict::NotLive;
     }
     return ImageVerdict::Usable;
@@ -37,7 +38,8 @@ inline ImageVerdict ExamineHandle(const uint8_t *image, platform::WriteProbe &pr
 inline bool IsLiveImageHandle(const uint8_t *image)
 {
     platform::WriteProbe probe;
-    return ExamineHandle(image, probe) == ImageVerdict::Usable;
+    uint32_t loadedLength;
+    return ExamineHandle(image, probe, &loadedLength) == ImageVerdict::Usable;
 }
 
 // A verdict, and for a usable image the number of bytes it holds.
@@ -54,11 +56,11 @@ struct ImageExamination {
 inline ImageExamination ExamineImageAndLength(const uint8_t *image, platform::WriteProbe &probe)
 {
     using format::HeaderField;
-    ImageVerdict handleVerdict = ExamineHandle(image, probe);
+    uint32_t loaded = 0;
+    ImageVerdict handleVerdict = ExamineHandle(image, probe, &loaded);
     if (handleVerdict != ImageVerdict::Usable) {
         return {handleVerdict, 0};
     }
-    uint32_t loaded = ImageLoadedLength(image);
     if (loaded < format::kFixedHeaderSize) {
         return {ImageVerdict::HeaderTruncated, 0};
     }

@@ -1,5 +1,7 @@
 // query_protocol_test.cpp -- the checks both queries make before they fill
 // anything: handle, level, count, size, buffer, in that order.
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "blackbox.h"
@@ -390,6 +392,101 @@ TEST_F(QueryProtocolTest, HandlesThatAreNotOpenImagesAreRefusedBeforeAnythingEls
             EXPECT_TRUE(Untouched(entries.buffer));
         }
     }
+}
+
+// ---- Another handle's block --------------------------------------------------
+
+// A host's stray output for one handle can land on another handle's block: a
+// level-3 record written 132 bytes before the second handle leaves its live
+// tag (under the short second key's unwritten units) and puts the crafted
+// file's numbers over its loaded length and header, claiming 40 entries where
+// it loaded one. The second handle must then be refused with
+// ERROR_INVALID_HANDLE, never read by the claimed length. The stray record also
+// overwrites 124 bytes of the heap before that block, which the test puts back
+// before anything allocates, so that the block can be closed.
+TEST_F(QueryProtocolTest, AStrayRecordOverAnotherHandlesLengthAndHeaderMakesThatHandleRefused)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the stray record lands in the heap's bytes before the block, which AddressSanitizer rightly "
+                    "reports as the host's fault";
+#else
+    constexpr std::ptrdiff_t kBefore = 132;
+    constexpr std::size_t kRecord = sizeof(ZEM_ENTRY_3);
+    constexpr uint32_t kClaimed = 40;
+    blackbox::TestFile victimFile(blackbox::InScratch("victim.zem"),
+                                  zem::BuildDataFile(zem::MakeDataSet(3, 4, u"victim", 1)));
+    blackbox::OpenFile victim(victimFile.path());
+    ASSERT_TRUE(victim.ok());
+    uint8_t *target = reinterpret_cast<uint8_t *>(victim.handle()) - kBefore;
+
+    // The bytes the record must put from offset 128 on: a loaded length and a
+    // header (the victim's own, with the claimed count and its size) that pass
+    // every test of the header.
+    std::vector<uint8_t> header = blackbox::HandleBytes(victim.handle(), 18);
+    zem::PutU32(header, facts::kTotalSizeOffset, facts::FileSize(kClaimed));
+    zem::PutU32(header, facts::kEntryCountOffset, kClaimed);
+    std::vector<uint8_t> wanted(kRecord, 0);
+    zem::PutU32(wanted, kBefore - 4, facts::FileSize(kClaimed));
+    std::copy(header.begin(), header.end(), wanted.begin() + kBefore);
+    // The record's number members there, filled from the entry's fields of
+    // the same names (ZEM_ENTRY_3's layout, zem.h).
+    struct Member {
+        const char *name;
+        std::size_t offset, size;
+    };
+    const Member kMembers[] = {
+        {"word01", offsetof(ZEM_ENTRY_3, word01), 2}, {"word02", offsetof(ZEM_ENTRY_3, word02), 2},
+        {"word03", offsetof(ZEM_ENTRY_3, word03), 2}, {"word05", offsetof(ZEM_ENTRY_3, word05), 2},
+        {"word07", offsetof(ZEM_ENTRY_3, word07), 2}, {"word11", offsetof(ZEM_ENTRY_3, word11), 2},
+        {"word12", offsetof(ZEM_ENTRY_3, word12), 2}, {"dword1", offsetof(ZEM_ENTRY_3, dword1), 4},
+        {"dword2", offsetof(ZEM_ENTRY_3, dword2), 4},
+    };
+    zem::DataFileSpec crafted = zem::MakeDataSet(5, 6, u"crafted", 1);
+    crafted.entries[0] = zem::MakeEntry(7, u"k", u"s");
+    for (const Member &m : kMembers) {
+        uint32_t value = 0;
+        for (std::size_t i = 0; i < m.size; i++) {
+            value |= static_cast<uint32_t>(wanted[m.offset + i]) << (8 * i);
+        }
+        crafted.entries[0].SetNumber(m.name, value);
+    }
+    blackbox::TestFile craftedFile(blackbox::InScratch("crafted.zem"), zem::BuildDataFile(crafted));
+    blackbox::OpenFile attacker(craftedFile.path());
+    ASSERT_TRUE(attacker.ok());
+    const uintptr_t attackerBlock = reinterpret_cast<uintptr_t>(attacker.handle()) - 8;
+    const uintptr_t from = reinterpret_cast<uintptr_t>(target);
+    if (from < attackerBlock + 8 + facts::FileSize(1) && attackerBlock < from + kRecord) {
+        GTEST_SKIP() << "the heap placed the crafted file's block where the stray record would land";
+    }
+
+    // Nothing below allocates until the heap's bytes are back.
+    uint8_t kept[kRecord];
+    std::memcpy(kept, target, kRecord);
+    ZEM_DWORD needed = kPoisonCount, returned = kPoisonCount;
+    ZEM_BOOL strayOk = table_.pfnEnumEntries(attacker.handle(), 3, target, kRecord, &needed, &returned);
+    const bool lengthWritten = std::memcmp(target + kBefore - 4, &wanted[kBefore - 4], 4 + header.size()) == 0;
+    ZEM_DWORD victimNeeded = kPoisonCount, victimReturned = kPoisonCount;
+    uint8_t info[sizeof(ZEM_SET_INFO_1)];
+    host::SetLastError(host::kPoisonError);
+    ZEM_BOOL infoOk = table_.pfnGetInfo(victim.handle(), 1, info, sizeof info, &victimNeeded);
+    uint32_t infoError = host::LastError();
+    host::SetLastError(host::kPoisonError);
+    ZEM_BOOL enumOk = table_.pfnEnumEntries(victim.handle(), 1, nullptr, 0, &victimNeeded, &victimReturned);
+    uint32_t enumError = host::LastError();
+    std::memcpy(target, kept, kRecord);
+
+    ASSERT_TRUE(strayOk) << "the stray output was refused (error " << host::LastError() << ")";
+    ASSERT_TRUE(lengthWritten) << "the crafted record did not land as planned";
+    EXPECT_FALSE(infoOk);
+    EXPECT_EQ(infoError, ZEM_ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(enumOk);
+    EXPECT_EQ(enumError, ZEM_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(victimReturned, kPoisonCount) << "the victim reported its count from the stray header";
+    // Its own bytes back, the victim is an image again.
+    QueryResult after = Enum(victim.handle(), 1, 0, 0);
+    EXPECT_EQ(after.error, ZEM_ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(after.returned, 1u);
+#endif
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // acts on and zemtool reports.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "data_file_builder.h"
@@ -73,6 +74,25 @@ TEST(ValidateImageTest, ALoadedLengthBelowTotalSizeIsRefused)
     zem::OwnedImage image = support::ImageCopy(bytes);
     image.SetLoadedLength(static_cast<uint32_t>(bytes.size() - 1));
     EXPECT_EQ(zem::ExamineImage(image.get()), zem::ImageVerdict::TotalSizeOutside);
+}
+
+TEST(ValidateImageTest, ALoadedLengthWrittenOverThePrefixMakesTheBlockNoImage)
+{
+    // A stray write over the prefix's length word (bytes 4..7 before the
+    // image) that leaves the tag: whether it claims more bytes or fewer, the
+    // block is no image, so no query reads by that length.
+    Bytes bytes = zem::BuildDataFile(zem::MakeDataSet(1, 2, u"steered", 1));
+    zem::OwnedImage image = support::ImageCopy(bytes);
+    uint8_t *length = image.get() - 4;
+    const uint32_t kLengths[] = {facts::FileSize(40), static_cast<uint32_t>(bytes.size()) - 1, 0xFFFFFFFFu};
+    for (uint32_t claimed : kLengths) {
+        uint8_t kept[4];
+        std::memcpy(kept, length, sizeof kept);
+        zem::WriteLittleEndian32(length, claimed);
+        EXPECT_EQ(zem::ExamineImage(image.get()), zem::ImageVerdict::NotLive) << "length " << claimed;
+        std::memcpy(length, kept, sizeof kept);
+        EXPECT_EQ(zem::ExamineImage(image.get()), zem::ImageVerdict::Usable);
+    }
 }
 
 TEST(ValidateImageTest, MemoryWithoutTheLiveTagIsNoImage)
