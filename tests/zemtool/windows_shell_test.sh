@@ -71,6 +71,29 @@ status 3"
 [ "$(tr -d '\r' < cmd-errors.log)" = "zemtool: nothing*.zem: no file matches this pattern" ] ||
   fail "the cmd.exe script's errors: $(cat cmd-errors.log)"
 
+# A matched name is that very file: names ending in a dot or a space (which
+# Windows' path rules would strip, opening the valid sibling) are judged as
+# themselves, and a file named "-" is a file, never standard input.
+mkdir siblings
+cp café.zem siblings/dot.zem
+cp café.zem siblings/sp.zem
+for name in "dot.zem." "sp.zem " "-"; do
+  head -c 600 /dev/urandom > "siblings/$name"
+done
+(cd siblings && run check '*' < ../café.zem) > siblings.log 2>&1
+status=$?
+[ $status -eq 1 ] || fail "check * over the siblings exits $status: $(cat siblings.log)"
+folder=$("${emulator[@]}" winepath -w "$scratch/siblings" | tr -d '\r')
+for refused in '.\-' "$(printf '\\\\?\\%s\\dot.zem.' "$folder")" "$(printf '\\\\?\\%s\\sp.zem ' "$folder")"; do
+  grep -qF -- "$refused: refused: " siblings.log || fail "check * did not refuse '$refused': $(cat siblings.log)"
+done
+for accepted in "dot.zem" "sp.zem"; do
+  grep -qxF "$accepted: accepted, 3 entries" <(tr -d '\r' < siblings.log) ||
+    fail "check * did not accept $accepted: $(cat siblings.log)"
+done
+! grep -q "accepted" <(grep -vxE "(dot|sp)\.zem: accepted, 3 entries" <(tr -d '\r' < siblings.log)) ||
+  fail "check * accepted a file other than the valid siblings: $(cat siblings.log)"
+
 # A console gets UTF-16, which it shows in any code page; Wine's console on a
 # terminal shows it as UTF-8, with cursor moves and spaces of its own (removed
 # here). A pipe gets the UTF-8 bytes.

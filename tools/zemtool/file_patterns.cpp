@@ -59,6 +59,56 @@ bool Matches(const std::wstring &pattern, const std::wstring &name)
     return p == pattern.size();
 }
 
+// The folder's full path in the "\\?\" form, which the system takes as it
+// stands, ending in a separator; empty when the system cannot make it.
+std::wstring VerbatimFolder(const std::string &folder)
+{
+    std::wstring name = PathOfName(folder.empty() ? "." : folder).wstring();
+    DWORD length = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+    if (length == 0) {
+        return {};
+    }
+    std::wstring full(length, L'\0');
+    length = GetFullPathNameW(name.c_str(), length, full.data(), nullptr);
+    full.resize(length);
+    if (full.empty()) {
+        return {};
+    }
+    if (full.back() != L'\\') {
+        full += L'\\';
+    }
+    if (full.rfind(L"\\\\?\\", 0) == 0 || full.rfind(L"\\\\.\\", 0) == 0) {
+        return full;
+    }
+    if (full.rfind(L"\\\\", 0) == 0) {
+        return L"\\\\?\\UNC\\" + full.substr(2);  // \\server\share\...
+    }
+    return L"\\\\?\\" + full;
+}
+
+// The operand that names exactly the file a pattern matched. Windows' path
+// rules drop a trailing dot or space from a name, so "dot.zem." as typed
+// would open "dot.zem": such a name goes on as the "\\?\" form of its full
+// path, which no rule changes. A file named "-" in the current folder goes on
+// as ".\-", never the operand that means standard input. nullopt when no
+// name can be made (the folder's full path is beyond the system).
+std::optional<std::string> OperandForMatch(const std::string &folder, const std::string &name)
+{
+    if (name.back() == '.' || name.back() == ' ') {
+        std::wstring verbatim = VerbatimFolder(folder);
+        std::optional<std::string> full =
+            verbatim.empty() ? std::nullopt : Utf16ToUtf8(std::u16string(verbatim.begin(), verbatim.end()));
+        if (!full) {
+            return std::nullopt;
+        }
+        return *full + name;
+    }
+    if (folder.empty() && name == "-") {
+        return ".\\-";
+    }
+    return folder + name;
+}
+
 // The files in one folder whose names match the pattern. The system's own
 // search also matches a file by its short 8.3 name ("*.zem" finds
 // "notes.zemx" as NOTES~1.ZEM), so each long name is matched again here.
@@ -95,7 +145,11 @@ std::vector<std::string> MatchingFiles(const std::string &folder, const std::str
     });
     std::vector<std::string> names;
     for (const std::wstring &name : found) {
-        names.push_back(folder + *Utf16ToUtf8(std::u16string(name.begin(), name.end())));
+        std::optional<std::string> operand =
+            OperandForMatch(folder, *Utf16ToUtf8(std::u16string(name.begin(), name.end())));
+        if (operand) {
+            names.push_back(*operand);
+        }
     }
     return names;
 }

@@ -11,7 +11,9 @@
 namespace zemtool {
 
 // The operands with each pattern replaced by the names of the files it
-// matches, in name order, each with the pattern's folder before it. On Windows,
+// matches, in name order, each with the pattern's folder before it and named
+// so that it opens that very file (a name the path rules would change goes
+// on in the "\\?\" form of its full path; "-" as ".\-"). On Windows,
 // where no file name holds '*' or '?', every operand that holds one is a
 // pattern, quoted or not (PowerShell drops the quotes anyway); '*' stands for
 // any run of characters, '?' for one, case does not count, and only the last
