@@ -590,6 +590,38 @@ TEST(ZemtoolBuildReplaceTest, ALinkStaysALinkAndAFileKeepsItsPermissions)
 #endif
 }
 
+// A read-only output is its owner's "keep this": the rename would replace it
+// all the same, so build refuses it, and --force replaces it (read-only still).
+TEST(ZemtoolBuildReplaceTest, AReadOnlyFileStaysAsItIsUnlessForced)
+{
+    std::string folder = InScratch("read-only");
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::string target = folder + "/kept.zem";
+    const std::vector<uint8_t> old = {1, 2, 3};
+    host::WriteFile(target, old);
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(target, readOnly);
+    auto writable = [&] { return (fs::status(target).permissions() & fs::perms::owner_write) != fs::perms::none; };
+    ASSERT_FALSE(writable());
+
+    Json json = StringsOnly();
+    ToolRun refused = Zemtool({"build", "-", "-o", target}, json.dump());
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err,
+              About(target) + "cannot be written: is read-only; it stays as it is (--force replaces it)\n");
+    EXPECT_EQ(ReadBytes(target), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "a temporary file left";
+
+    ToolRun forced = Zemtool({"build", "--force", "-", "-o", target}, json.dump());
+    ASSERT_EQ(forced.status, 0) << forced.err;
+    EXPECT_EQ(ReadBytes(target), AsBytes(BuildToStandardOutput(json).out));
+    EXPECT_FALSE(writable()) << "the replaced file lost its read-only bits";
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "a temporary file left";
+    fs::permissions(target, fs::perms::owner_write, fs::perm_options::add);
+    fs::remove_all(folder);
+}
+
 std::string NewFileJson() { return Zemtool({"new"}).out; }
 
 #if defined(_WIN32)

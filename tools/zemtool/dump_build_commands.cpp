@@ -195,7 +195,7 @@ int BuildCommand(const std::string &input, const BuildOptions &options, Streams 
         Deliver(io.out, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
         return kSucceeded;
     }
-    if (!WriteOutputFile(output, bytes, why)) {
+    if (!WriteOutputFile(output, bytes, options.force, why)) {
         AboutFile(io.err, output) << "cannot be written: " << why << "\n";
         return kFailed;
     }

@@ -227,14 +227,24 @@ std::optional<bool> WriteThroughNonFile(const fs::path &target, const std::vecto
 }
 
 // Renames the temporary file over the target, the rename itself on the disk
-// before it returns.
+// before it returns. Windows renames nothing over a read-only file, which the
+// caller has decided to replace: its attribute is cleared for the rename (the
+// new file carries it) and put back if the rename fails.
 bool Replace(const std::string &temporary, const fs::path &target, std::string &why)
 {
+    DWORD attributes = GetFileAttributesW(target.c_str());
+    bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    if (readOnly) {
+        SetFileAttributesW(target.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+    }
     if (MoveFileExW(PathOfName(temporary).c_str(), target.c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return true;
     }
     why = LastWindowsError();
+    if (readOnly) {
+        SetFileAttributesW(target.c_str(), attributes);
+    }
     return false;
 }
 #else
@@ -336,7 +346,7 @@ bool Replace(const std::string &temporary, const fs::path &target, std::string &
 
 }  // namespace
 
-bool WriteOutputFile(const std::string &path, const std::vector<uint8_t> &bytes, std::string &why)
+bool WriteOutputFile(const std::string &path, const std::vector<uint8_t> &bytes, bool replaceReadOnly, std::string &why)
 {
     if (path.empty()) {
         why = kEmptyName;
@@ -373,6 +383,12 @@ bool WriteOutputFile(const std::string &path, const std::vector<uint8_t> &bytes,
     fs::file_status existing = fs::status(target, error);
     if (!error && fs::is_regular_file(existing)) {
         keep = existing.permissions();
+        // The rename would replace it, since only its folder's bits count for
+        // that; its owner said otherwise.
+        if ((*keep & fs::perms::owner_write) == fs::perms::none && !replaceReadOnly) {
+            why = "is read-only; it stays as it is (--force replaces it)";
+            return false;
+        }
     }
     // A name beside the target, so the rename stays within one file system.
     std::random_device random;

@@ -48,9 +48,12 @@ bool SameFile(const std::string &a, const std::string &b);
 // permission bits. A device or a pipe (a FIFO; on Windows also NUL) is written
 // through, as cp and a shell's redirection write it, never replaced by a file;
 // a folder or a socket is refused. A symbolic link is written through: what it
-// names is written and the link stays a link. False with `why` set when
-// anything fails; no temporary file is left behind then.
-bool WriteOutputFile(const std::string &path, const std::vector<uint8_t> &bytes, std::string &why);
+// names is written and the link stays a link. A read-only file (no write bit
+// for its owner; on Windows the read-only attribute) is left as it is unless
+// `replaceReadOnly`, as cp and rm ask before they overwrite one. False with
+// `why` set when anything fails; no temporary file is left behind then.
+bool WriteOutputFile(const std::string &path, const std::vector<uint8_t> &bytes, bool replaceReadOnly,
+                     std::string &why);
 
 }  // namespace zemtool
 

@@ -137,17 +137,18 @@ const std::vector<CommandText> &Commands()
          "the magic may be left out (the magic and version then take their valid values, the\n"
          "rest zero). Refuses input it cannot build exactly, naming the place, and a file the\n"
          "library would refuse, with the reason check gives, unless --force; never leaves a\n"
-         "partial file, interrupted too. Members named \"//...\" are notes and \"file\" a\n"
-         "dump's name for the file: both are passed over. Non-ASCII narrow text needs its\n"
-         "encoding named, by the JSON's \"narrowEncoding\" or by --narrow-encoding (not two\n"
-         "different ones). IN.json \"-\" is standard input (at most " +
+         "partial file, interrupted too, and replaces a read-only file only with --force.\n"
+         "Members named \"//...\" are notes and \"file\" a dump's name for the file: both\n"
+         "are passed over. Non-ASCII narrow text needs its encoding named, by the JSON's\n"
+         "\"narrowEncoding\" or by --narrow-encoding (not two different ones).\n"
+         "IN.json \"-\" is standard input (at most " +
              kMostInput +
              " bytes) and\n"
              "OUT.zem \"-\" standard output (never a terminal); the output is never the input.\n"
              "The JSON may be UTF-8, with or without a byte order mark, or UTF-16 LE or BE with\n"
              "one (what Windows PowerShell 5's > writes).\n",
          {{"output", 'o', "OUT.zem", "the data file to write"},
-          {"force", 0, nullptr, "write a file the library refuses, with a warning"},
+          {"force", 0, nullptr, "write a file the library refuses, with a warning, or over a read-only file"},
           kNarrowEncoding,
           {"verbose", 'v', nullptr, "say which encoding the JSON was read in"}},
          {},
