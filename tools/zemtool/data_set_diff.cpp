@@ -142,12 +142,15 @@ std::optional<DataSetFields> MergedFields(const std::string &name, NarrowEncodin
     ZEM_DWORD count1 = 0, count3 = 0;
     std::vector<uint8_t> level1, level3;
     // Both levels asked whatever the first answer, as a host would go on.
-    bool listed1 = EnumerateEntries(table, data, 1, level1, count1);
-    bool listed3 = EnumerateEntries(table, data, 3, level3, count3);
-    ok = ok && listed1 && listed3;
+    Enumeration listed1 = EnumerateEntries(table, data, 1, level1, count1);
+    Enumeration listed3 = EnumerateEntries(table, data, 3, level3, count3);
     uint32_t error = library.lastError();
     table.pfnClose(data);
-    if (!ok || count1 != count3) {
+    if (listed1 == Enumeration::BrokenAnswer || listed3 == Enumeration::BrokenAnswer) {
+        why = kBrokenAnswer;
+        return std::nullopt;
+    }
+    if (!ok || listed1 != Enumeration::Listed || listed3 != Enumeration::Listed || count1 != count3) {
         why = "the library refuses the query (error " + std::to_string(error) + ")";
         return std::nullopt;
     }

@@ -22,6 +22,20 @@ std::optional<HostTable> LoadHostTable(const std::string &library, std::string &
         why = "the table cannot be filled (error " + std::to_string(host.library.lastError()) + ")";
         return std::nullopt;
     }
+    // A library named by --library may be anything: its table is taken only
+    // as zem.h describes it, every slot filled, never called otherwise.
+    for (const ZEM_FUNCTION_TABLE *table : {&host.table, &host.wideTable}) {
+        if (table->cbSize != sizeof *table) {
+            why = "its table is not zem.h's: cbSize " + std::to_string(table->cbSize) + " came back, not " +
+                  std::to_string(sizeof *table);
+            return std::nullopt;
+        }
+        if (table->pfnOpen == nullptr || table->pfnClose == nullptr || table->pfnGetInfo == nullptr ||
+            table->pfnEnumEntries == nullptr) {
+            why = "its table is not zem.h's: an operation's slot is empty";
+            return std::nullopt;
+        }
+    }
     return host;
 }
 

@@ -4,17 +4,30 @@
 
 #include <vector>
 
+#include "datafile/format.h"
 #include "record_fields.h"
 
 namespace zemtool {
 
-bool EnumerateEntries(const ZEM_FUNCTION_TABLE &table, HZEMDATA data, uint32_t level, std::vector<uint8_t> &records,
-                      ZEM_DWORD &count)
+const char *const kBrokenAnswer =
+    "the library's answer breaks zem.h's two-call contract (a size beyond 256 records, or more records than it filled)";
+
+Enumeration EnumerateEntries(const ZEM_FUNCTION_TABLE &table, HZEMDATA data, uint32_t level,
+                             std::vector<uint8_t> &records, ZEM_DWORD &count)
 {
+    const uint64_t recordSize = EntryRecordSize(level);
+    const uint64_t most = recordSize * zem::format::kMaxEntryCount;
     ZEM_DWORD needed = 0;
     table.pfnEnumEntries(data, level, nullptr, 0, &needed, &count);
+    if (needed > most) {
+        return Enumeration::BrokenAnswer;
+    }
     records.resize(needed);
-    return table.pfnEnumEntries(data, level, records.data(), needed, &needed, &count) != 0;
+    count = 0;
+    if (table.pfnEnumEntries(data, level, records.data(), needed, &needed, &count) == 0) {
+        return Enumeration::Refused;
+    }
+    return count * recordSize <= records.size() ? Enumeration::Listed : Enumeration::BrokenAnswer;
 }
 
 std::optional<ShownDataSet> ShowThroughTable(const HostTable &host, const std::string &name, uint32_t level,
@@ -32,11 +45,11 @@ std::optional<ShownDataSet> ShowThroughTable(const HostTable &host, const std::s
     ZEM_DWORD needed = 0, count = 0;
     bool ok = table.pfnGetInfo(data, 1, reinterpret_cast<uint8_t *>(&info), sizeof info, &needed) != 0;
     std::vector<uint8_t> records;
-    ok = ok && EnumerateEntries(table, data, level, records, count);
+    Enumeration listed = ok ? EnumerateEntries(table, data, level, records, count) : Enumeration::Refused;
     uint32_t error = library.lastError();
     table.pfnClose(data);
-    if (!ok) {
-        failure = {false, error};
+    if (listed != Enumeration::Listed) {
+        failure = {false, error, listed == Enumeration::BrokenAnswer};
         return std::nullopt;
     }
     ShownDataSet shown{SetInfo1Fields(reinterpret_cast<const uint8_t *>(&info), narrow), Json::array()};
@@ -49,6 +62,9 @@ std::optional<ShownDataSet> ShowThroughTable(const HostTable &host, const std::s
 
 std::string ShowFailureWords(const ShowFailure &failure)
 {
+    if (failure.brokenAnswer) {
+        return kBrokenAnswer;
+    }
     return std::string(failure.atOpen ? "the library cannot open it" : "the library refuses the query") + " (error " +
            std::to_string(failure.error) + ")";
 }

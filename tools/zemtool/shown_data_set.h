@@ -23,16 +23,30 @@ struct ShownDataSet {
 };
 
 // Why a name could not be shown: its open failed, or a query did, with the
-// library's last error.
+// library's last error, or a query's answer broke the two-call contract.
 struct ShowFailure {
     bool atOpen = false;
     uint32_t error = 0;
+    bool brokenAnswer = false;
+};
+
+// What the entries' two-call query came to.
+enum class Enumeration {
+    Listed,        // `count` records in `records`
+    Refused,       // the library said no; its last error says why
+    BrokenAnswer,  // a size beyond 256 records, or a count the bytes do not hold
 };
 
 // The entries at `level` of an open handle in the two-call pattern: learn the
-// size, then fill; false when the library refuses the query.
-bool EnumerateEntries(const ZEM_FUNCTION_TABLE &table, HZEMDATA data, uint32_t level, std::vector<uint8_t> &records,
-                      ZEM_DWORD &count);
+// size, then fill. The answers are checked before they are used (a library
+// named by --library may be anything): a size beyond the level's record size
+// times 256, or a count of more records than the bytes it filled, is a broken
+// answer, and nothing is read by it.
+Enumeration EnumerateEntries(const ZEM_FUNCTION_TABLE &table, HZEMDATA data, uint32_t level,
+                             std::vector<uint8_t> &records, ZEM_DWORD &count);
+
+// The words for a broken answer.
+extern const char *const kBrokenAnswer;
 
 // Opens `name` through the table exactly as a host does, takes the set
 // information and every entry at `level` in the two-call pattern, and closes

@@ -525,6 +525,10 @@ int RunCommand(const CommandText &command, const std::vector<std::string> &argum
         }
     }
     NarrowEncoding encoding = chosen.value_or(NarrowEncoding::Utf8);
+    // An empty name would quietly mean the library zemtool finds itself.
+    if (line.Has("library") && line.Value("library", "").empty()) {
+        return UsageError("--library needs a file name, not an empty one", &command, io.err);
+    }
     if (name == "show") {
         std::string level = line.Value("level", "2");
         std::optional<uint32_t> value = NumberIn(level, 1, 3);
