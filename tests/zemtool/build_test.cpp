@@ -640,6 +640,37 @@ TEST(ZemtoolBuildOutputKindTest, TheNullDeviceIsWrittenThrough)
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 0) << "a file left";
     fs::remove_all(folder);
 }
+
+// Every other name Windows maps to a device, with any extension and in any
+// folder, is refused: nothing reaches the port or the printer, no file is made.
+TEST(ZemtoolBuildOutputKindTest, ANameOfAnotherDeviceIsRefused)
+{
+    std::string folder = InScratch("other-devices");
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::path was = fs::current_path();
+    fs::current_path(folder);
+    struct DeviceName {
+        const char *name;
+        const char *device;
+    };
+    const DeviceName kNames[] = {{"COM1.zem", "COM1"},   {"com9", "COM9"},         {"LPT1.zem", "LPT1"},
+                                 {"lpt9.x.zem", "LPT9"}, {"CON", "CON"},           {"aux.zem", "AUX"},
+                                 {"PRN .zem", "PRN"},    {"sub\\Com1.zem", "COM1"}};
+    fs::create_directories("sub");
+    for (const DeviceName &d : kNames) {
+        ToolRun run = Zemtool({"build", "-", "-o", d.name}, NewFileJson());
+        EXPECT_EQ(run.status, 1) << d.name;
+        EXPECT_EQ(run.err, About(d.name) + "cannot be written: names the device " + d.device +
+                               " on Windows, whatever its extension, not a file; build writes no device but NUL\n");
+    }
+    // COM10 and LPT0 are file names.
+    EXPECT_EQ(Zemtool({"build", "-", "-o", "COM10.zem"}, NewFileJson()).status, 0);
+    EXPECT_EQ(Zemtool({"build", "-", "-o", "LPT0.zem"}, NewFileJson()).status, 0);
+    fs::current_path(was);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 3) << "files beside the two";
+    fs::remove_all(folder);
+}
 #else
 // Written as cp and a shell's redirection write them: a device node or a FIFO
 // stays what it is and gets the bytes; a socket and a folder are refused.

@@ -199,10 +199,36 @@ bool WriteTemporary(const std::string &temporary, const std::vector<uint8_t> &by
     return written;
 }
 
+// The device a name's last part stands for on Windows, whatever its folder
+// and extension ("COM1.zem" is the serial port), upper-cased; empty for a
+// file's name. NUL is left out: writing it through is what a user means.
+std::wstring ReservedDevice(const fs::path &target)
+{
+    std::wstring stem = target.filename().wstring();
+    stem = stem.substr(0, stem.find(L'.'));
+    while (!stem.empty() && stem.back() == L' ') {
+        stem.pop_back();
+    }
+    for (wchar_t &unit : stem) {
+        unit = unit >= L'a' && unit <= L'z' ? static_cast<wchar_t>(unit - L'a' + L'A') : unit;
+    }
+    bool numbered = stem.size() == 4 && (stem.rfind(L"COM", 0) == 0 || stem.rfind(L"LPT", 0) == 0) && stem[3] >= L'1' &&
+                    stem[3] <= L'9';
+    return numbered || stem == L"CON" || stem == L"AUX" || stem == L"PRN" ? stem : std::wstring();
+}
+
 // A character device (NUL, CON) or a pipe is written through; nullopt for a
-// disk file or a name that opens nothing, which are replaced.
+// disk file or a name that opens nothing, which are replaced. A name that
+// Windows maps to a device other than NUL is refused: a data file sent to a
+// serial port or a printer is no file made.
 std::optional<bool> WriteThroughNonFile(const fs::path &target, const std::vector<uint8_t> &bytes, std::string &why)
 {
+    std::wstring device = ReservedDevice(target);
+    if (!device.empty()) {
+        why = "names the device " + std::string(device.begin(), device.end()) +
+              " on Windows, whatever its extension, not a file; build writes no device but NUL";
+        return false;
+    }
     HANDLE handle = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
