@@ -168,4 +168,50 @@ TEST(ZemtoolDumpEncodingTest, BytesThatAreNoTextOfTheEncodingStayBytes)
         "\u0081\u00e9");
 }
 
+// The controls a terminal acts on (C1, U+009B its CSI among them) and the
+// bidirectional ones that reorder a line are written as \uXXXX in every JSON
+// zemtool writes, so that the JSON shown to a terminal (git log -p of the
+// textconv) holds none raw, and a reader of the JSON gets the very strings.
+TEST(ZemtoolJsonOutputTest, TerminalControlsAreEscapedInsideJsonStrings)
+{
+    const std::u16string name = u"a\u0080b\u009B[31mc\u009Fd\u202Ae\u202Ef\u2066g\u2069h\u2028i";
+    zem::DataFileSpec spec = zem::MakeDataSet(1, 2, name, 1);
+    TestFile file(InScratch("controls.zem"), zem::BuildDataFile(spec));
+    const std::string utf8 = "a\u0080b\u009B[31mc\u009Fd\u202Ae\u202Ef\u2066g\u2069h\u2028i";
+    // The first code point of each range, its last, and one outside on each side.
+    const char *kEscapes[] = {"\\u0080", "\\u009b", "\\u009f", "\\u202a", "\\u202e", "\\u2066", "\\u2069", "\\u2028"};
+    struct Output {
+        const char *command;
+        std::vector<std::string> arguments;
+        std::function<std::string(const Json &)> setName;
+    };
+    const Output kOutputs[] = {
+        {"dump", {"dump", file.path()}, [](const Json &j) { return j["setName"].get<std::string>(); }},
+        {"dump --textconv",
+         {"dump", "--textconv", file.path()},
+         [](const Json &j) { return j["setName"].get<std::string>(); }},
+        {"show --json",
+         {"show", "--json", file.path()},
+         [](const Json &j) { return j["set"]["setName"].get<std::string>(); }},
+    };
+    for (const Output &o : kOutputs) {
+        SCOPED_TRACE(o.command);
+        ToolRun run = Zemtool(o.arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+        for (const char *raw : {"\xC2\x80", "\xC2\x9B", "\xC2\x9F", "\xE2\x80\xAA", "\xE2\x80\xAE", "\xE2\x81\xA6",
+                                "\xE2\x81\xA9", "\xE2\x80\xA8"}) {
+            EXPECT_EQ(run.out.find(raw), std::string::npos) << "a raw control in: " << run.out.substr(0, 200);
+        }
+        for (const char *escape : kEscapes) {
+            EXPECT_NE(run.out.find(escape), std::string::npos) << escape;
+        }
+        EXPECT_EQ(o.setName(Json::parse(run.out)), utf8);
+    }
+    // One past each end of the ranges is no control, and stays as it is.
+    zem::DataFileSpec plain = zem::MakeDataSet(1, 2, u"~\u00A0\u2027\u202F\u2065\u206A", 1);
+    TestFile plainFile(InScratch("neighbours.zem"), zem::BuildDataFile(plain));
+    std::string dumped = Zemtool({"dump", plainFile.path()}).out;
+    EXPECT_NE(dumped.find("\"setName\": \"~\u00A0\u2027\u202F\u2065\u206A\""), std::string::npos) << dumped;
+}
+
 }  // namespace

@@ -30,7 +30,7 @@ int CheckCommand(const std::vector<std::string> &paths, const CheckOptions &opti
             continue;
         }
         if (options.json) {
-            Deliver(io.out, checked.record.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n");
+            Deliver(io.out, FormatJson(checked.record) + "\n");
         } else {
             Deliver(io.out, checked.text);
         }

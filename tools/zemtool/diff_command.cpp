@@ -33,7 +33,7 @@ std::string ValueText(const Json &value)
     if (value.is_string()) {
         return QuotedForTerminal(value.get<std::string>());
     }
-    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return FormatJson(value);
 }
 
 // "entry 2 "A4" / "A4-R"": the index and both keys.
@@ -102,9 +102,7 @@ int DiffCommand(const std::string &a, const std::string &b, const DiffOptions &o
     }
     Differences d = Compare(*sets[0], *sets[1]);
     if (options.json) {
-        io.out << DifferencesJson(d, *sets[0], *sets[1], a, b, options.merged)
-                      .dump(2, ' ', false, Json::error_handler_t::replace)
-               << "\n";
+        io.out << FormatJson(DifferencesJson(d, *sets[0], *sets[1], a, b, options.merged), 2) << "\n";
     } else if (!d.same()) {
         PrintText(d, *sets[0], *sets[1], a, b, options.merged, io.out);
     }

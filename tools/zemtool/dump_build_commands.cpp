@@ -226,7 +226,7 @@ int NewCommand(uint32_t entries, NarrowEncoding narrow, Streams io)
         }
         document[it.key()] = it.value();
     }
-    Deliver(io.out, document.dump(2) + "\n");
+    Deliver(io.out, FormatJson(document, 2) + "\n");
     return kSucceeded;
 }
 

@@ -32,7 +32,7 @@ std::string DumpJson(const zem::DataFileSpec &spec, NarrowEncoding narrow, const
     for (auto it = fields.begin(); it != fields.end(); ++it) {
         document[it.key()] = it.value();
     }
-    return document.dump(2) + "\n";
+    return FormatJson(document, 2) + "\n";
 }
 
 std::string TooShortToDump(std::size_t size)

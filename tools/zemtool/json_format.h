@@ -39,6 +39,15 @@ inline constexpr const char *kCommentPrefix = "//";
 
 Json DataFileToJson(const zem::DataFileSpec &spec, NarrowEncoding narrow = NarrowEncoding::Utf8);
 
+// JSON as zemtool writes it: `indent` as Json::dump takes it (-1 for one
+// line), bytes that are no UTF-8 replaced, and every C1 control (U+0080-009F,
+// U+009B a terminal's CSI among them), line and paragraph separator and
+// bidirectional control (U+202A-202E, U+2066-2069) written as \uXXXX, so that
+// a terminal shown the JSON (git log -p of the textconv) gets none of them
+// raw, as the text output escapes them. Every JSON reader reads the same
+// strings.
+std::string FormatJson(const Json &json, int indent = -1);
+
 // A field of the input that cannot be built: `field` names it as a path
 // ("entries[2].keyName1"), what() says why.
 class InputError : public std::runtime_error {

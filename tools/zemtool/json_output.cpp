@@ -1,6 +1,7 @@
 // json_output.cpp -- writing the JSON form of data files, for dump, diff and
 // the page. Free of streams and exceptions.
 #include <algorithm>
+#include <cstdio>
 #include <span>
 #include <string_view>
 
@@ -124,6 +125,39 @@ Json DataFileToJson(const zem::DataFileSpec &spec, NarrowEncoding narrow)
         j["trailing"] = Hex(spec.trailing);
     }
     return j;
+}
+
+std::string FormatJson(const Json &json, int indent)
+{
+    std::string dumped = json.dump(indent, ' ', false, Json::error_handler_t::replace);
+    // The dump is UTF-8, so C2 and E2 are always a character's first byte:
+    // C2 80-9F is U+0080-009F, E2 80 A8-AE is U+2028-202E, E2 81 A6-A9 is
+    // U+2066-2069. JSON's structure is ASCII, so they stand inside strings.
+    std::string out;
+    out.reserve(dumped.size());
+    char escape[8];
+    for (std::size_t i = 0; i < dumped.size(); i++) {
+        unsigned char b0 = static_cast<unsigned char>(dumped[i]);
+        unsigned char b1 = i + 1 < dumped.size() ? static_cast<unsigned char>(dumped[i + 1]) : 0;
+        unsigned char b2 = i + 2 < dumped.size() ? static_cast<unsigned char>(dumped[i + 2]) : 0;
+        unsigned codePoint = 0;
+        std::size_t length = 0;
+        if (b0 == 0xC2 && b1 >= 0x80 && b1 <= 0x9F) {
+            codePoint = b1, length = 2;
+        } else if (b0 == 0xE2 && b1 == 0x80 && b2 >= 0xA8 && b2 <= 0xAE) {
+            codePoint = 0x2000 + (b2 - 0x80), length = 3;
+        } else if (b0 == 0xE2 && b1 == 0x81 && b2 >= 0xA6 && b2 <= 0xA9) {
+            codePoint = 0x2040 + (b2 - 0x80), length = 3;
+        }
+        if (length == 0) {
+            out.push_back(dumped[i]);
+            continue;
+        }
+        std::snprintf(escape, sizeof escape, "\\u%04x", codePoint);
+        out += escape;
+        i += length - 1;
+    }
+    return out;
 }
 
 }  // namespace zemtool

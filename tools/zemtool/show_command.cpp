@@ -31,11 +31,11 @@ std::string Cell(const Json &value)
     if (value.is_array()) {
         std::string joined;
         for (const Json &item : value) {
-            joined += (joined.empty() ? "" : ",") + item.dump();
+            joined += (joined.empty() ? "" : ",") + FormatJson(item);
         }
         return joined;
     }
-    return value.dump();
+    return FormatJson(value);
 }
 
 // Display width in characters, counting each UTF-8 sequence once.
@@ -219,8 +219,7 @@ int ShowOne(const HostTable &host, const std::string &name, const ShowOptions &o
     std::optional<CompanionReport> companion = CompanionOf(name);
     if (options.json) {
         // One document a line, as check --json: a line-by-line reader takes each name's.
-        out << ShowDocument(name, companion, options.level, *shown).dump(-1, ' ', false, Json::error_handler_t::replace)
-            << "\n";
+        out << FormatJson(ShowDocument(name, companion, options.level, *shown)) << "\n";
     } else {
         out << NameForDisplay(name) << "\n";
         if (companion && companion->merges()) {
