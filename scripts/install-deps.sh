@@ -17,7 +17,7 @@ packages=(
   libbenchmark-dev valgrind python3
   util-linux clang-tidy clang-format-16
   emscripten chromium nodejs
-  osslsigncode openssl
+  osslsigncode openssl strace
 )
 # npm for the page's browser test, from Debian only where no npm is there: a
 # nodejs package from elsewhere (NodeSource's) brings its own, and conflicts

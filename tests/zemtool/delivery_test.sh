@@ -90,12 +90,13 @@ fi
 # strace can watch; under Wine a console's Ctrl-C and close cannot be sent.)
 if native && command -v strace > /dev/null && strace -qq -o /dev/null true 2> /dev/null; then
   run new > "$scratch/new.json"
-  for signal in TERM INT HUP; do
+  # Every signal whose default action ends the process, but the faults'.
+  for signal in TERM INT HUP QUIT PIPE ALRM XCPU XFSZ USR1 USR2 VTALRM PROF; do
     mkdir -p "$scratch/$signal"
     printf 'the old file' > "$scratch/$signal/out.zem"
     # Job control, so that the background build does not ignore SIGINT.
     set -m
-    ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null -e inject=fsync:delay_enter=3000000 \
+    ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null -e inject=fsync:delay_enter=1500000 \
       "$tool" build "$scratch/new.json" -o "$scratch/$signal/out.zem" &
     tracer=$!
     set +m
@@ -110,6 +111,39 @@ if native && command -v strace > /dev/null && strace -qq -o /dev/null true 2> /d
     [ "$left" = "out.zem" ] || fail "build interrupted by SIG$signal leaves: $left"
     [ "$(cat "$scratch/$signal/out.zem")" = "the old file" ] || fail "build interrupted by SIG$signal changed the old file"
   done
+  # Started with SIGHUP ignored (nohup), the build is not ended by one.
+  mkdir -p "$scratch/nohup"
+  printf 'the old file' > "$scratch/nohup/out.zem"
+  ( trap '' HUP
+    exec env ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null -e inject=fsync:delay_enter=2000000 \
+      "$tool" build "$scratch/new.json" -o "$scratch/nohup/out.zem" ) &
+  tracer=$!
+  for _ in $(seq 1 100); do
+    ls "$scratch/nohup"/out.zem.tmp-* > /dev/null 2>&1 && break
+    sleep 0.05
+  done
+  pkill -HUP -P "$tracer" -x "$(basename "$tool")"
+  wait "$tracer"
+  status=$?
+  [ $status -eq 0 ] || fail "a build that ignores SIGHUP exits $status when sent one"
+  cmp -s "$scratch/nohup/out.zem" <(run build "$scratch/new.json" -o -) ||
+    fail "a build that ignores SIGHUP did not write its file when sent one"
+fi
+
+# A write that fails after the temporary file exists (the file size limit,
+# its SIGXFSZ ignored, so that the write reports EFBIG): status 1, the old
+# file as it was, no temporary file.
+if native; then
+  run new --entries 10 > "$scratch/ten.json"
+  mkdir -p "$scratch/limit"
+  printf 'the old file' > "$scratch/limit/out.zem"
+  ( ulimit -f 1
+    trap '' XFSZ
+    exec "$tool" build "$scratch/ten.json" -o "$scratch/limit/out.zem" ) 2> "$scratch/limit.err"
+  status=$?
+  [ $status -eq 1 ] || fail "a build over the file size limit exits $status: $(cat "$scratch/limit.err")"
+  [ "$(cd "$scratch/limit" && ls)" = "out.zem" ] || fail "a build over the file size limit leaves: $(ls "$scratch/limit")"
+  [ "$(cat "$scratch/limit/out.zem")" = "the old file" ] || fail "a build over the file size limit changed the old file"
 fi
 
 # build writes no file the library refuses, with the reason check gives, and

@@ -41,7 +41,11 @@ constexpr std::size_t kPathRoom = 4096;
 char gPath[kPathRoom];
 std::atomic<bool> gArmed{false};
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the process, but the faults (SIGSEGV,
+// SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS), whose handlers report the
+// fault and which leave no state to trust.
+constexpr int kSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,   SIGALRM,
+                            SIGXCPU, SIGXFSZ, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF};
 struct sigaction gBefore[sizeof kSignals / sizeof kSignals[0]];
 
 void OnSignal(int signal)
