@@ -180,6 +180,20 @@ TEST(ZemtoolDiffTroubleTest, AFileThatCannotBeComparedIsTwo)
     EXPECT_EQ(run.err, About(text.path()) +
                            "not a data file: magic bytes 78 78 78 78, expected 5A 45 4D 46 (\"ZEMF\"); there is "
                            "nothing to compare\n");
+    // A wrong magic alone makes no data file either, in text and JSON alike.
+    Bytes wrongMagic = zem::BuildDataFile(ThreeEntries());
+    wrongMagic[3] = 'X';
+    TestFile zemx(InScratch("trouble-zemx.zem"), wrongMagic);
+    for (const std::vector<std::string> &arguments :
+         {std::vector<std::string>{"diff", valid.path(), zemx.path()},
+          std::vector<std::string>{"diff", "--json", zemx.path(), valid.path()}}) {
+        run = Zemtool(arguments);
+        EXPECT_EQ(run.status, 2) << arguments[1];
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, About(zemx.path()) +
+                               "not a data file: magic bytes 5A 45 4D 58, expected 5A 45 4D 46 (\"ZEMF\"); there is "
+                               "nothing to compare\n");
+    }
     run = Zemtool({"diff", valid.path(), tiny.path()});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err,

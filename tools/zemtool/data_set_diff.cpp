@@ -82,9 +82,13 @@ Json EntryJson(const Json &entry, std::size_t index)
 std::optional<DataSetFields> FileFields(const std::vector<uint8_t> &bytes, NarrowEncoding narrow, std::string &why,
                                         std::string &warning)
 {
+    // Without the magic the bytes are no data file, whatever else is wrong
+    // with them or not: the note names that first, the magic's own refusal
+    // does not.
     FileVerdict verdict = JudgeBytes(bytes);
-    if (verdict.magicNoted) {
-        why = verdict.failures[0].reason + "; there is nothing to compare";
+    if (verdict.magicMissing()) {
+        why = std::string(verdict.magicNoted ? "" : "not a data file: ") + verdict.failures[0].reason +
+              "; there is nothing to compare";
         return std::nullopt;
     }
     std::optional<zem::DataFileSpec> spec = zem::ParseDataFile(bytes);
