@@ -176,7 +176,10 @@ TOOLCHAIN
     for refusal in "${refusals[@]}"; do
       toolchain=${refusal%%|*} reason=${refusal#*|}
       number=$((number + 1))
-      arguments=(-DCMAKE_PREFIX_PATH="$prefix")
+      # Only the package under test: a zem installed on the machine (under
+      # /usr/local, say) would otherwise be found where this one is refused.
+      arguments=(-DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF
+                 -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF)
       [ "$toolchain" = none ] || arguments+=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
       if configure "project$number" "${arguments[@]}"; then
         fail "a project for $toolchain accepted the package"

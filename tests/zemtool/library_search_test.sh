@@ -24,12 +24,21 @@ marker=$scratch/work/planted-library-was-loaded
 cd "$scratch/work"
 run build "$example" -o x.zem || fail "build of the example"
 
-# Alone: no library beside it, the stranger's in the current folder.
+# Alone: no library beside it, the stranger's in the current folder. Natively
+# zemtool's last try is the soname, through the system's loader, which finds a
+# zem installed on the machine (under /usr/local, say): then that one answers.
+installed=
+if [ ${#emulator[@]} -eq 0 ] && python3 -c 'import ctypes; ctypes.CDLL("libzem.so.1")' 2> /dev/null; then
+  installed=yes
+  echo "the system's loader finds an installed libzem.so.1: zemtool alone loads that one"
+fi
 run show x.zem > /dev/null 2> err
 status=$?
-[ $status -eq 1 ] || fail "show without a library beside it exits $status"
 [ ! -e "$marker" ] || fail "show loaded the library in the current folder"
-grep -q "cannot be loaded" err || fail "show without a library says: $(cat err)"
+if [ -z "$installed" ]; then
+  [ $status -eq 1 ] || fail "show without a library beside it exits $status"
+  grep -q "cannot be loaded" err || fail "show without a library says: $(cat err)"
+fi
 case ${#emulator[@]} in
   0) ;;
   # The path it looked at: the tools folder, as Windows names it.
