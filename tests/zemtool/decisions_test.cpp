@@ -29,7 +29,7 @@ struct FileCase {
     std::function<void(Bytes &)> change;
     bool accepted;
     bool magicMissing;  // no data file at all: dump refuses it without --force
-    bool magicNoted;    // and another test failed first: diff has nothing to compare
+    bool magicNoted;    // and another test failed first: the note comes first
     int dumpStatus;
     int diffStatus;  // against the valid file
 };
@@ -39,7 +39,8 @@ void PrintTo(const FileCase &c, std::ostream *os) { *os << c.name; }
 const FileCase kFileCases[] = {
     {"Valid", nullptr, true, false, false, 0, 0},
     // Only the magic is wrong: the validator's magic test is the one that fails.
-    {"OnlyTheMagic", [](Bytes &b) { b[0] = 'X'; }, false, true, false, 1, 1},
+    // Either way the file is no data file, which diff cannot compare.
+    {"OnlyTheMagic", [](Bytes &b) { b[0] = 'X'; }, false, true, false, 1, 2},
     // The magic and a total size past the file: the total size fails first.
     {"TheMagicAndMore",
      [](Bytes &b) {
