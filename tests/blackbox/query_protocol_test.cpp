@@ -335,6 +335,108 @@ TEST_F(OutputIntoTheImageTest, ABufferOverlappingTheBlockFailsWhereAnUnwritableO
     EXPECT_TRUE(after.ok) << "error " << after.error;
 }
 
+// The block's edges, byte for byte: a buffer that ends exactly at the block's
+// first byte (the live tag at h - 8) or starts exactly at its end (h plus the
+// loaded bytes) shares none of it and is filled; one byte further in at either
+// edge is refused with 87, nothing written; so is a buffer whose required
+// bytes stop short of the block but whose cbBuf, 8 bytes more, reaches into
+// it. The memory just outside the block is the heap's: the test puts back
+// what the library wrote there before anything allocates.
+TEST_F(OutputIntoTheImageTest, TheBlocksEdgesAreExactToTheByte)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the buffers beside the block lie in the heap's own bytes, which AddressSanitizer reports";
+#else
+    const std::vector<uint8_t> before = Block();
+    for (const SizeCase &c : kSizes) {
+        SCOPED_TRACE(testing::Message() << (c.enumeration ? "enum" : "info") << " level " << c.level);
+        const std::ptrdiff_t required = c.required;
+        struct Edge {
+            const char *name;
+            std::ptrdiff_t start;
+            ZEM_DWORD cbBuf;
+            bool filled;
+        };
+        const Edge kEdges[] = {
+            {"ending at the tag", -8 - required, c.required, true},
+            {"starting at the end", kFileSize, c.required, true},
+            {"one byte into the tag", -8 - required + 1, c.required, false},
+            {"one byte before the end", kFileSize - 1, c.required, false},
+            {"a spare tail into the tag", -8 - required - 8 + 1, c.required + 8, false},
+        };
+        for (const Edge &edge : kEdges) {
+            SCOPED_TRACE(edge.name);
+            // Copies on the stack: the heap's block next door may be one
+            // the library is about to write over.
+            uint8_t *buffer = At(edge.start);
+            uint8_t blockCopy[8 + kFileSize];
+            std::memcpy(blockCopy, At(-8), sizeof blockCopy);
+            uint8_t kept[kEntryRecordSizes[3] * kEntries + 8];
+            ASSERT_LE(edge.cbBuf, sizeof kept);
+            std::memcpy(kept, buffer, edge.cbBuf);
+            // Poisoned outside the block only: the block's own bytes are
+            // compared with `before`.
+            auto outside = [&](std::ptrdiff_t i) {
+                std::ptrdiff_t offset = edge.start + i;
+                return offset < -8 || offset >= kFileSize;
+            };
+            for (std::ptrdiff_t i = 0; i < edge.cbBuf; i++) {
+                if (outside(i)) {
+                    buffer[i] = kPoisonByte;
+                }
+            }
+            ZEM_DWORD needed = kPoisonCount, returned = kPoisonCount;
+            host::SetLastError(host::kPoisonError);
+            ZEM_BOOL ok = c.enumeration
+                              ? table_.pfnEnumEntries(handle_, c.level, buffer, edge.cbBuf, &needed, &returned)
+                              : table_.pfnGetInfo(handle_, c.level, buffer, edge.cbBuf, &needed);
+            uint32_t error = host::LastError();
+            bool untouched = true;
+            for (std::ptrdiff_t i = 0; i < edge.cbBuf; i++) {
+                untouched = untouched && (!outside(i) || buffer[i] == kPoisonByte);
+            }
+            bool blockKept = std::memcmp(At(-8), blockCopy, sizeof blockCopy) == 0;
+            // Put back before anything allocates; the block is compared then.
+            for (std::ptrdiff_t i = 0; i < edge.cbBuf; i++) {
+                if (outside(i)) {
+                    buffer[i] = kept[i];
+                }
+            }
+            EXPECT_EQ(ok != 0, edge.filled) << "error " << error;
+            EXPECT_EQ(needed, c.required);
+            if (!edge.filled) {
+                EXPECT_EQ(error, ZEM_ERROR_INVALID_PARAMETER);
+                EXPECT_TRUE(untouched);
+            }
+            ASSERT_TRUE(blockKept);
+        }
+    }
+    EXPECT_EQ(Block(), before);
+#endif
+}
+
+// Bytes past totalSize are loaded (the file may hold more than its data set)
+// and so belong to the block: a buffer there is refused and they stay.
+TEST(LoadedBytesPastTheDataSetTest, AreTheHandlesAndStayUnwritten)
+{
+    constexpr std::size_t kTrailing = 600;
+    zem::DataFileSpec spec = zem::MakeDataSet(1, 2, u"trailing", 1);
+    spec.trailing.assign(kTrailing, 0x5A);
+    blackbox::TestFile file(blackbox::InScratch("trailing.zem"), zem::BuildDataFile(spec));
+    blackbox::OpenFile opened(file.path());
+    ASSERT_TRUE(opened.ok());
+    uint8_t *past = reinterpret_cast<uint8_t *>(opened.handle()) + facts::FileSize(1);
+    ZEM_FUNCTION_TABLE table = host::NarrowTable();
+    ZEM_DWORD needed = kPoisonCount, returned = kPoisonCount;
+    host::SetLastError(host::kPoisonError);
+    EXPECT_FALSE(table.pfnEnumEntries(opened.handle(), 3, past + 8, sizeof(ZEM_ENTRY_3), &needed, &returned));
+    EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_PARAMETER);
+    host::SetLastError(host::kPoisonError);
+    EXPECT_FALSE(table.pfnGetInfo(opened.handle(), 1, nullptr, 0, reinterpret_cast<ZEM_DWORD *>(past + 100)));
+    EXPECT_EQ(host::LastError(), ZEM_ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(blackbox::HandleBytes(opened.handle(), facts::FileSize(1) + kTrailing), zem::BuildDataFile(spec));
+}
+
 // Output words and buffers whose bytes would run past the end of the address
 // space: no system has memory there, and natively that is all the check sees.
 TEST_F(QueryProtocolTest, OutputsThatWrapAroundTheAddressSpaceAreRefusedUnwritten)
@@ -459,12 +561,16 @@ TEST_F(QueryProtocolTest, AStrayRecordOverAnotherHandlesLengthAndHeaderMakesThat
         GTEST_SKIP() << "the heap placed the crafted file's block where the stray record would land";
     }
 
-    // Nothing below allocates until the heap's bytes are back.
+    // Nothing below allocates until the heap's bytes are back, and what it
+    // reads is on the stack: the heap's bytes next door may be the ones the
+    // stray record lands on.
     uint8_t kept[kRecord];
     std::memcpy(kept, target, kRecord);
+    uint8_t landing[4 + 18];
+    std::memcpy(landing, &wanted[kBefore - 4], sizeof landing);
     ZEM_DWORD needed = kPoisonCount, returned = kPoisonCount;
     ZEM_BOOL strayOk = table_.pfnEnumEntries(attacker.handle(), 3, target, kRecord, &needed, &returned);
-    const bool lengthWritten = std::memcmp(target + kBefore - 4, &wanted[kBefore - 4], 4 + header.size()) == 0;
+    const bool lengthWritten = std::memcmp(target + kBefore - 4, landing, sizeof landing) == 0;
     ZEM_DWORD victimNeeded = kPoisonCount, victimReturned = kPoisonCount;
     uint8_t info[sizeof(ZEM_SET_INFO_1)];
     host::SetLastError(host::kPoisonError);
