@@ -95,6 +95,29 @@ TEST(ValidateImageTest, ALoadedLengthWrittenOverThePrefixMakesTheBlockNoImage)
     }
 }
 
+TEST(ValidateImageTest, TheBlockEndsAtTheLoadedBytesNotAtTheAllocation)
+{
+    // A read that delivered fewer bytes than were allocated (the file shrank
+    // under it): the allocation's tail after the loaded bytes is no part of
+    // the handle's block, so a buffer there is the caller's to fill.
+    Bytes bytes = zem::BuildDataFile(zem::MakeDataSet(1, 2, u"shrunk", 1));
+    constexpr uint32_t kSpare = sizeof(ZEM_SET_INFO_1) + 16;
+    Bytes allocated = bytes;
+    allocated.resize(bytes.size() + kSpare, 0xA5);
+    zem::OwnedImage image = support::ImageCopy(allocated);
+    image.SetLoadedLength(static_cast<uint32_t>(bytes.size()));
+    uint8_t *after = image.get() + bytes.size();
+    ZEM_DWORD needed = 0;
+    ASSERT_TRUE(
+        zem::GetDataSetInfo(reinterpret_cast<HZEMDATA>(image.get()), 1, after, sizeof(ZEM_SET_INFO_1), &needed));
+    EXPECT_NE(std::memcmp(after, allocated.data() + bytes.size(), sizeof(ZEM_SET_INFO_1)), 0) << "nothing written";
+    // One byte earlier, the buffer shares the last loaded byte and is refused.
+    zem::platform::SetLastError(0);
+    EXPECT_FALSE(
+        zem::GetDataSetInfo(reinterpret_cast<HZEMDATA>(image.get()), 1, after - 1, sizeof(ZEM_SET_INFO_1), &needed));
+    EXPECT_EQ(zem::platform::GetLastError(), ZEM_ERROR_INVALID_PARAMETER);
+}
+
 TEST(ValidateImageTest, MemoryWithoutTheLiveTagIsNoImage)
 {
     Bytes bytes = zem::BuildDataFile(zem::MakeDataSet(1, 2, u"copy", 1));
