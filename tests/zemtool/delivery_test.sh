@@ -59,7 +59,32 @@ if [ -w /dev/full ]; then
   status=$?
   [ $status -eq 1 ] || fail "dump --hex > /dev/full exits $status"
   says "standard output cannot be written: " || fail "dump --hex > /dev/full says: $(cat "$scratch/err")"
+  # The system's reason, and the first failed write ends the run: the
+  # missing file after it is never reached.
+  if native; then reason="No space left on device"; else reason="Disk full"; fi
+  run dump --hex "$scratch/big.zem" "$scratch/missing.zem" > /dev/full 2> "$scratch/err"
+  status=$?
+  [ $status -eq 1 ] || fail "dump --hex big.zem missing.zem > /dev/full exits $status"
+  [ "$(tr -d '\r' < "$scratch/err")" = "zemtool: standard output cannot be written: $reason" ] ||
+    fail "dump --hex big.zem missing.zem > /dev/full says: $(cat "$scratch/err")"
 fi
+
+# The textconv never fails, for git shows whatever it prints: a missing file
+# or a folder is said to be no data file, on standard output, status 0; its
+# JSON names no file (git shows the name itself); --force is no choice there.
+mkdir -p "$scratch/a-folder"
+for what in missing.zem a-folder; do
+  run dump --textconv "$scratch/$what" > "$scratch/out" 2> "$scratch/err"
+  status=$?
+  [ $status -eq 0 ] || fail "dump --textconv of $what exits $status"
+  grep -q "^zemtool: not a data file: the file cannot be read: " "$scratch/out" ||
+    fail "dump --textconv of $what prints: $(cat "$scratch/out" "$scratch/err")"
+done
+run dump --textconv "$scratch/big.zem" | grep -q '"file"' && fail "the textconv's JSON names the file"
+run dump --force --textconv "$scratch/big.zem" > /dev/null 2> "$scratch/err"
+status=$?
+[ $status -eq 2 ] || fail "dump --force --textconv exits $status"
+says "--force and --textconv exclude each other" || fail "dump --force --textconv says: $(cat "$scratch/err")"
 ( trap '' PIPE; run dump --hex "$scratch/big.zem" "$scratch/big.zem" "$scratch/big.zem" 2> "$scratch/err";
   echo $? > "$scratch/status" ) | head -c 10 > /dev/null
 status=$(cat "$scratch/status")
