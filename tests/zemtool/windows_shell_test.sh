@@ -94,6 +94,23 @@ done
 ! grep -q "accepted" <(grep -vxE "(dot|sp)\.zem: accepted, 3 entries" <(tr -d '\r' < siblings.log)) ||
   fail "check * accepted a file other than the valid siblings: $(cat siblings.log)"
 
+# Patterns as Windows users write them: a trailing star matches the empty run
+# too, "*.*" every name (one without a dot among them), and names sort with
+# case ignored.
+mkdir order
+cp café.zem order/one.zem
+cp café.zem order/B.zem
+cp café.zem order/a.zem
+cp café.zem order/nodot
+(cd order && run check 'one.zem*') > order.log 2>&1 || fail "check one.zem* exits $?: $(cat order.log)"
+[ "$(tr -d '\r' < order.log)" = "one.zem: accepted, 3 entries" ] || fail "check one.zem* says: $(cat order.log)"
+(cd order && run check '*.*') > order.log 2>&1 || fail "check *.* exits $?: $(cat order.log)"
+[ "$(tr -d '\r' < order.log | cut -d: -f1 | tr '\n' ' ')" = "a.zem B.zem nodot one.zem " ] ||
+  fail "check *.* lists: $(cat order.log)"
+(cd order && run check '*.zem') > order.log 2>&1 || fail "check *.zem exits $?: $(cat order.log)"
+[ "$(tr -d '\r' < order.log | cut -d: -f1 | tr '\n' ' ')" = "a.zem B.zem one.zem " ] ||
+  fail "check *.zem lists: $(cat order.log)"
+
 # A console gets UTF-16, which it shows in any code page; Wine's console on a
 # terminal shows it as UTF-8, with cursor moves and spaces of its own (removed
 # here). A pipe gets the UTF-8 bytes.
