@@ -30,6 +30,13 @@ for case in "small-table|its table is not zem.h's: cbSize 8 came back" \
 done
 # Its honest answers are shown.
 run show --library "$library" x.zem > out 2> err || fail "show with the library's honest answers: $(cat err)"
+# One that does not load is named with the loader's words alone, not the hint
+# about where zemtool looks for its own.
+run show --library "$scratch/no-such-library" x.zem > out 2> err
+status=$?
+[ $status -eq 1 ] || fail "show --library of no file exits $status"
+grep -qF "cannot be loaded" err || fail "show --library of no file says: $(cat err)"
+! grep -qF "zemtool loads the library beside it" err || fail "show --library of no file adds the hint: $(cat err)"
 run show --library "" x.zem > out 2> err
 status=$?
 [ $status -eq 2 ] || fail "show --library '' exits $status"

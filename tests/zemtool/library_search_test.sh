@@ -54,6 +54,15 @@ run show x.zem > out 2> err || fail "show with the library beside it: $(cat err)
 grep -q "^entries at level 2: 3" out || fail "show with the library beside it printed: $(head -c 300 out)"
 [ ! -e "$marker" ] || fail "show with a library beside it loaded the one in the current folder"
 
+# Natively, an installed tree: bin/zemtool beside lib/libzem.so.1, nothing else.
+if [ ${#emulator[@]} -eq 0 ]; then
+  mkdir -p "$scratch/tree/bin" "$scratch/tree/lib"
+  cp "$tool" "$scratch/tree/bin/"
+  cp "$library" "$scratch/tree/lib/$library_name"
+  "$scratch/tree/bin/$tool_name" show x.zem > out 2> err || fail "show from an installed tree: $(cat err)"
+  grep -q "^entries at level 2: 3" out || fail "show from an installed tree printed: $(head -c 300 out)"
+fi
+
 # --library names the stranger's: loaded (so the checks above would see a
 # load), and refused for its lack of the library's exports.
 run show --library "$library_name" x.zem > /dev/null 2> err
