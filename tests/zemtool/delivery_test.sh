@@ -102,6 +102,14 @@ status=$?
 [ $status -eq 1 ] || fail "build of 16 MiB + 1 byte exits $status"
 says 'zemtool: -: is more than 16,777,216 bytes, far more than the JSON of any data file; nothing built' ||
   fail "build of 16 MiB + 1 byte says: $(cat "$scratch/err")"
+# The limit is inclusive: a data file's JSON padded with spaces to exactly
+# 16,777,216 bytes builds.
+run new > "$scratch/padded.json"
+size=$(wc -c < "$scratch/padded.json")
+{ cat "$scratch/padded.json"; head -c $((16777216 - size)) /dev/zero | tr '\0' ' '; } > "$scratch/exact.json"
+[ "$(wc -c < "$scratch/exact.json")" -eq 16777216 ] || fail "the padded JSON is not 16 MiB"
+run build "$scratch/exact.json" -o "$scratch/exact.zem" 2> "$scratch/err" ||
+  fail "build of JSON of exactly 16,777,216 bytes: $(cat "$scratch/err")"
 if native && (ulimit -v 200000 && run --version) > /dev/null 2>&1; then
   (ulimit -v 200000 && timeout 60 "$tool" build - -o "$scratch/never.zem" < /dev/zero) 2> "$scratch/err"
   status=$?
