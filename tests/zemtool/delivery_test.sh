@@ -203,6 +203,14 @@ version-1|s/"version": 16777216/"version": 1/|version bytes 01 00 00 00, expecte
 count-3|s/"version": 16777216,/&"entryCount": 3,/|totalSize 511 says 1 entry, entryCount says 3 (totalSize 1233); the file's 511 bytes agree with totalSize
 size-150|s/"version": 16777216,/&"totalSize": 150,/|totalSize 150 says 0 entries, entryCount says 1 (totalSize 511); the file's 511 bytes agree with entryCount
 CASES
+# A wrong magic behind an earlier failure (a totalSize past the file): no data
+# file at all, which the refusal says first.
+sed 's/"ZEMF"/"ZEMX"/;s/"version": 16777216,/&"totalSize": 100000,/' "$scratch/new.json" > "$scratch/magic-late.json"
+run build "$scratch/magic-late.json" -o "$scratch/kept.zem" 2> "$scratch/err"
+status=$?
+[ $status -eq 1 ] || fail "build of magic-late exits $status"
+says 'magic-late.json: the library would refuse the file: not a data file: magic bytes 5A 45 4D 58, expected 5A 45 4D 46 ("ZEMF"); nothing written' ||
+  fail "build of magic-late says: $(cat "$scratch/err")"
 # The template says what its version means, and builds as it stands.
 grep -q '"//version": "16777216 is 0x01000000, stored as the bytes 00 00 00 01' "$scratch/new.json" ||
   fail "new says nothing of the version: $(head -n 4 "$scratch/new.json")"
