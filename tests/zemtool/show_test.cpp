@@ -112,6 +112,57 @@ TEST(ZemtoolShowTableTest, StringsAreEscapedAndTheTableFitsAHundredColumns)
     EXPECT_NE(Zemtool({"show", "--level", "3", file.path()}).out.find("more columns"), std::string::npos);
 }
 
+// The bidirectional controls are escaped from each end of their two ranges,
+// and the code points one past either end are shown as they are.
+TEST(ZemtoolShowTableTest, EachEndOfTheBidirectionalRangesIsEscapedAndNoMore)
+{
+    struct CodePoint {
+        char16_t unit;
+        const char *shown;  // in the table
+    };
+    const CodePoint kCodePoints[] = {
+        {u'\u2029', "\\u{2029}"}, {u'\u202A', "\\u{202a}"}, {u'\u202E', "\\u{202e}"}, {u'\u202F', "\u202F"},
+        {u'\u2065', "\u2065"},    {u'\u2066', "\\u{2066}"}, {u'\u2069', "\\u{2069}"}, {u'\u206A', "\u206A"},
+    };
+    for (const CodePoint &c : kCodePoints) {
+        zem::DataFileSpec spec = zem::MakeDataSet(1, 2, std::u16string(u"a") + c.unit + u"b", 1);
+        TestFile file(InScratch("bidi-ends.zem"), zem::BuildDataFile(spec));
+        ToolRun run = Zemtool({"show", "--level", "1", file.path()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find(std::string("\"a") + c.shown + "b\""), std::string::npos)
+            << std::hex << unsigned(c.unit) << ": " << run.out.substr(0, 300);
+    }
+}
+
+// A wide field whose units are no text (a lone surrogate) is shown as its
+// units in JSON, by show and by diff --merged alike, never as replaced text.
+TEST(ZemtoolShowTest, ALoneSurrogateInAWideFieldIsShownAsItsUnits)
+{
+    zem::DataFileSpec spec = zem::MakeDataSet(1, 2, u"lone", 1);
+    spec.entries[0].SetUnit("keyName1", 1, 0xD800);
+    TestFile file(InScratch("lone-surrogate.zem"), zem::BuildDataFile(spec));
+    ToolRun shown = Zemtool({"show", "--json", "--level", "3", file.path()});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    Json key = Json::parse(shown.out)["entries"][0]["keyName1"];
+    ASSERT_TRUE(key.is_object() && key.contains("units")) << key.dump();
+    EXPECT_EQ(key["units"][1], 0xD800);
+
+    zem::DataFileSpec other = spec;
+    other.header.SetWide("setName", u"other");
+    TestFile otherFile(InScratch("lone-surrogate-other.zem"), zem::BuildDataFile(other));
+    ToolRun diff = Zemtool({"diff", "--merged", "--json", otherFile.path(), file.path()});
+    ASSERT_EQ(diff.status, 1) << diff.err;
+    Json differences = Json::parse(diff.out);
+    EXPECT_TRUE(differences["changed"].empty()) << "the same entries: " << diff.out;
+    zem::DataFileSpec changed = spec;
+    changed.entries[0].SetUnit("keyName2", 0, 0xDC00);
+    TestFile changedFile(InScratch("lone-surrogate-changed.zem"), zem::BuildDataFile(changed));
+    diff = Zemtool({"diff", "--merged", "--json", file.path(), changedFile.path()});
+    ASSERT_EQ(diff.status, 1) << diff.err;
+    EXPECT_NE(diff.out.find("\"units\""), std::string::npos) << diff.out;
+    EXPECT_EQ(diff.out.find("\xEF\xBF\xBD"), std::string::npos) << "a replacement character: " << diff.out;
+}
+
 TEST(ZemtoolShowTest, AFileTheLibraryRefusesPrintsOnlyAnError)
 {
     // A path that does not exist is looked for in the data folder, where the
