@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "blackbox.h"
+#include "format_facts.h"
 #include "zemtool_fixtures.h"
 #include "zemtool_run.h"
 
@@ -247,6 +248,27 @@ TEST_F(ZemtoolCheckNamesTest, CheckSaysTheCompanionMarkIsLowerCaseOnly)
     EXPECT_EQ(Zemtool({"check", "-v", In("qad.zem")}).out.find("no companion is looked for"), std::string::npos);
 }
 
+// A path that holds "ad.zem" twice: the companion's path puts "ed.zem" in
+// place of the first, in the folder's name here, and check names that file and
+// its fate; the sibling that the last "ad.zem" would name is not it.
+TEST_F(ZemtoolCheckNamesTest, APathHoldingTheMarkTwiceNamesTheFirstCompanion)
+{
+    fs::create_directories(In("ad.zem-data"));
+    fs::create_directories(In("ed.zem-data"));
+    const std::string base = In("ad.zem-data") + host::Separator() + "sampad.zem";
+    const std::string companion = In("ed.zem-data") + host::Separator() + "sampad.zem";
+    const std::string sibling = In("ad.zem-data") + host::Separator() + "samped.zem";
+    ASSERT_EQ(Zemtool({"build", "examples/sampad.json", "-o", base}).status, 0);
+    ASSERT_EQ(Zemtool({"build", "examples/samped.json", "-o", sibling}).status, 0);
+    ToolRun alone = Zemtool({"check", "-v", base});
+    EXPECT_EQ(alone.out, base + ": accepted, 3 entries\n  companion " + companion + ": not found\n");
+    ASSERT_EQ(Zemtool({"build", "examples/samped.json", "-o", companion}).status, 0);
+    ToolRun paired = Zemtool({"check", "--json", base});
+    nlohmann::json record = nlohmann::json::parse(paired.out);
+    EXPECT_EQ(record["companion"]["path"], companion);
+    EXPECT_EQ(record["companion"]["outcome"], "merges");
+}
+
 // A base file whose path is 260 characters or more: zemtool can read it, but
 // the library cannot open it by that path, and a companion path cut to 259
 // characters would name neither file.
@@ -279,6 +301,17 @@ TEST(ZemtoolCheckPathTest, APathTooLongForTheLibraryIsRefusedAndNamesNoCutPath)
     EXPECT_EQ(record["verdict"], "refused");
     EXPECT_EQ(record["reasons"], nlohmann::json::array({why.substr(std::string("refused: ").size())}));
     EXPECT_TRUE(record["companion"].is_null()) << record["companion"];
+
+    // Longer than any data file as well: the path is the reason, alone, since
+    // the library never gets to the bytes.
+    const std::string bigPath = folder + host::Separator() + std::string(26, 'g') + ".zem";
+    Bytes big = bytes;
+    big.resize(facts::kMaxFileSize + 1, 0);
+    TestFile bigFile(bigPath, big);
+    ToolRun bigCheck = Zemtool({"check", bigPath});
+    EXPECT_EQ(bigCheck.status, 1) << bigCheck.err;
+    EXPECT_EQ(bigCheck.out, bigPath + ": refused: the library cannot open this path: it is " +
+                                std::to_string(bigPath.size()) + " characters, longer than the library takes (259)\n");
     fs::remove_all(InScratch("long"), error);
 }
 
