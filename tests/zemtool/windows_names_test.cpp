@@ -9,6 +9,10 @@
 #include "zemtool_fixtures.h"
 #include "zemtool_run.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace {
 
 using namespace zemtool_test;
@@ -152,6 +156,28 @@ TEST_F(ZemtoolWindowsNamesTest, WildcardsAreExpandedByZemtool)
     std::string full = fs::absolute(In("b.zem")).make_preferred().string();
     ToolRun prefixed = Zemtool({"check", "\\\\?\\" + full});
     EXPECT_EQ(prefixed.status, 0) << prefixed.err;
+}
+
+// zemtool.exe started as a Windows program starts another, with a wide
+// command line that holds a lone surrogate, which no UTF-8 can hold: a usage
+// error, status 2, and no file named by a stand-in character.
+TEST_F(ZemtoolWindowsNamesTest, AnArgumentWithALoneSurrogateIsAUsageError)
+{
+    std::wstring line = L"zemtool.exe check \"a";
+    line += static_cast<wchar_t>(0xD800);
+    line += L".zem\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(L"zemtool.exe", line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                               &startup, &process))
+        << "error " << GetLastError();
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 0;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_EQ(status, 2u);
 }
 #else
 // Natively the shell expands patterns: a '*' zemtool is given is part of a name.
