@@ -2,9 +2,8 @@
 //
 // An image is one heap block: an 8-byte prefix holding a tag that marks a live
 // image (bound to the image's address and to its loaded length) and the number
-// of bytes loaded, then the file's bytes. The data handle
-// is the address of the first file byte, so the bytes at a handle are the
-// file's bytes. Whoever fills an image writes every byte of it: the block is
+// of bytes loaded, then the file's bytes. The data handle is the address of the
+// first file byte, so the bytes at a handle are the file's bytes. Whoever fills an image writes every byte of it: the block is
 // not cleared first, since a read or a merge overwrites it all.
 #ifndef ZEM_DATA_IMAGE_H
 #define ZEM_DATA_IMAGE_H
