@@ -421,6 +421,20 @@ await check("hostile files neither hang nor break the page", async () => {
   results.push("     (" + names.length + " hostile files shown)");
 });
 
+await check("a file longer than any data file is called so, as zemtool check calls it", async () => {
+  const folder = join(work, "longer");
+  mkdirSync(folder, { recursive: true });
+  const bytes = readFileSync(join(exampleFolder, "sampad.zem"));
+  writeFileSync(join(folder, "longer.zem"), Buffer.concat([bytes, Buffer.alloc(92567 + 100 - bytes.length)]));
+  const expected = zemtool(folder, ["check", "longer.zem"]);
+  assert(expected.out.includes("the file is longer than any data file"), "zemtool check says: " + expected.out);
+  await page.click("#clear");
+  await choose(page, [join(folder, "longer.zem")]);
+  const shown = await verdictOf(page, "longer.zem");
+  assert(shown.text.includes("the file is longer than any data file"), "the page says: " + shown.text);
+  equal(shown.verdict, JSON.parse(zemtool(folder, ["check", "--json", "longer.zem"]).out).verdict, "the verdict");
+});
+
 await check("a file of 256 entries (the benchmark figure, not a limit)", async () => {
   const big = join(fixtures, "damaged", "MostEntries256.zem");
   const runs = [];
