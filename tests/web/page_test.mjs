@@ -421,6 +421,31 @@ await check("hostile files neither hang nor break the page", async () => {
   results.push("     (" + names.length + " hostile files shown)");
 });
 
+await check("exporting a file without the magic or shorter than the header shows dump's refusal, saves nothing",
+  async () => {
+    const folder = join(work, "no-export");
+    mkdirSync(folder, { recursive: true });
+    const bytes = readFileSync(join(exampleFolder, "sampad.zem"));
+    const noMagic = Buffer.from(bytes);
+    noMagic[3] = "X".charCodeAt(0);
+    writeFileSync(join(folder, "nomagic.zem"), noMagic);
+    writeFileSync(join(folder, "short.zem"), bytes.subarray(0, 100));
+    await page.click("#clear");
+    await choose(page, ["nomagic.zem", "short.zem"].map((n) => join(folder, n)));
+    for (const name of ["nomagic.zem", "short.zem"]) {
+      const dumped = zemtool(folder, ["dump", name]);
+      assert(dumped.status !== 0, "zemtool dump " + name + " exits " + dumped.status);
+      const r = await report(page, name);
+      await (await r.$(".export-button")).click();
+      const shown = await r.$eval(".export-text", (p) => ({ text: p.textContent, status: p.dataset.status }));
+      equal(shown.status, String(dumped.status), name + ": the status");
+      assert(dumped.err.includes(shown.text.trim().replace(/^zemtool: /, "").slice(0, 40)),
+        name + ": the page says " + shown.text + ", zemtool dump says " + dumped.err);
+      await new Promise((done) => setTimeout(done, 300));
+      assert(!existsSync(join(output, "downloads", name.replace(/\.zem$/, ".json"))), name + ": a file was saved");
+    }
+  });
+
 await check("a file longer than any data file is called so, as zemtool check calls it", async () => {
   const folder = join(work, "longer");
   mkdirSync(folder, { recursive: true });
