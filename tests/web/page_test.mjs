@@ -229,9 +229,15 @@ await check("the example pair: verdicts and the merge as zemtool check --json sa
 });
 
 await check("the example as a host sees it, at every level, equals the library's queries", async () => {
+  const shown = JSON.parse(zemtool(exampleFolder, ["show", "--json", "sampad.zem"]).out);
+  equal(shown.companion, "samped.zem", "zemtool show's companion");
   for (const level of [1, 2, 3]) {
     equal(await levelTables(page, "sampad.zem", level), expectedLevel(exampleFolder, "sampad.zem", level),
       "level " + level);
+    // The companion that merges is named as laid over the base, as show names it.
+    const r = await report(page, "sampad.zem");
+    const said = await r.$eval(`.level-content[data-level="${level}"]`, (c) => c.textContent);
+    assert(said.includes("Companion samped.zem laid over it."), "level " + level + " says: " + said.slice(0, 200));
   }
 });
 
@@ -444,6 +450,29 @@ await check("exporting a file without the magic or shorter than the header shows
       await new Promise((done) => setTimeout(done, 300));
       assert(!existsSync(join(output, "downloads", name.replace(/\.zem$/, ".json"))), name + ": a file was saved");
     }
+  });
+
+await check("comparing a file the library refuses with a good one shows the warning beside the differences",
+  async () => {
+    const folder = join(work, "refused-compare");
+    mkdirSync(folder, { recursive: true });
+    const bytes = readFileSync(join(exampleFolder, "sampad.zem"));
+    const refused = Buffer.from(bytes);
+    refused.writeUInt32LE(0, 12);  // entryCount 0: the magic stays, the library refuses it
+    writeFileSync(join(folder, "good.zem"), bytes);
+    writeFileSync(join(folder, "refused.zem"), refused);
+    const expected = zemtool(folder, ["diff", "good.zem", "refused.zem"]);
+    equal(expected.status, 1, "zemtool diff's status");
+    await page.click("#clear");
+    await choose(page, ["good.zem", "refused.zem"].map((n) => join(folder, n)));
+    await page.select("#diff-a", "good.zem");
+    await page.select("#diff-b", "refused.zem");
+    await page.click("#diff-run");
+    const problems = await page.$$eval("#diff-result p.problem", (all) => all.map((p) => p.textContent));
+    const warning = expected.err.trim().replace(/^zemtool: refused\.zem: /, "");
+    assert(problems.some((p) => p.includes(warning)), "the page warns: " + JSON.stringify(problems) +
+      ", zemtool: " + expected.err);
+    equal(await page.$eval("#diff-result .diff-summary", (p) => p.textContent), "The two differ.", "the summary");
   });
 
 await check("a file longer than any data file is called so, as zemtool check calls it", async () => {
