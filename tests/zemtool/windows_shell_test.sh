@@ -120,6 +120,11 @@ if command -v script > /dev/null; then
   script -qec "$(printf '%q ' "${emulator[@]}" "$tool" check "ünï\\ø.zem")" /dev/null > console.log 2>&1
   shown=$(sed 's/\x1b\[[?0-9;]*[a-zA-Z]//g' console.log | tr -d '\r ')
   [ "$shown" = "ünï\\ø.zem:accepted,3entries" ] || fail "a console shows: $shown ($(od -c console.log | head -n 4))"
+  # An error message naming such a file reaches the console as right.
+  script -qec "$(printf '%q ' "${emulator[@]}" "$tool" check "ünï\\nö.zem")" /dev/null > console-error.log 2>&1
+  shown=$(sed 's/\x1b\[[?0-9;]*[a-zA-Z]//g' console-error.log | tr -d '\r ')
+  [ "$shown" = "zemtool:ünï\\nö.zem:cannotberead:Nosuchfileordirectory" ] ||
+    fail "a console shows the error: $shown ($(od -c console-error.log | head -n 4))"
 fi
 hex() { od -An -tx1 | tr -d ' \n'; }
 [ "$(run check "ünï\\ø.zem" | hex)" = "$(printf 'ünï\\ø.zem: accepted, 3 entries\n' | hex)" ] ||
