@@ -125,6 +125,26 @@ if command -v script > /dev/null; then
   shown=$(sed 's/\x1b\[[?0-9;]*[a-zA-Z]//g' console-error.log | tr -d '\r ')
   [ "$shown" = "zemtool:ünï\\nö.zem:cannotberead:Nosuchfileordirectory" ] ||
     fail "a console shows the error: $shown ($(od -c console-error.log | head -n 4))"
+
+  # More than 64 KiB to a console goes in blocks; a character that straddles
+  # the first block's end is shown whole. The first file's name, lengthened,
+  # puts a character of each length across byte 65,536. (Wine's console shows
+  # either half of a surrogate pair as U+FFFD, so for 4-byte characters the
+  # test sees only that nothing else appears.)
+  text="$(dirname "$0")/console_text.py"
+  python3 "$text" wide-json "$example" wide.json && run build wide.json -o wide.zem > /dev/null ||
+    fail "the wide data set does not build"
+  cp wide.zem second.zem
+  run show --level 1 wide.zem second.zem > pipe.log || fail "show of the wide data set to a pipe"
+  [ "$(wc -c < pipe.log)" -gt 65536 ] || fail "show of the wide data set writes only $(wc -c < pipe.log) bytes"
+  read -r -a shifts < <(python3 "$text" straddles pipe.log 65536) || fail "no character straddles byte 65,536"
+  for shift in "${shifts[@]}"; do
+    name="wide$(printf '%*s' "$shift" '' | tr ' ' _).zem"
+    cp wide.zem "$name"
+    run show --level 1 "$name" second.zem > pipe.log
+    script -qec "$(printf '%q ' "${emulator[@]}" "$tool" show --level 1 "$name" second.zem)" /dev/null > console-wide.log 2>&1
+    python3 "$text" compare pipe.log console-wide.log || fail "show of $name to a console"
+  done
 fi
 hex() { od -An -tx1 | tr -d ' \n'; }
 [ "$(run check "ünï\\ø.zem" | hex)" = "$(printf 'ünï\\ø.zem: accepted, 3 entries\n' | hex)" ] ||
