@@ -124,6 +124,28 @@
     };
   }
 
+  // A name or a string from a file as zemtool shows it, escaped by the core
+  // (control, bidirectional and line-breaking characters); printable ASCII is
+  // never escaped, so it needs no call. Should the core have stopped, every
+  // other character is escaped here, which shows more escapes, never fewer.
+  const PLAIN = /^[\x20-\x7e]*$/;
+  function shown(text) {
+    text = String(text);
+    if (PLAIN.test(text)) return text;
+    try {
+      if (coreFailure) throw coreFailure;
+      return withString(text, (pointer) => core.UTF8ToString(core._zem_page_display(pointer)));
+    } catch {
+      return text.replace(/[^\x20-\x7e]/gu, (c) => "\\u{" + c.codePointAt(0).toString(16) + "}");
+    }
+  }
+
+  // The companion the library's open looks for beside a name, or null.
+  function companionName(name) {
+    const result = ask("_zem_page_companion_name", [name]);
+    return result.status ? result.out : null;
+  }
+
   function byteMap(name) {
     const result = ask("_zem_page_byte_map", [name]);
     return result.status ? JSON.parse(result.out) : null;
@@ -191,7 +213,7 @@
     document.body.dataset.shownInMs = milliseconds.toFixed(1);
     status.textContent = files.size + (files.size === 1 ? " file" : " files") + " shown in " +
       milliseconds.toFixed(0) + " ms." + (notKept.length ? " Not kept, as the page holds no more files at once " +
-      "(forget some first): " + notKept.join(", ") + "." : "");
+      "(forget some first): " + notKept.map(shown).join(", ") + "." : "");
   }
 
   // ---- reports --------------------------------------------------------------
@@ -207,14 +229,22 @@
         checks.set(name, { failure: error.message });
       }
     }
-    // Pairs as the library's open makes them: a base file names its companion.
-    const companionOf = new Map();
+    // Pairs as the library's open makes them: a base file names its companion,
+    // and check of the base says what becomes of it.
+    const pairs = new Map();  // companion's name -> { base, companion (check's record of it) }
     for (const [name, check] of checks) {
-      const path = check.record && check.record.companion && check.record.companion.path;
-      if (path && files.has(path)) companionOf.set(path, name);
+      const companion = check.record && check.record.companion;
+      if (!companion) continue;
+      try {
+        const path = guarded(name, () => companionName(name));
+        if (path !== null && files.has(path)) pairs.set(path, { base: name, companion });
+      } catch {
+        // The core stopped: no pairing to show; the reports say why.
+      }
     }
+    if (files.size) reports.append(renderOverview(checks, pairs));
     for (const name of files.keys()) {
-      const report = renderReport(name, checks.get(name), companionOf.get(name));
+      const report = renderReport(name, checks.get(name), pairs.get(name));
       timed("insert", () => reports.append(report));
     }
     renderCompareChoices();
@@ -223,16 +253,67 @@
   // As zemtool check --verbose (and --json) judges it.
   function checkRecord(name) {
     const checked = ask("_zem_page_check", [name]);
-    return { record: JSON.parse(checked.out), text: checked.second };
+    return { name, record: JSON.parse(checked.out), text: checked.second };
   }
 
-  function renderReport(name, check, baseName) {
+  // Each report's place in the page, for the overview's links.
+  const reportIds = new Map();
+  function reportId(name) {
+    if (!reportIds.has(name)) reportIds.set(name, "report-" + (reportIds.size + 1));
+    return reportIds.get(name);
+  }
+
+  // What check of its base says of a companion: laid over it, or why not.
+  function pairingWords(pair) {
+    const base = shown(pair.base);
+    if (pair.companion.outcome === "merges") {
+      return "The companion of " + base + ": the library lays it over that file (" + pair.companion.words + ").";
+    }
+    return "The companion of " + base + ": the library does not lay it over that file, as check of it says: " +
+      pair.companion.words + ".";
+  }
+
+  // The chosen files at a glance, each a link to its report: the verdict, the
+  // entries and the pairing, so that none is more than a few keys away.
+  function renderOverview(checks, pairs) {
+    const nav = element("nav", "overview");
+    nav.setAttribute("aria-label", "Files shown");
+    nav.append(element("h2", "", "Files shown"));
+    const list = element("ul", "overview-list");
+    for (const [name, check] of checks) {
+      const item = element("li");
+      item.dataset.file = name;
+      const link = element("a", "", shown(name));
+      link.href = "#" + reportId(name);
+      const record = check.record;
+      let words = check.failure ? "the core stopped" : record.verdict;
+      if (record && record.verdict === "accepted") {
+        words += ", " + record.entries + (record.entries === 1 ? " entry" : " entries");
+      }
+      if (record && record.companion && record.companion.outcome === "merges") {
+        words += "; " + shown(record.companion.path) + " laid over it";
+      }
+      if (pairs.has(name)) words += "; the companion of " + shown(pairs.get(name).base);
+      item.append(link, document.createTextNode(": " + words));
+      list.append(item);
+    }
+    nav.append(list);
+    return nav;
+  }
+
+  function renderReport(name, check, pair) {
     const report = $("#report-template").content.firstElementChild.cloneNode(true);
     report.dataset.file = name;
-    $(".file-name", report).textContent = name;
+    report.id = reportId(name);
+    $(".file-name", report).textContent = shown(name);
     const pairing = $(".pairing", report);
-    if (baseName) pairing.textContent = "The companion of " + baseName + ": the library lays it over that file.";
-    else pairing.remove();
+    if (pair) {
+      pairing.textContent = pairingWords(pair);
+      pairing.dataset.outcome = pair.companion.outcome;
+    } else {
+      pairing.remove();
+    }
+    $(".remove-button", report).addEventListener("click", () => removeFile(name));
     if (check.failure) {
       $(".verdict", report).append(element("p", "problem", check.failure));
       return report;
@@ -278,9 +359,18 @@
       reasons.append(item);
     });
     if (record.reasons.length) container.append(reasons);
-    const words = element("pre", "check-text", check.text);
-    words.setAttribute("aria-label", "zemtool check says");
+    // check's own words repeat the verdict: they are there to copy, folded.
+    const words = element("details", "check-words");
+    words.append(element("summary", "", "As zemtool check --verbose says it"), element("pre", "check-text", check.text));
     container.append(words);
+    // A name too long in UTF-8 may fit a host whose characters take a byte each.
+    let note = "";
+    try {
+      note = guarded(check.name, () => ask("_zem_page_name_note", [check.name]).out);
+    } catch {
+      // The core stopped: the note is all that is lost.
+    }
+    if (note) container.append(element("p", "name-note", note));
   }
 
   function renderCompanion(container, record) {
@@ -290,7 +380,7 @@
       return;
     }
     container.dataset.outcome = companion.outcome;
-    container.append(element("h3", "", "Companion " + (companion.path || "(none)")));
+    container.append(element("h3", "", "Companion " + (companion.path ? shown(companion.path) : "(none)")));
     container.append(element("p", "companion-words", companion.words));
     if (companion.merged !== null) {
       container.append(element("p", "merged-count", "Merged image: " + companion.merged +
@@ -303,6 +393,9 @@
     }
   }
 
+  // A table in a group of its own that scrolls sideways when it is wider
+  // than the page, and takes the focus so that the keyboard can scroll it.
+  // A cell holds text, or a node made by the page.
   function table(columns, rows, className, caption) {
     const node = element("table", className);
     if (caption) node.append(element("caption", "", caption));
@@ -315,7 +408,12 @@
     const addRows = (from, to) => {
       for (const row of rows.slice(from, to)) {
         const line = element("tr");
-        for (const value of row) line.append(element("td", "", cellText(value)));
+        for (const value of row) {
+          const cell = element("td");
+          if (value instanceof Node) cell.append(value);
+          else cell.textContent = cellText(value);
+          line.append(cell);
+        }
         body.append(line);
       }
     };
@@ -326,13 +424,17 @@
     else complete();
     node.append(body);
     const wrapper = element("div", "scroll");
+    wrapper.tabIndex = 0;
+    wrapper.setAttribute("role", "group");
+    wrapper.setAttribute("aria-label", caption || columns.join(", "));
     wrapper.append(node);
     return wrapper;
   }
 
+  // A value of zemtool's JSON as a cell shows it: strings as zemtool shows them.
   function cellText(value) {
     if (value === null || value === undefined) return "";
-    if (typeof value === "string") return value;
+    if (typeof value === "string") return shown(value);
     return JSON.stringify(value);
   }
 
@@ -359,7 +461,9 @@
       }
       const document = JSON.parse(result.out);
       content.dataset.level = String(level);
-      if (document.companion) content.append(element("p", "", "Companion " + document.companion + " laid over it."));
+      if (document.companion) {
+        content.append(element("p", "", "Companion " + shown(document.companion) + " laid over it."));
+      }
       const set = Object.entries(document.set);
       content.append(table(["field", "value"], set, "set-info", "Set information (level 1)"));
       const columns = document.entries.length ? Object.keys(document.entries[0]) : [];
@@ -418,6 +522,9 @@
   const escapes = { "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;" };
   const escaped = (text) => String(text).replace(/[&<>"']/g, (c) => escapes[c]);
   const HEX_PAIRS = Array.from({ length: 256 }, (_, b) => hex(b, 2) + " ");
+  // A byte in the map's text column: printable ASCII as itself (escaped for
+  // markup), anything else a dot.
+  const TEXT_CHARS = Array.from({ length: 256 }, (_, b) => (b >= 0x20 && b < 0x7f ? escaped(String.fromCharCode(b)) : "."));
 
   function renderByteMap(container, map, name) {
     const bytes = files.get(name).subarray(0, map.size);
@@ -435,8 +542,8 @@
       item.append(element("span", "cell " + classes, sample), document.createTextNode(" " + words));
       legend.append(item);
     };
-    for (const kind of ["magic", "number", "numbers", "wide", "block", "after"]) {
-      legendItem("k-" + kind, kind === "wide" ? "ab" : "00", KIND_WORDS[kind]);
+    for (const kind of ["magic", "number", "numbers", "wide", "narrow", "block", "after"]) {
+      legendItem("k-" + kind, kind === "wide" || kind === "narrow" ? "ab" : "00", KIND_WORDS[kind]);
     }
     legendItem("k-wide fills", "ab", "a string that fills its field (!)");
     legendItem("k-number failing", "00", "where the library refuses the file (✘)");
@@ -445,14 +552,14 @@
     const grid = element("div", "map");
     grid.tabIndex = 0;
     grid.setAttribute("role", "listbox");
-    grid.setAttribute("aria-label", "Byte map of " + name + ": arrow keys move from field to field");
-    const info = element("dl", "field-info");
+    grid.setAttribute("aria-label", "Byte map of " + shown(name) + ": arrow keys move from field to field");
+    const info = element("div", "field-info");
     info.setAttribute("aria-live", "polite");
     const mapId = "map-" + Math.random().toString(36).slice(2);
 
-    // Rows of 16 bytes; a field's bytes on one row make one cell. The markup
-    // holds only hex digits, numbers and the format's field names (escaped):
-    // no text of the file.
+    // Rows of 16 bytes; a field's bytes on one row make one cell, and beside
+    // them the bytes as text. The markup holds only hex digits, numbers, the
+    // format's field names and printable ASCII of the file, all escaped.
     const rowLabels = new Map();
     fields.forEach((f, i) => {
       if (i === 0 || fields[i - 1].record !== f.record) rowLabels.set(f.offset - (f.offset % BYTES_PER_ROW), f.record);
@@ -464,15 +571,27 @@
       const html = [];
       const blockEnd = Math.min(blockStart + ROWS_PER_BLOCK * BYTES_PER_ROW, end);
       for (let rowStart = blockStart; rowStart < blockEnd; rowStart += BYTES_PER_ROW) {
-        html.push('<div class="map-row"><span class="at">', hex(rowStart, 8), "</span>");
+        html.push('<div class="map-row"><span class="at">', hex(rowStart, 5), "</span>");
         const rowEnd = Math.min(rowStart + BYTES_PER_ROW, end);
         const marks = [];
+        let chars = "";
         for (let at = rowStart; at < rowEnd;) {
           while (fieldIndex < fields.length && fields[fieldIndex].offset + fields[fieldIndex].size <= at) fieldIndex++;
           const f = fields[fieldIndex];
           const stop = Math.min(rowEnd, f.offset + f.size);
           let text = "";
           for (let b = at; b < stop; b++) text += HEX_PAIRS[bytes[b]];
+          // The bytes as text: a wide string's units read as characters, each
+          // on its first byte; any other byte as itself or a dot.
+          if (f.kind === "wide") {
+            for (let b = at; b < stop; b++) {
+              const second = (b - f.offset) % 2 === 1;
+              const ascii = second ? bytes[b] === 0 && TEXT_CHARS[bytes[b - 1]] !== "." : bytes[b + 1] === 0;
+              chars += second ? (ascii ? " " : ".") : ascii ? TEXT_CHARS[bytes[b]] : ".";
+            }
+          } else {
+            for (let b = at; b < stop; b++) chars += TEXT_CHARS[bytes[b]];
+          }
           const first = at === f.offset;
           let classes = "cell w" + (stop - at) + " k-" + f.kind + (f.record === "header" ? " r-header" : "");
           if (!first) classes += " cont";
@@ -486,6 +605,7 @@
           if (first && failing.has(fieldIndex)) marks.push("✘ refused here: " + f.name);
           at = stop;
         }
+        html.push('<span class="text" aria-hidden="true">', chars, "</span>");
         const label = rowLabels.get(rowStart);
         if (label) html.push('<span class="label">', escaped(label), "</span>");
         for (const mark of marks) html.push('<span class="mark">', escaped(mark), "</span>");
@@ -495,6 +615,11 @@
     };
     // The first blocks at once, the rest in the background, a few at a time,
     // so that the start of a large file shows without waiting for its end.
+    const ruler = element("div", "map-row ruler");
+    ruler.setAttribute("aria-hidden", "true");
+    ruler.append(element("span", "at", ""),
+      element("span", "columns", Array.from({ length: BYTES_PER_ROW }, (_, i) => hex(i, 2).toUpperCase()).join(" ")));
+    grid.append(ruler);
     const blocks = [];
     for (let blockStart = 0; blockStart < end; blockStart += ROWS_PER_BLOCK * BYTES_PER_ROW) {
       const block = element("div", "block");
@@ -514,6 +639,35 @@
     for (let i = 0; i < blocks.length; i += BACKGROUND_BLOCKS) whenDrawn(() => fill(BACKGROUND_BLOCKS));
     whenDrawn(pastTheEnd);
 
+    // Where each record starts, for offsets inside it.
+    const recordStarts = new Map(map.records.filter((r) => r.layout !== null).map((r) => [r.name, r.offset]));
+    // A number's bytes read every way an inspector reads them, and a string's
+    // length in its units up to the terminating zero.
+    const readings = (f) => {
+      if (f.cut) return [];
+      const view = new DataView(bytes.buffer, bytes.byteOffset + f.offset, f.size);
+      if (f.kind === "number" && [1, 2, 4].includes(f.size)) {
+        const get = (little, signed) => {
+          if (f.size === 1) return signed ? view.getInt8(0) : view.getUint8(0);
+          if (f.size === 2) return signed ? view.getInt16(0, little) : view.getUint16(0, little);
+          return signed ? view.getInt32(0, little) : view.getUint32(0, little);
+        };
+        const read = [["Unsigned", String(get(true, false))], ["Signed", String(get(true, true))],
+          ["Hex", "0x" + hex(get(true, false), 2 * f.size)]];
+        if (f.size > 1) read.push(["Other byte order", String(get(false, false)) + " (0x" + hex(get(false, false), 2 * f.size) + ")"]);
+        return read;
+      }
+      if (f.kind === "wide" || f.kind === "narrow") {
+        const unit = f.kind === "wide" ? 2 : 1;
+        let units = 0;
+        while ((units + 1) * unit <= f.size && (unit === 1 ? view.getUint8(units) : view.getUint16(units * 2, true)) !== 0) units++;
+        const room = f.size / unit;
+        return [["Length", units === room ? "no terminating zero within the field's " + room + " units"
+          : units + (units === 1 ? " unit" : " units") + " of " + (room - 1)]];
+      }
+      return [];
+    };
+
     let current = -1;
     const cellsOf = (index) => grid.querySelectorAll('[data-field="' + index + '"]');
     const describe = (index) => {
@@ -523,14 +677,18 @@
       current = index;
       for (const cell of cellsOf(index)) cell.classList.add("current");
       grid.setAttribute("aria-activedescendant", mapId + "-" + index);
-      info.replaceChildren();
-      const add = (term, value) => info.append(element("dt", "", term), element("dd", "", value));
+      const list = element("dl");
+      info.replaceChildren(list);
+      const add = (term, value) => list.append(element("dt", "", term), element("dd", "", value));
       add("Field", f.name);
       info.dataset.field = f.name;
       add("Where", f.record);
-      add("Offset", f.offset + " (0x" + hex(f.offset, 4) + ")");
+      const recordStart = recordStarts.get(f.record);
+      add("Offset", f.offset + " (0x" + hex(f.offset, 4) + ")" + (recordStart === undefined ? ""
+        : "; " + f.record.replace(/ \d+$/, "") + " + 0x" + hex(f.offset - recordStart, 3)));
       add("Size", f.size + (f.size === 1 ? " byte" : " bytes") + (f.cut ? ", cut off by the end of the file" : ""));
       add("Kind", KIND_WORDS[f.kind]);
+      for (const [term, value] of readings(f)) add(term, value);
       if (!f.cut) {
         let value = "";
         try {
@@ -559,9 +717,16 @@
     grid.addEventListener("focus", () => {
       if (current < 0) describe(failing.size ? Math.max(0, [...failing.keys()][0]) : 0);
     });
+    const fieldAt = (offset) => fields.findIndex((f) => offset >= f.offset && offset < f.offset + f.size);
+    // Names a field and brings it into sight, making any markup not made yet.
+    const reveal = (index) => {
+      if (blocks.length) fill(blocks.length);
+      describe(index);
+      const cell = document.getElementById(mapId + "-" + index);
+      if (cell) cell.scrollIntoView({ block: "nearest" });
+    };
     grid.addEventListener("keydown", (event) => {
       const at = current < 0 ? 0 : fields[current].offset;
-      const fieldAt = (offset) => fields.findIndex((f) => offset >= f.offset && offset < f.offset + f.size);
       let next = null;
       if (event.key === "ArrowRight") next = Math.min(fields.length - 1, current + 1);
       else if (event.key === "ArrowLeft") next = Math.max(0, current - 1);
@@ -571,16 +736,101 @@
       else if (event.key === "End") next = fields.length - 1;
       if (next === null || next < 0) return;
       event.preventDefault();
-      describe(next);
-      const cell = document.getElementById(mapId + "-" + next);
-      if (cell) cell.scrollIntoView({ block: "nearest" });
+      reveal(next);
     });
-    info.append(element("dd", "", "Point at a byte, or focus the map and use the arrow keys."));
+    info.append(element("p", "hint", "Point at a byte, or focus the map and use the arrow keys."));
     layout.append(grid, info);
     const whole = fullSizes.get(name);
     const longer = whole > map.size ? " (of " + whole + "; the library reads no more)" : "";
-    container.append(element("p", "", map.size + " bytes" + longer + "; " + (map.accepted
-      ? "the library accepts them." : "the library refuses them: " + map.failures[0].reason)), legend, layout);
+    const summary = element("p", "map-summary", map.size + " bytes" + longer + "; " + (map.accepted
+      ? "the library accepts them." : "the library refuses them: " + map.failures[0].reason + ". "));
+    if (!map.accepted) {
+      const refusal = map.failures[0];
+      if (refusal.offset < end) {
+        const button = element("button", "show-refused", "Show byte " + refusal.offset);
+        button.type = "button";
+        button.addEventListener("click", () => {
+          reveal(fieldAt(refusal.offset));
+          grid.focus({ preventScroll: true });
+        });
+        summary.append(button);
+      }
+      summary.append(element("span", "host-code",
+        " A host's open of it fails with error 6 (ZEM_ERROR_INVALID_HANDLE: not a valid data file)."));
+    }
+    container.append(summary, mapTools(end, bytes, fieldAt, reveal, mapId), legend, layout);
+  }
+
+  // Go to an offset, and find a text or bytes: each found field is named and
+  // brought into sight; a search goes on from the field after the last one
+  // found and wraps around at the end.
+  function mapTools(end, bytes, fieldAt, reveal, mapId) {
+    const tools = element("div", "map-tools");
+    const said = element("span", "map-tools-said");
+    said.setAttribute("role", "status");
+    const control = (labelText, action, buttonText) => {
+      const form = element("form");
+      const id = mapId + "-" + action.name;
+      const label = element("label", "", labelText);
+      label.htmlFor = id;
+      const input = element("input");
+      input.id = id;
+      input.type = "text";
+      input.autocomplete = "off";
+      const button = element("button", "", buttonText);
+      button.type = "submit";
+      form.append(label, input, button);
+      form.addEventListener("submit", (event) => {
+        event.preventDefault();
+        said.textContent = action(input.value.trim());
+      });
+      tools.append(form);
+      return input;
+    };
+    let searchFrom = 0;
+    const go = (offset) => {
+      const index = fieldAt(offset);
+      if (index < 0) return null;
+      reveal(index);
+      return index;
+    };
+    control("Go to offset", function goToOffset(text) {
+      const offset = /^0x[0-9a-f]+$/i.test(text) ? parseInt(text, 16) : /^[0-9]+$/.test(text) ? Number(text) : NaN;
+      if (!Number.isInteger(offset)) return "An offset is a number: 257, or 0x101.";
+      if (offset >= end) return "The file has " + end + " bytes: offsets 0 to " + (end - 1) + ".";
+      go(offset);
+      return "Byte " + offset + " (0x" + hex(offset, 4) + ").";
+    }, "Go");
+    control("Find text, or hex bytes (0x5a 45 4d)", function findBytes(text) {
+      if (!text) return "Nothing to find.";
+      const patterns = [];
+      if (/^0x([0-9a-f]{2}\s*)+$/i.test(text)) {
+        patterns.push(["bytes", Uint8Array.from(text.slice(2).match(/[0-9a-f]{2}/gi), (pair) => parseInt(pair, 16))]);
+      } else {
+        const units = Array.from({ length: text.length }, (_, i) => text.charCodeAt(i));
+        patterns.push(["text", utf8(text)]);
+        patterns.push(["wide text", Uint8Array.from(units.flatMap((u) => [u & 0xff, u >> 8]))]);
+      }
+      let best = null;
+      for (const [kind, pattern] of patterns) {
+        for (let k = 0; k < end; k++) {
+          const at = (searchFrom + k) % end;
+          if (at + pattern.length > end) continue;
+          let same = true;
+          for (let i = 0; i < pattern.length && same; i++) same = bytes[at + i] === pattern[i];
+          if (same) {
+            if (!best || k < best.k) best = { k, at, kind };
+            break;
+          }
+        }
+      }
+      if (!best) return "Not found.";
+      go(best.at);
+      searchFrom = best.at + 1;
+      return "Found as " + best.kind + " at byte " + best.at + " (0x" + hex(best.at, 4) + ").";
+    }, "Find");
+    tools.append(said);
+    return tools;
   }
 
   // ---- export ---------------------------------------------------------------
@@ -599,14 +849,40 @@
     text.textContent = result.status === 0 ? result.out : result.second;
     text.dataset.status = String(result.status);
     $(".export-view", report).open = true;
+    const save = $(".export-save", report);
+    save.replaceChildren();
     if (result.status !== 0) return;
-    const link = element("a", "", "Save " + name.replace(/\.zem$/i, "") + ".json");
-    link.download = name.replace(/\.zem$/i, "") + ".json";
+    // Saved only when asked, by the link beside the text.
+    const saved = name.replace(/\.zem$/i, "") + ".json";
+    const link = element("a", "save-link", "Save " + shown(saved));
+    link.download = saved;
     // The previous export's blob is let go when the next one is made.
     if (exportUrl) URL.revokeObjectURL(exportUrl);
     exportUrl = URL.createObjectURL(new Blob([result.out], { type: "application/json" }));
     link.href = exportUrl;
-    link.click();
+    save.append(link);
+  }
+
+  // ---- remove ---------------------------------------------------------------
+
+  // Lets one file go and shows the rest again, the pairs made anew.
+  function removeFile(name) {
+    files.delete(name);
+    fullSizes.delete(name);
+    showing++;
+    later.length = 0;
+    try {
+      guarded("removing " + name, () => {
+        core._zem_page_forget();
+        for (const [kept, bytes] of files) storeInCore(kept, bytes);
+      });
+    } catch (error) {
+      status.textContent = error.message;
+      return;
+    }
+    timed("reports", renderAll);
+    if (!laterScheduled) workLater();
+    status.textContent = shown(name) + " removed; " + files.size + (files.size === 1 ? " file" : " files") + " shown.";
   }
 
   // ---- compare --------------------------------------------------------------
@@ -619,7 +895,7 @@
       const select = $(selector);
       const previous = select.value;
       select.replaceChildren(...names.map((n) => {
-        const option = element("option", "", n);
+        const option = element("option", "", shown(n));
         option.value = n;
         return option;
       }));
@@ -649,18 +925,20 @@
     out.dataset.same = String(d.same);
     out.append(element("p", "diff-summary", d.same ? "The two are the same." : "The two differ."));
     if (d.header.length) {
-      out.append(table(["field", "A: " + d.files[0], "B: " + d.files[1]],
+      out.append(table(["field", "A: " + shown(d.files[0]), "B: " + shown(d.files[1])],
         d.header.map((c) => [c.field, c.old, c.new]), "diff-header", d.merged ? "Set information" : "Header"));
     }
     const rows = [];
     for (const c of d.changed) {
-      rows.push(["changed", c.entry, keysOf(c), c.newEntry, keysOf(c),
-        c.fields.map((f) => f.field + ": " + cellText(f.old) + " → " + cellText(f.new)).join("\n")]);
+      const changes = element("ul", "field-changes");
+      for (const f of c.fields) changes.append(element("li", "", f.field + ": " + cellText(f.old) + " → " + cellText(f.new)));
+      rows.push(["changed", c.entry, keysOf(c), c.newEntry, keysOf({ keyName1: c.newKeyName1, keyName2: c.newKeyName2 }),
+        changes]);
     }
     for (const r of d.removed) rows.push(["removed", r.entry, keysOf(r), "", "", ""]);
     for (const r of d.added) rows.push(["added", "", "", r.entry, keysOf(r), ""]);
     if (rows.length) {
-      out.append(table(["", "A entry", "A keys", "B entry", "B keys", "fields that differ"], rows, "diff-entries",
+      out.append(table(["change", "A entry", "A keys", "B entry", "B keys", "fields that differ"], rows, "diff-entries",
         "Entries, matched by their keys"));
     }
     if (d.reordered) out.append(element("p", "", "The entries both hold stand in another order."));

@@ -13,11 +13,13 @@
 #include "byte_map.h"
 #include "checked_file.h"
 #include "data_set_diff.h"
+#include "datafile/companion_name.h"
 #include "datafile/format.h"
 #include "dumped_file.h"
 #include "file_verdict.h"
 #include "platform/web/file_store.h"
 #include "shown_data_set.h"
+#include "text_encoding.h"
 #include "wording.h"
 
 namespace {
@@ -204,6 +206,44 @@ EMSCRIPTEN_KEEPALIVE int zem_page_field_value(const char *name, uint32_t offset)
     }
     LastResults() = {*value, ""};
     return 1;
+}
+
+// A name or a string from a file as zemtool shows it: control, bidirectional
+// and line-breaking characters escaped, so that no text reads as other text.
+EMSCRIPTEN_KEEPALIVE const char *zem_page_display(const char *text)
+{
+    LastResults() = {zemtool::NameForDisplay(text), ""};
+    return LastResults().output.c_str();
+}
+
+// The name of a base file's companion, as the library's open makes it from the
+// name; 0 for a name that is no base file's (or names none).
+EMSCRIPTEN_KEEPALIVE int zem_page_companion_name(const char *name)
+{
+    zem::platform::PathBuffer companion;
+    if (!zem::IsBaseFilePath(name) || !zem::MakeCompanionName(name, companion)) {
+        return 0;
+    }
+    LastResults() = {companion, ""};
+    return 1;
+}
+
+// For a name longer than the library takes in UTF-8, which is how the page
+// measures it: how a Windows host whose code page is 1252 would take it, where
+// each of its characters is one byte. Empty when that changes nothing.
+EMSCRIPTEN_KEEPALIVE const char *zem_page_name_note(const char *name)
+{
+    std::string note;
+    std::size_t bytes = std::strlen(name);
+    std::optional<std::string> narrow = zemtool::EncodeNarrow(name, zemtool::NarrowEncoding::Windows1252);
+    constexpr std::size_t kLongest = zem::platform::kMaxPath - 1;
+    if (bytes > kLongest && narrow && narrow->size() <= kLongest) {
+        note = "A Windows host whose code page is 1252 would open it: there the name is " +
+               std::to_string(narrow->size()) + " bytes (zemtool.exe's check measures it so), here " +
+               std::to_string(bytes) + " bytes of UTF-8.";
+    }
+    LastResults() = {note, ""};
+    return LastResults().output.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char *zem_page_output() { return LastResults().output.c_str(); }

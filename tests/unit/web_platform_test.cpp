@@ -123,11 +123,22 @@ TEST_F(WebPlatformTest, EveryOpenReleasesItsFileWhateverBecomesOfIt)
     }
 }
 
-TEST_F(WebPlatformTest, TheStoreRefusesWhatItCannotHold)
+// A name longer than any path is kept, so that the library's open refuses it
+// by its length, as it does such a path on disk.
+TEST_F(WebPlatformTest, ANameLongerThanAPathIsKeptAndTheOpenRefusesIt)
 {
     std::string tooLong(zem::platform::kMaxPath, 'n');
     Bytes bytes = zem::BuildDataFile(Set(1, 1));
-    EXPECT_FALSE(web::StoreFile(tooLong.c_str(), bytes.data(), bytes.size()));
+    Store(tooLong, bytes);
+    std::size_t size = 0;
+    EXPECT_NE(web::StoredFile(tooLong.c_str(), &size), nullptr);
+    EXPECT_EQ(size, bytes.size());
+    EXPECT_FALSE(Open(tooLong.c_str()).opened);
+}
+
+TEST_F(WebPlatformTest, TheStoreRefusesWhatItCannotHold)
+{
+    Bytes bytes = zem::BuildDataFile(Set(1, 1));
     for (unsigned i = 0; i < web::kMaxStoredFiles; i++) {
         Store("file" + std::to_string(i) + ".zem", bytes);
     }

@@ -157,7 +157,12 @@ async function choose(page, paths) {
     timings: b.dataset.timings }));
 }
 
-function report(page, name) { return page.$(`article.report[data-file="${name}"]`); }
+// A file's report, found by its name whatever characters the name holds.
+async function report(page, name) {
+  const found = await page.evaluateHandle((wanted) =>
+    [...document.querySelectorAll("article.report")].find((r) => r.dataset.file === wanted) || null, name);
+  return found.asElement();
+}
 
 async function tableRows(handle, selector) {
   return handle.$eval(selector, (table) => [...table.querySelectorAll("tbody tr")].map((row) =>
@@ -241,12 +246,15 @@ await check("the example as a host sees it, at every level, equals the library's
   }
 });
 
-await check("the export equals zemtool dump's JSON, shown and saved", async () => {
+await check("the export equals zemtool dump's JSON, shown, and saved when asked", async () => {
   const r = await report(page, "sampad.zem");
   await (await r.$(".export-button")).click();
   const expected = zemtool(exampleFolder, ["dump", "sampad.zem"]).out;
   equal(await r.$eval(".export-text", (p) => p.textContent), expected, "exported text");
   const saved = join(output, "downloads", "sampad.json");
+  await new Promise((done) => setTimeout(done, 300));
+  assert(!existsSync(saved), "the export saved a file before it was asked to");
+  await (await r.$(".export-save a")).click();
   for (let i = 0; i < 50 && !existsSync(saved); i++) await new Promise((done) => setTimeout(done, 100));
   equal(readFileSync(saved, "utf8"), expected, "saved file");
 });
@@ -305,25 +313,37 @@ await check("hovering a byte names its field; the arrow keys move from field to 
   await r.waitForSelector('.level-content[data-level="2"]');
 });
 
-await check("the example's two versions compared as zemtool diff --json compares them", async () => {
+// The table's rows, a cell that holds a list given as its items.
+async function diffRows(handle) {
+  return handle.$eval("#diff-result table.diff-entries", (table) => [...table.querySelectorAll("tbody tr")].map((row) =>
+    [...row.children].map((cell) => cell.querySelector("li")
+      ? [...cell.querySelectorAll("li")].map((item) => item.textContent) : cell.textContent)));
+}
+
+await check("two files compared as zemtool diff --json compares them: both entries' keys, a change a line", async () => {
   await choose(page, [examplePaths[2]]);
-  await page.select("#diff-a", "sampad.zem");
-  await page.select("#diff-b", "sampad-v2.zem");
-  await page.click("#diff-run");
-  const d = JSON.parse(zemtool(exampleFolder, ["diff", "--json", "sampad.zem", "sampad-v2.zem"]).out);
-  assert(!d.same && d.removed.length === 1 && d.added.length === 1, "the versions differ as made");
-  equal(d.removed[0].keyName1, removedEntry.keyName1, "zemtool's removed entry");
-  const keys = (e) => cellText(e.keyName1) + " / " + cellText(e.keyName2);
-  const expected = [
-    ...d.changed.map((c) => ["changed", String(c.entry), keys(c), String(c.newEntry), keys(c),
-      c.fields.map((f) => f.field + ": " + cellText(f.old) + " → " + cellText(f.new)).join("\n")]),
-    ...d.removed.map((e) => ["removed", String(e.entry), keys(e), "", "", ""]),
-    ...d.added.map((e) => ["added", "", "", String(e.entry), keys(e), ""]),
-  ];
-  equal(await tableRows(page, "#diff-result table.diff-entries"), expected, "entries matched by their keys");
-  equal(await page.$eval("#diff-result", (r) => r.dataset.same), "false", "same");
-  const header = d.header.map((c) => [c.field, cellText(c.old), cellText(c.new)]);
-  if (header.length) equal(await tableRows(page, "#diff-result table.diff-header"), header, "header changes");
+  const d2 = JSON.parse(zemtool(exampleFolder, ["diff", "--json", "sampad.zem", "sampad-v2.zem"]).out);
+  assert(!d2.same && d2.removed.length === 1 && d2.added.length === 1, "the versions differ as made");
+  equal(d2.removed[0].keyName1, removedEntry.keyName1, "zemtool's removed entry");
+  // The example pair: the companion's A4 entry has the keyName2 "A4-R".
+  const dPair = JSON.parse(zemtool(exampleFolder, ["diff", "--json", "sampad.zem", "samped.zem"]).out);
+  assert(dPair.changed.some((c) => c.keyName2 !== c.newKeyName2), "a changed entry of the pair changes a key");
+  for (const [a, b, d] of [["sampad.zem", "sampad-v2.zem", d2], ["sampad.zem", "samped.zem", dPair]]) {
+    await page.select("#diff-a", a);
+    await page.select("#diff-b", b);
+    await page.click("#diff-run");
+    const keys = (one, two) => cellText(one) + " / " + cellText(two);
+    const expected = [
+      ...d.changed.map((c) => ["changed", String(c.entry), keys(c.keyName1, c.keyName2), String(c.newEntry),
+        keys(c.newKeyName1, c.newKeyName2), c.fields.map((f) => f.field + ": " + cellText(f.old) + " → " + cellText(f.new))]),
+      ...d.removed.map((e) => ["removed", String(e.entry), keys(e.keyName1, e.keyName2), "", "", ""]),
+      ...d.added.map((e) => ["added", "", "", String(e.entry), keys(e.keyName1, e.keyName2), ""]),
+    ];
+    equal(await diffRows(page), expected, a + " and " + b + ": entries matched by their keys");
+    equal(await page.$eval("#diff-result", (r) => r.dataset.same), "false", "same");
+    const header = d.header.map((c) => [c.field, cellText(c.old), cellText(c.new)]);
+    if (header.length) equal(await tableRows(page, "#diff-result table.diff-header"), header, "header changes");
+  }
 });
 
 await check("the golden fixture's fields at every level equal the library's queries", async () => {
@@ -487,6 +507,279 @@ await check("a file longer than any data file is called so, as zemtool check cal
   const shown = await verdictOf(page, "longer.zem");
   assert(shown.text.includes("the file is longer than any data file"), "the page says: " + shown.text);
   equal(shown.verdict, JSON.parse(zemtool(folder, ["check", "--json", "longer.zem"]).out).verdict, "the verdict");
+});
+
+// ---- names, pairs and what the page says of them -----------------------------
+
+// A data set built by the native zemtool from the example's JSON, changed by `edit`.
+function buildFrom(example, folder, name, edit = () => {}) {
+  const json = JSON.parse(readFileSync(join(examples, example), "utf8"));
+  edit(json);
+  const source = join(work, "source-" + Math.random().toString(36).slice(2) + ".json");
+  writeFileSync(source, JSON.stringify(json));
+  mkdirSync(folder, { recursive: true });
+  execFileSync(zemtoolPath, ["build", "--force", source, "-o", join(folder, name)], { stdio: "pipe" });
+  return join(folder, name);
+}
+
+// A name or string as docs/zemtool.md says every message shows it: bytes that
+// are no UTF-8 and control characters (C0, DEL, C1, U+2028-2029, the
+// bidirectional U+202A-202E and U+2066-2069) escaped, \n \t \r by their letters.
+function displayed(text) {
+  const letters = { "\n": "\\n", "\t": "\\t", "\r": "\\r" };
+  return Array.from(text, (c) => {
+    const code = c.codePointAt(0);
+    if (letters[c]) return letters[c];
+    if (code < 0x20 || code === 0x7f) return "\\x" + code.toString(16).padStart(2, "0");
+    if ((code >= 0x80 && code <= 0x9f) || code === 0x2028 || code === 0x2029 || (code >= 0x202a && code <= 0x202e) ||
+        (code >= 0x2066 && code <= 0x2069)) return "\\u{" + code.toString(16).padStart(4, "0") + "}";
+    return c;
+  }).join("");
+}
+const RAW_CONTROLS = /[\u0000-\u0008\u000b-\u001f\u007f-\u009f\u2028\u2029\u202a-\u202e\u2066-\u2069]/u;
+
+await check("a companion's report says what check of its base says of it", async () => {
+  const cases = [
+    ["merges", (c) => c],
+    ["of another data set", (c) => { c.setCode1 = 9; return c; }],
+    ["damaged", null],
+    ["a merge above 256 entries", "many"],
+  ];
+  for (const [what, change] of cases) {
+    const folder = join(work, "pairs", what.replace(/\W+/g, "-"));
+    let base;
+    if (change === "many") {
+      base = buildFrom("sampad.json", folder, "setad.zem", (j) => {
+        const template = j.entries[0];
+        j.entries = Array.from({ length: 256 }, (_, i) => ({ ...template, keyName1: "K" + i, keyName2: "B" + i }));
+      });
+      buildFrom("samped.json", folder, "seted.zem");
+    } else {
+      base = buildFrom("sampad.json", folder, "setad.zem");
+      const companion = buildFrom("samped.json", folder, "seted.zem", change || ((c) => c));
+      if (change === null) {
+        const bytes = readFileSync(companion);
+        bytes.writeUInt32LE(0, 12);  // entryCount 0: the library refuses the companion
+        writeFileSync(companion, bytes);
+      }
+    }
+    const expected = JSON.parse(zemtool(folder, ["check", "--json", "setad.zem"]).out).companion;
+    await page.click("#clear");
+    await choose(page, [base, join(folder, "seted.zem")]);
+    const r = await report(page, "seted.zem");
+    const pairing = await r.$eval(".pairing", (p) => ({ text: p.textContent, outcome: p.dataset.outcome }));
+    equal(pairing.outcome, expected.outcome, what + ": the outcome");
+    assert(pairing.text.includes(expected.words), what + ": the pairing says " + pairing.text + ", check says " +
+      expected.words);
+    assert(pairing.text.includes("does not lay it over") === (expected.outcome !== "merges"),
+      what + ": the pairing says " + pairing.text);
+  }
+});
+
+await check("names and strings holding bidirectional controls or line breaks are shown escaped everywhere", async () => {
+  const folder = join(work, "bidi");
+  const baseName = "evil\u202ead.zem";
+  const companionName = "evil\u202eed.zem";
+  const lineName = "line\nbreak.zem";
+  buildFrom("sampad.json", folder, baseName, (j) => { j.entries[0].keyName1 = "abc\u202efdp.exe"; });
+  buildFrom("samped.json", folder, companionName);
+  buildFrom("sampad.json", folder, lineName, (j) => { j.setName = "set\u2066name"; });
+  await page.click("#clear");
+  await choose(page, [baseName, companionName, lineName].map((n) => join(folder, n)));
+  // Every text the page shows, the compare choices among them, and its title words.
+  const texts = await page.evaluate(() => {
+    const all = [];
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    while (walker.nextNode()) all.push(walker.currentNode.textContent);
+    for (const element of document.querySelectorAll("[aria-label], [title]")) {
+      all.push(element.getAttribute("aria-label") || "", element.getAttribute("title") || "");
+    }
+    return all;
+  });
+  const raw = texts.filter((t) => RAW_CONTROLS.test(t.replace(/\n/g, "")) || /\S\n\S*\.zem/.test(t));
+  equal(raw, [], "texts that show a control raw");
+  for (const name of [baseName, companionName, lineName]) {
+    const r = await report(page, name);
+    equal(await r.$eval(".file-name", (h) => h.textContent), displayed(name), "the heading of " + displayed(name));
+    equal(displayed(name), JSON.parse(zemtool(folder, ["check", "--json", name]).out).file, "zemtool names it so too");
+  }
+  // The companion's name holds U+202E, and its report names its base.
+  const companion = await report(page, companionName);
+  const pairing = await companion.$eval(".pairing", (p) => p.textContent);
+  assert(pairing.includes("The companion of " + displayed(baseName)), "the companion's pairing: " + pairing);
+  const levels = await levelTables(page, baseName, 1);
+  assert(levels.entries.some((row) => row.includes(displayed("abc\u202efdp.exe"))), "the key escaped in level 1");
+  const options = await page.$$eval("#diff-a option", (all) => all.map((o) => o.textContent));
+  equal(options, [baseName, companionName, lineName].map(displayed), "the compare choices");
+});
+
+await check("a name too long for the library in UTF-8 is refused for its length, with what Windows would do", async () => {
+  const name = "é".repeat(130) + "ad.zem";
+  // The reason for any path of those 266 bytes, from zemtool check of one on disk.
+  const folder = join(work, "long-name");
+  const onDisk = "x".repeat(200) + "/" + "y".repeat(59) + "ad.zem";
+  mkdirSync(join(folder, "x".repeat(200)), { recursive: true });
+  copyFileSync(join(exampleFolder, "sampad.zem"), join(folder, onDisk));
+  const expected = JSON.parse(zemtool(folder, ["check", "--json", onDisk]).out);
+  equal(expected.reasons, ["the library cannot open this path: it is 266 characters, longer than the library takes (259)"],
+    "zemtool check's reason");
+  await page.click("#clear");
+  const bytes = [...readFileSync(join(exampleFolder, "sampad.zem"))];
+  // Linux cannot hold such a name; a drop hands it over as a browser would.
+  await page.evaluate((fileName, content) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(content)], fileName));
+    document.querySelector("#drop").dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true }));
+  }, name, bytes);
+  await page.waitForSelector(`article.report[data-file="${name}"] .verdict[data-verdict]`);
+  const shown = await verdictOf(page, name);
+  equal([shown.verdict, shown.reasons], [expected.verdict, expected.reasons], "the page's verdict");
+  const note = await (await report(page, name)).$eval(".name-note", (p) => p.textContent);
+  assert(note.includes("code page is 1252") && note.includes("136 bytes"), "the note says: " + note);
+  const said = await page.$eval("#status", (s) => s.textContent);
+  assert(!said.includes("no more files"), "the status says: " + said);
+});
+
+// ---- the byte map as a data inspector -----------------------------------------
+
+await check("the inspector reads a field every way, goes to an offset and finds text and bytes", async () => {
+  await page.click("#clear");
+  await choose(page, [join(exampleFolder, "sampad.zem")]);
+  const r = await report(page, "sampad.zem");
+  const panel = () => r.$eval(".field-info", (info) => Object.fromEntries([...info.querySelectorAll("dt")]
+    .map((term) => [term.textContent, term.nextElementSibling.textContent])));
+  const goTo = async (text) => {
+    const input = await r.$('.map-tools input[id$="goToOffset"]');
+    await input.click({ clickCount: 3 });
+    await input.type(text);
+    await page.keyboard.press("Enter");
+    return panel();
+  };
+  const find = async (text) => {
+    const input = await r.$('.map-tools input[id$="findBytes"]');
+    await input.click({ clickCount: 3 });
+    await input.type(text);
+    await page.keyboard.press("Enter");
+    return [await panel(), await r.$eval(".map-tools-said", (s) => s.textContent)];
+  };
+  const json = JSON.parse(readFileSync(join(examples, "sampad.json"), "utf8"));
+  // setValue1: a 32-bit number at 98; extWord1 of entry 1 at 150 + 361 + 0x101.
+  const value = json.setValue1;
+  let info = await goTo("98");
+  equal([info.Field, info.Unsigned, info.Signed, info.Hex], ["setValue1", String(value), String(value),
+    "0x" + value.toString(16).padStart(8, "0")], "setValue1 read as numbers");
+  const swapped = Buffer.alloc(4);
+  swapped.writeUInt32LE(value);
+  assert(info["Other byte order"].startsWith(String(swapped.readUInt32BE())), "the other byte order: " + info["Other byte order"]);
+  info = await goTo("0x" + (150 + 361 + 0x101).toString(16));
+  equal(info.Field, "extWord1", "go to 0x" + (150 + 361 + 0x101).toString(16));
+  assert(info.Offset.includes("entry + 0x101"), "the offset inside the entry: " + info.Offset);
+  info = await goTo(String(150));
+  equal([info.Field, info.Length], ["keyName1", json.entries[0].keyName1.length + " units of 31"], "a string's length");
+  let said;
+  [info, said] = await find(json.entries[1].keyName1);
+  equal(info.Field, "keyName1", "found " + json.entries[1].keyName1);
+  assert(said.includes("wide text at byte " + (150 + 361)), "find says: " + said);
+  [info, said] = await find("0x5a 45 4d 46");
+  equal(info.Field, "magic", "found the magic's bytes");
+  assert(said.includes("bytes at byte 0"), "find says: " + said);
+  equal(await goTo("999999").then(() => r.$eval(".map-tools-said", (s) => s.textContent)),
+    "The file has " + readFileSync(join(exampleFolder, "sampad.zem")).length + " bytes: offsets 0 to " +
+    (readFileSync(join(exampleFolder, "sampad.zem")).length - 1) + ".", "an offset past the end");
+  // The text column reads the first key as text; the ruler counts 00 to 0F.
+  const firstKeyRow = 150 - (150 % 16);
+  const rowText = await r.$$eval(".map .map-row", (rows, at) => rows.find((row) =>
+    parseInt(row.firstChild.textContent, 16) === at).querySelector(".text").textContent, firstKeyRow);
+  assert(rowText.replace(/ /g, "").includes(json.entries[0].keyName1.slice(0, 5)), "the text column: " + rowText);
+  equal(await r.$eval(".map .ruler .columns", (c) => c.textContent.split(" ")),
+    Array.from({ length: 16 }, (_, i) => i.toString(16).toUpperCase().padStart(2, "0")), "the ruler");
+});
+
+await check("a refusal shows its byte, and the code a host gets", async () => {
+  const folder = join(fixtures, "damaged");
+  await page.click("#clear");
+  await choose(page, [join(folder, "Count257WhateverTotalSize.zem")]);
+  const r = await report(page, "Count257WhateverTotalSize.zem");
+  await (await r.$(".show-refused")).click();
+  equal(await r.$eval(".field-info", (i) => i.dataset.field), "entryCount", "the refused field");
+  assert((await r.$eval(".host-code", (c) => c.textContent)).includes("error 6"), "the host's code");
+});
+
+await check("an overview links every file; one file can be removed and the rest stay, paired anew", async () => {
+  const names = readdirSync(join(fixtures, "damaged")).sort().slice(0, 28);
+  await page.click("#clear");
+  const timing = await choose(page, [...names.map((n) => join(fixtures, "damaged", n)), ...examplePaths.slice(0, 2)]);
+  results.push("     30 files: first screen " + timing.shown.toFixed(0) + " ms, every byte mapped in " +
+    timing.complete.toFixed(0) + " ms");
+  const links = await page.$$eval(".overview a", (all) => all.map((a) => [a.textContent, a.getAttribute("href")]));
+  equal(links.map((l) => l[0]), [...names, "sampad.zem", "samped.zem"], "the overview's files");
+  for (const [name, href] of links) {
+    equal(await page.$eval(href, (r) => r.dataset.file), name, "the link of " + name);
+  }
+  // The last file is a few keys away: Tab reaches its link before long.
+  await page.$eval("#files", (input) => input.focus());
+  let presses = 0;
+  while (presses < 60 && !(await page.evaluate(() => document.activeElement.getAttribute("href") === "#" +
+    document.querySelector('article.report[data-file="samped.zem"]').id))) {
+    await page.keyboard.press("Tab");
+    presses++;
+  }
+  assert(presses < 60, "Tab never reached the last file's link");
+  results.push("     the last of 30 files' link: " + presses + " presses of Tab");
+  const overview = await page.$eval('.overview li[data-file="sampad.zem"]', (i) => i.textContent);
+  assert(overview.includes("accepted") && overview.includes("samped.zem laid over it"), "the overview says " + overview);
+  await (await (await report(page, "samped.zem")).$(".remove-button")).click();
+  const left = await page.$$eval("article.report", (all) => all.map((r) => r.dataset.file));
+  equal(left, [...names, "sampad.zem"], "the files left");
+  const again = await page.$eval('.overview li[data-file="sampad.zem"]', (i) => i.textContent);
+  assert(!again.includes("laid over it"), "with its companion gone, the overview says " + again);
+});
+
+// ---- layout and accessibility ---------------------------------------------------
+
+const axeSource = readFileSync(fileURLToPath(new URL("./node_modules/axe-core/axe.min.js", import.meta.url)), "utf8");
+await check("no sideways scrolling and no accessibility violation at 1,280 and 390 px", async () => {
+  const sets = [
+    ["the example pair", examplePaths.slice(0, 2)],
+    ["damaged files", readdirSync(join(fixtures, "damaged")).sort().map((n) => join(fixtures, "damaged", n))],
+    ["256 entries", [join(fixtures, "damaged", "MostEntries256.zem")]],
+  ];
+  for (const width of [1280, 390]) {
+    await page.setViewport({ width, height: 900, isMobile: width < 500, hasTouch: width < 500 });
+    for (const [what, paths] of sets) {
+      await page.click("#clear");
+      await choose(page, paths);
+      const wide = await page.evaluate(() => document.documentElement.scrollWidth);
+      assert(wide <= width, what + " at " + width + " px: the page is " + wide + " px wide");
+      await page.evaluate(axeSource);
+      const found = await page.evaluate(async () => (await axe.run(document, { resultTypes: ["violations"] }))
+        .violations.map((v) => v.id + " (" + v.impact + "): " + v.nodes.length + " × " +
+          v.nodes[0].target.join(" ")));
+      equal(found, [], what + " at " + width + " px: axe-core's violations");
+    }
+    // A map row's 16 bytes are on screen, and a tapped byte's panel is in sight.
+    const r = await report(page, "MostEntries256.zem");
+    // ... inside the map's own box, which never scrolls sideways.
+    const row = await r.$eval(".map", (grid) => {
+      const cells = grid.querySelector(".block .map-row:nth-child(3)").querySelectorAll(".cell");
+      const box = grid.getBoundingClientRect();
+      return { left: box.left, right: box.left + grid.clientLeft + grid.clientWidth,
+        lastCell: cells[cells.length - 1].getBoundingClientRect().right, scroll: grid.scrollWidth - grid.clientWidth };
+    });
+    assert(row.left >= 0 && row.lastCell <= row.right && row.right <= width && row.scroll === 0,
+      "at " + width + " px a map row spans " + JSON.stringify(row));
+    const cell = await r.$(".map .cell[data-name=\"keyName1\"]");
+    await cell.scrollIntoView();
+    await cell.tap();
+    const panel = await r.$eval(".field-info", (info) => {
+      const box = info.getBoundingClientRect();
+      return { top: box.top, bottom: box.bottom, height: innerHeight, field: info.dataset.field };
+    });
+    equal(panel.field, "keyName1", "the tapped field at " + width + " px");
+    assert(panel.top >= 0 && panel.top < panel.height, "at " + width + " px the field panel is at " + JSON.stringify(panel));
+    await page.screenshot({ path: join(output, "page-" + width + ".png") });
+  }
+  await page.setViewport({ width: 1400, height: 1000 });
 });
 
 await check("a file of 256 entries (the benchmark figure, not a limit)", async () => {

@@ -162,6 +162,26 @@ TEST(ZemtoolDiffJsonTest, GivesEachChangeWithItsOldAndNewValue)
     EXPECT_EQ(d["reordered"], false);
 }
 
+// An entry matched by one key whose other key changed: the JSON names both
+// entries' keys, so a reader need not rebuild B's from the changes.
+TEST(ZemtoolDiffJsonTest, AChangedEntryGivesTheKeysOfBoth)
+{
+    zem::DataFileSpec b = ThreeEntries();
+    b.entries[1].SetWide("keyName2", u"A4-R");
+    TestFile fileA(InScratch("keys-a.zem"), zem::BuildDataFile(ThreeEntries()));
+    TestFile fileB(InScratch("keys-b.zem"), zem::BuildDataFile(b));
+
+    ToolRun run = Zemtool({"diff", "--json", fileA.path(), fileB.path()});
+    EXPECT_EQ(run.status, 1);
+    Json changed = Json::parse(run.out)["changed"];
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0]["entry"], 1);
+    EXPECT_EQ(changed[0]["keyName1"], "A4");
+    EXPECT_EQ(changed[0]["keyName2"], "A4");
+    EXPECT_EQ(changed[0]["newKeyName1"], "A4");
+    EXPECT_EQ(changed[0]["newKeyName2"], "A4-R");
+}
+
 // As diff and cmp: 2 for trouble, whatever the other file holds.
 TEST(ZemtoolDiffTroubleTest, AFileThatCannotBeComparedIsTwo)
 {

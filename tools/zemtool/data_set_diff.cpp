@@ -222,11 +222,15 @@ Json DifferencesJson(const Differences &d, const DataSetFields &a, const DataSet
     }
     j["changed"] = Json::array();
     for (const EntryChange &c : d.changed) {
+        // Both entries' keys: a key may be what changed.
         const Json &entry = a.entries[c.before];
+        const Json &newEntry = b.entries[c.after];
         j["changed"].push_back({{"entry", c.before},
                                 {"newEntry", c.after},
                                 {"keyName1", entry.value("keyName1", Json())},
                                 {"keyName2", entry.value("keyName2", Json())},
+                                {"newKeyName1", newEntry.value("keyName1", Json())},
+                                {"newKeyName2", newEntry.value("keyName2", Json())},
                                 {"fields", FieldChangesJson(c.fields)}});
     }
     j["reordered"] = d.reordered;

@@ -16,9 +16,10 @@ namespace zem::platform::web {
 inline constexpr unsigned kMaxStoredFiles = 64;
 inline constexpr unsigned kMaxOpenFiles = 8;
 
-// Keeps a copy of the bytes under `name` (a terminated name of fewer than 260
-// bytes), in place of any file of that name. False, with nothing kept, when
-// the name does not fit, the store is full or there is no memory.
+// Keeps a copy of the bytes under `name` (terminated, of any length: the open
+// refuses one too long for a path as it does elsewhere), in place of any file
+// of that name. False, with nothing kept, when the store is full or there is
+// no memory.
 bool StoreFile(const char *name, const uint8_t *bytes, std::size_t byteCount);
 
 // The bytes stored under `name`, or null.

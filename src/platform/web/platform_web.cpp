@@ -17,8 +17,10 @@ namespace {
 // A plain word with a constant initial value: nothing runs at load time.
 uint32_t lastError = 0;
 
+// The name is kept whole, however long: a name longer than the library takes
+// must reach it, so that the open refuses it as it refuses such a path anywhere.
 struct StoredBytes {
-    char name[kMaxPath];
+    char *name;
     uint8_t *bytes;
     std::size_t size;
 };
@@ -58,10 +60,6 @@ namespace web {
 
 bool StoreFile(const char *name, const uint8_t *bytes, std::size_t byteCount)
 {
-    std::size_t nameLength = std::strlen(name);
-    if (nameLength >= kMaxPath) {
-        return false;
-    }
     int existing = FindStored(name);
     if (existing < 0 && storedCount == kMaxStoredFiles) {
         return false;
@@ -73,13 +71,20 @@ bool StoreFile(const char *name, const uint8_t *bytes, std::size_t byteCount)
     if (byteCount != 0) {
         std::memcpy(copy, bytes, byteCount);
     }
-    unsigned slot = existing < 0 ? storedCount++ : static_cast<unsigned>(existing);
     if (existing >= 0) {
-        std::free(stored[slot].bytes);
+        std::free(stored[existing].bytes);
+        stored[existing].bytes = copy;
+        stored[existing].size = byteCount;
+        return true;
     }
-    std::memcpy(stored[slot].name, name, nameLength + 1);
-    stored[slot].bytes = copy;
-    stored[slot].size = byteCount;
+    std::size_t nameSize = std::strlen(name) + 1;
+    char *nameCopy = static_cast<char *>(std::malloc(nameSize));
+    if (nameCopy == nullptr) {
+        std::free(copy);
+        return false;
+    }
+    std::memcpy(nameCopy, name, nameSize);
+    stored[storedCount++] = StoredBytes{nameCopy, copy, byteCount};
     return true;
 }
 
@@ -96,6 +101,7 @@ const uint8_t *StoredFile(const char *name, std::size_t *byteCount)
 void ForgetFiles()
 {
     for (unsigned i = 0; i < storedCount; i++) {
+        std::free(stored[i].name);
         std::free(stored[i].bytes);
         stored[i] = StoredBytes{};
     }
