@@ -942,6 +942,13 @@
         "Entries, matched by their keys"));
     }
     if (d.reordered) out.append(element("p", "", "The entries both hold stand in another order."));
+    if (d.text) {
+      const words = element("details", "diff-words");
+      const text = element("pre", "diff-text", d.text);
+      text.tabIndex = 0;
+      words.append(element("summary", "", "As zemtool diff prints it"), text);
+      out.append(words);
+    }
   }
 
   function keysOf(entry) { return cellText(entry.keyName1) + " / " + cellText(entry.keyName2); }

@@ -121,9 +121,9 @@ EMSCRIPTEN_KEEPALIVE int zem_page_show(const char *name, uint32_t level)
     return 0;
 }
 
-// zemtool diff --json [--merged] A B: the document as the output, any warning
-// or trouble as the second text; diff's exit status (0 the same, 1 different,
-// 2 trouble).
+// zemtool diff --json [--merged] A B: the document as the output, with the
+// text diff prints (its "text" member), any warning or trouble as the second
+// text; diff's exit status (0 the same, 1 different, 2 trouble).
 EMSCRIPTEN_KEEPALIVE int zem_page_diff(const char *a, const char *b, int merged)
 {
     std::optional<zemtool::DataSetFields> sets[2];
@@ -147,7 +147,10 @@ EMSCRIPTEN_KEEPALIVE int zem_page_diff(const char *a, const char *b, int merged)
         }
     }
     zemtool::Differences d = zemtool::Compare(*sets[0], *sets[1]);
-    LastResults() = {JsonText(zemtool::DifferencesJson(d, *sets[0], *sets[1], a, b, merged != 0), 2) + "\n", notes};
+    // The document with diff's words for people beside it, to copy.
+    zemtool::Json document = zemtool::DifferencesJson(d, *sets[0], *sets[1], a, b, merged != 0);
+    document["text"] = d.same() ? "" : zemtool::DifferencesText(d, *sets[0], *sets[1], a, b, merged != 0);
+    LastResults() = {JsonText(document, 2) + "\n", notes};
     return d.same() ? 0 : 1;
 }
 

@@ -340,6 +340,8 @@ await check("two files compared as zemtool diff --json compares them: both entri
       ...d.added.map((e) => ["added", "", "", String(e.entry), keys(e.keyName1, e.keyName2), ""]),
     ];
     equal(await diffRows(page), expected, a + " and " + b + ": entries matched by their keys");
+    equal(await page.$eval("#diff-result .diff-text", (p) => p.textContent), zemtool(exampleFolder, ["diff", a, b]).out,
+      a + " and " + b + ": the text as zemtool diff prints it");
     equal(await page.$eval("#diff-result", (r) => r.dataset.same), "false", "same");
     const header = d.header.map((c) => [c.field, cellText(c.old), cellText(c.new)]);
     if (header.length) equal(await tableRows(page, "#diff-result table.diff-header"), header, "header changes");

@@ -1,5 +1,5 @@
 // data_set_diff.cpp -- two data sets' fields, their entries matched by their
-// keys, and the differences as JSON.
+// keys, and the differences as text and as JSON.
 #include "data_set_diff.h"
 
 #include <algorithm>
@@ -7,8 +7,10 @@
 
 #include "file_verdict.h"
 #include "host_table.h"
+#include "json_format.h"
 #include "record_fields.h"
 #include "shown_data_set.h"
+#include "text_encoding.h"
 
 namespace zemtool {
 namespace {
@@ -75,6 +77,33 @@ Json EntryJson(const Json &entry, std::size_t index)
             {"keyName1", entry.value("keyName1", Json())},
             {"keyName2", entry.value("keyName2", Json())},
             {"fields", entry}};
+}
+
+std::string ValueText(const Json &value)
+{
+    if (value.is_null()) {
+        return "(none)";
+    }
+    if (value.is_string()) {
+        return QuotedForTerminal(value.get<std::string>());
+    }
+    return FormatJson(value);
+}
+
+// "entry 2 "A4" / "A4-R"": the index and both keys.
+std::string EntryLabel(const Json &entry, std::size_t index)
+{
+    return "entry " + std::to_string(index) + " " + ValueText(entry.value("keyName1", Json())) + " / " +
+           ValueText(entry.value("keyName2", Json()));
+}
+
+std::string FieldChangesText(const std::vector<FieldChange> &changes)
+{
+    std::string text;
+    for (const FieldChange &c : changes) {
+        text += "  " + c.field + ": " + ValueText(c.before) + " -> " + ValueText(c.after) + "\n";
+    }
+    return text;
 }
 
 }  // namespace
@@ -202,6 +231,32 @@ Differences Compare(const DataSetFields &a, const DataSetFields &b)
         }
     }
     return d;
+}
+
+std::string DifferencesText(const Differences &d, const DataSetFields &a, const DataSetFields &b,
+                            const std::string &nameA, const std::string &nameB, bool merged)
+{
+    std::string text = "--- " + NameForDisplay(nameA) + "\n+++ " + NameForDisplay(nameB) + "\n";
+    if (!d.header.empty()) {
+        text += std::string(merged ? "set information" : "header") + "\n" + FieldChangesText(d.header);
+    }
+    for (std::size_t i : d.removed) {
+        text += "removed: " + EntryLabel(a.entries[i], i) + "\n";
+    }
+    for (std::size_t j : d.added) {
+        text += "added: " + EntryLabel(b.entries[j], j) + "\n";
+    }
+    for (const EntryChange &c : d.changed) {
+        text += "changed: " + EntryLabel(a.entries[c.before], c.before);
+        if (c.after != c.before) {
+            text += ", entry " + std::to_string(c.after) + " in " + NameForDisplay(nameB);
+        }
+        text += "\n" + FieldChangesText(c.fields);
+    }
+    if (d.reordered) {
+        text += "order: the entries both hold stand in another order\n";
+    }
+    return text;
 }
 
 Json DifferencesJson(const Differences &d, const DataSetFields &a, const DataSetFields &b, const std::string &nameA,

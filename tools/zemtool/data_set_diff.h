@@ -62,6 +62,12 @@ struct Differences {
 
 Differences Compare(const DataSetFields &a, const DataSetFields &b);
 
+// The differences as diff writes them for people: "--- A", "+++ B", then the
+// header's changes and the entries removed, added and changed, a line each
+// and a line for each changed field.
+std::string DifferencesText(const Differences &d, const DataSetFields &a, const DataSetFields &b,
+                            const std::string &nameA, const std::string &nameB, bool merged);
+
 // The differences as diff --json writes them.
 Json DifferencesJson(const Differences &d, const DataSetFields &a, const DataSetFields &b, const std::string &nameA,
                      const std::string &nameB, bool merged);

@@ -25,58 +25,6 @@ std::optional<DataSetFields> FileFields(const std::string &path, NarrowEncoding 
     return fields;
 }
 
-std::string ValueText(const Json &value)
-{
-    if (value.is_null()) {
-        return "(none)";
-    }
-    if (value.is_string()) {
-        return QuotedForTerminal(value.get<std::string>());
-    }
-    return FormatJson(value);
-}
-
-// "entry 2 "A4" / "A4-R"": the index and both keys.
-std::string EntryLabel(const Json &entry, std::size_t index)
-{
-    return "entry " + std::to_string(index) + " " + ValueText(entry.value("keyName1", Json())) + " / " +
-           ValueText(entry.value("keyName2", Json()));
-}
-
-void PrintFieldChanges(const std::vector<FieldChange> &changes, std::ostream &out)
-{
-    for (const FieldChange &c : changes) {
-        out << "  " << c.field << ": " << ValueText(c.before) << " -> " << ValueText(c.after) << "\n";
-    }
-}
-
-void PrintText(const Differences &d, const DataSetFields &a, const DataSetFields &b, const std::string &nameA,
-               const std::string &nameB, bool merged, std::ostream &out)
-{
-    out << "--- " << NameForDisplay(nameA) << "\n+++ " << NameForDisplay(nameB) << "\n";
-    if (!d.header.empty()) {
-        out << (merged ? "set information" : "header") << "\n";
-        PrintFieldChanges(d.header, out);
-    }
-    for (std::size_t i : d.removed) {
-        out << "removed: " << EntryLabel(a.entries[i], i) << "\n";
-    }
-    for (std::size_t j : d.added) {
-        out << "added: " << EntryLabel(b.entries[j], j) << "\n";
-    }
-    for (const EntryChange &c : d.changed) {
-        out << "changed: " << EntryLabel(a.entries[c.before], c.before);
-        if (c.after != c.before) {
-            out << ", entry " << c.after << " in " << NameForDisplay(nameB);
-        }
-        out << "\n";
-        PrintFieldChanges(c.fields, out);
-    }
-    if (d.reordered) {
-        out << "order: the entries both hold stand in another order\n";
-    }
-}
-
 }  // namespace
 
 int DiffCommand(const std::string &a, const std::string &b, const DiffOptions &options, Streams io)
@@ -104,7 +52,7 @@ int DiffCommand(const std::string &a, const std::string &b, const DiffOptions &o
     if (options.json) {
         io.out << FormatJson(DifferencesJson(d, *sets[0], *sets[1], a, b, options.merged), 2) << "\n";
     } else if (!d.same()) {
-        PrintText(d, *sets[0], *sets[1], a, b, options.merged, io.out);
+        io.out << DifferencesText(d, *sets[0], *sets[1], a, b, options.merged);
     }
     return d.same() ? kSucceeded : kDifferent;
 }
