@@ -7,6 +7,7 @@
 #include "file_verdict.h"
 #include "full_strings.h"
 #include "json_format.h"
+#include "query/record_layouts.h"
 
 namespace zem_page {
 namespace {
@@ -52,6 +53,15 @@ std::string RecordName(const zemtool::FileRecord &record)
 
 constexpr const char *kAfterTheEntries = "after the entries";
 
+// Where a record's fields land in the host's record of that name: field name
+// -> [[record, offset in it], ...], added to over the levels.
+void AddHostPlaces(Json &places, const char *record, std::span<const zem::records::RecordField> fields)
+{
+    for (const zem::records::RecordField &f : fields) {
+        places[std::string(f.field.name)].push_back({record, f.field.offset});
+    }
+}
+
 }  // namespace
 
 std::string ByteMapJson(const std::vector<uint8_t> &bytes)
@@ -62,6 +72,13 @@ std::string ByteMapJson(const std::vector<uint8_t> &bytes)
         map["failures"].push_back({{"offset", failure.offset}, {"reason", failure.reason}});
     }
     map["layouts"] = {{"header", Layout(zem::format::kHeaderFields)}, {"entry", Layout(zem::format::kEntryFields)}};
+    Json header = Json::object(), entry = Json::object();
+    AddHostPlaces(header, "ZEM_SET_INFO_1", zem::records::kSetInfo1);
+    AddHostPlaces(header, "ZEM_SET_INFO_2", zem::records::kSetInfo2);
+    AddHostPlaces(entry, "ZEM_ENTRY_1", zem::records::kEntry1);
+    AddHostPlaces(entry, "ZEM_ENTRY_2", zem::records::kEntry2);
+    AddHostPlaces(entry, "ZEM_ENTRY_3", zem::records::kEntry3);
+    map["hostRecords"] = {{"header", std::move(header)}, {"entry", std::move(entry)}};
     zemtool::FileLayout layout = zemtool::LayOut(bytes);
     Json records = Json::array();
     Json fills = Json::array();

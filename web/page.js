@@ -686,6 +686,11 @@
       const recordStart = recordStarts.get(f.record);
       add("Offset", f.offset + " (0x" + hex(f.offset, 4) + ")" + (recordStart === undefined ? ""
         : "; " + f.record.replace(/ \d+$/, "") + " + 0x" + hex(f.offset - recordStart, 3)));
+      // Where a host finds it: the records of each level that hold it.
+      const layout = f.record === "header" ? "header" : f.kind === "after" ? null : "entry";
+      const places = layout && map.hostRecords[layout][f.name];
+      add("In host records", places ? places.map(([record, at]) => record + " + 0x" + hex(at, 3)).join(", ")
+        : "none: no level's record holds it");
       add("Size", f.size + (f.size === 1 ? " byte" : " bytes") + (f.cut ? ", cut off by the end of the file" : ""));
       add("Kind", KIND_WORDS[f.kind]);
       for (const [term, value] of readings(f)) add(term, value);

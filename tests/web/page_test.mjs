@@ -676,6 +676,11 @@ await check("the inspector reads a field every way, goes to an offset and finds 
   info = await goTo("0x" + (150 + 361 + 0x101).toString(16));
   equal(info.Field, "extWord1", "go to 0x" + (150 + 361 + 0x101).toString(16));
   assert(info.Offset.includes("entry + 0x101"), "the offset inside the entry: " + info.Offset);
+  // Where a host finds it, as zem.h lays its records out.
+  equal(info["In host records"], "ZEM_ENTRY_3 + 0x09b", "extWord1 in the host's records");
+  info = await goTo(String(150 + 0xF4));
+  equal([info.Field, info["In host records"]], ["dword1", "ZEM_ENTRY_1 + 0x0f4, ZEM_ENTRY_2 + 0x092, ZEM_ENTRY_3 + 0x08e"],
+    "dword1 in the host's records");
   info = await goTo(String(150));
   equal([info.Field, info.Length], ["keyName1", json.entries[0].keyName1.length + " units of 31"], "a string's length");
   let said;
