@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, ZemtoolUsageErrorTest, ::testing::ValuesI
 
 TEST(ZemtoolUsageHelpTest, HelpAndVersionAsCommonToolsGiveThem)
 {
-    for (const char *command : {"show", "check", "diff", "dump", "build", "new"}) {
+    for (const std::string &command : zemtool::CommandNames()) {
         SCOPED_TRACE(command);
         ToolRun help = Zemtool({"help", command});
         EXPECT_EQ(help.status, 0);
@@ -130,8 +130,8 @@ TEST(ZemtoolUsageHelpTest, HelpAndVersionAsCommonToolsGiveThem)
     ToolRun general = Zemtool({"help"});
     EXPECT_EQ(general.status, 0);
     EXPECT_EQ(Zemtool({"--help"}).out, general.out);
-    for (const char *command : {"show", "check", "diff", "dump", "build", "new", "help"}) {
-        EXPECT_NE(general.out.find(std::string("\n  ") + command + " "), std::string::npos) << command;
+    for (const std::string &command : zemtool::CommandNames()) {
+        EXPECT_NE(general.out.find("\n  " + command + " "), std::string::npos) << command;
     }
     for (const char *flag : {"-V", "--version"}) {
         ToolRun version = Zemtool({flag});
@@ -167,11 +167,11 @@ TEST(ZemtoolUsageDocumentsTest, DescribeEveryCommandAndOptionTheHelpNames)
     const std::string documents[] = {Document("zemtool.md"), Document("zemtool.1")};
     ASSERT_NE(documents[0], "");
     ASSERT_NE(documents[1], "");
-    for (const char *command : {"show", "check", "diff", "dump", "build", "new", "help"}) {
+    for (const std::string &command : zemtool::CommandNames()) {
         std::string help = Zemtool({"help", command}).out;
         ASSERT_NE(help, "");
         for (const std::string &document : documents) {
-            EXPECT_NE(document.find(std::string("zemtool ") + command), std::string::npos) << command;
+            EXPECT_NE(document.find("zemtool " + command), std::string::npos) << command;
             for (const std::string &option : OptionsIn(help)) {
                 EXPECT_NE(document.find(option), std::string::npos) << command << " " << option;
             }

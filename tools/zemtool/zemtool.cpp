@@ -42,6 +42,57 @@ constexpr OptionText kNarrowEncoding = {"narrow-encoding", 0, "ENC",
                                         "windows-1252 or latin-1; build needs it (or the JSON's\n"
                                         "\"narrowEncoding\") for text that is not ASCII"};
 
+struct ParsedLine;
+struct CommandText;
+
+// What the options every command may take give, read once from the line.
+struct SharedOptions {
+    std::optional<NarrowEncoding> chosen;  // --narrow-encoding, when given
+    NarrowEncoding encoding;               // that, or UTF-8
+};
+
+// A command's work on its parsed line. Each entry of the command table names
+// its own: the type has no default, so an entry without one does not compile.
+class CommandRun {
+public:
+    using Function = int (*)(const ParsedLine &line, const SharedOptions &shared, const CommandText &command,
+                             Streams io);
+    // Implicit, so that a table entry names its function alone.
+    constexpr CommandRun(Function function) : function_(function) {}  // NOLINT(google-explicit-constructor)
+
+    int operator()(const ParsedLine &line, const SharedOptions &shared, const CommandText &command, Streams io) const
+    {
+        return function_(line, shared, command, io);
+    }
+
+private:
+    Function function_;
+};
+
+// How many operands a command takes, and its words for too few or too many
+// (null: the general ones).
+struct OperandRule {
+    std::size_t min, max;
+    const char *tooFew;   // "IN.json is required"
+    const char *tooMany;  // "diff compares two files", followed by ", not N"
+};
+
+// How a command's statuses read: diff's 1 says "different", so its trouble is 2.
+struct Statuses {
+    int failed;      // an unexpected failure, or output that cannot be written
+    int unreadable;  // a file (or a pattern's match) that cannot be read
+};
+constexpr Statuses kUsualStatuses = {kFailed, kUnreadable};
+constexpr Statuses kDiffStatuses = {kDiffTrouble, kDiffTrouble};
+
+int RunShow(const ParsedLine &, const SharedOptions &, const CommandText &, Streams);
+int RunCheck(const ParsedLine &, const SharedOptions &, const CommandText &, Streams);
+int RunDiff(const ParsedLine &, const SharedOptions &, const CommandText &, Streams);
+int RunDump(const ParsedLine &, const SharedOptions &, const CommandText &, Streams);
+int RunBuild(const ParsedLine &, const SharedOptions &, const CommandText &, Streams);
+int RunNew(const ParsedLine &, const SharedOptions &, const CommandText &, Streams);
+int RunHelp(const ParsedLine &, const SharedOptions &, const CommandText &, Streams);
+
 struct CommandText {
     const char *name;
     const char *usage;    // the arguments after "zemtool NAME"
@@ -49,8 +100,11 @@ struct CommandText {
     std::string help;     // what the command does, as prose
     std::vector<OptionText> options;
     std::vector<std::pair<const char *, const char *>> exclusive;  // long names that exclude each other
-    std::size_t minOperands, maxOperands;
+    OperandRule operands;
+    bool takesFiles;  // its operands are files: patterns in them are expanded
+    Statuses statuses;
     const char *exitStatus;  // the command's own statuses, when they say more than the general ones
+    CommandRun run;
 };
 
 const std::vector<CommandText> &Commands()
@@ -71,9 +125,11 @@ const std::vector<CommandText> &Commands()
           kNarrowEncoding,
           kLibrary},
          {},
-         1,
-         SIZE_MAX,
-         "Exit status: 0 every name shown, 1 the library cannot open one.\n"},
+         {1, SIZE_MAX, nullptr, nullptr},
+         true,
+         kUsualStatuses,
+         "Exit status: 0 every name shown, 1 the library cannot open one.\n",
+         RunShow},
         {"check",
          "[-q | [--json] [-v]] FILE...",
          "say whether the library accepts each file, and why not",
@@ -86,10 +142,12 @@ const std::vector<CommandText> &Commands()
            "also say when a base file has no companion, and list\n"
            "which companion entry replaces which base entry, by which key"}},
          {{"json", "quiet"}, {"quiet", "verbose"}},
-         1,
-         SIZE_MAX,
+         {1, SIZE_MAX, nullptr, nullptr},
+         true,
+         kUsualStatuses,
          "Exit status: 0 every file accepted and every companion found merges, 1 a file\n"
-         "refused or a companion that exists but does not merge, 3 a file cannot be read.\n"},
+         "refused or a companion that exists but does not merge, 3 a file cannot be read.\n",
+         RunCheck},
         {"diff",
          "[--merged] [--json] [--narrow-encoding ENC] [--library FILE] A B",
          "compare two data files field by field",
@@ -103,10 +161,12 @@ const std::vector<CommandText> &Commands()
           kNarrowEncoding,
           kLibrary},
          {},
-         2,
-         2,
+         {2, 2, "two files are required, A and B", "diff compares two files"},
+         true,
+         kDiffStatuses,
          "Exit status: 0 the same, 1 different, 2 trouble (a usage error, a file that cannot be\n"
-         "read or opened), as diff and cmp do.\n"},
+         "read or opened), as diff and cmp do.\n",
+         RunDiff},
         {"dump",
          "[--json | --hex] [--force | --textconv] [--narrow-encoding ENC] FILE...",
          "print a file's own contents as JSON, or its bytes with --hex",
@@ -127,9 +187,11 @@ const std::vector<CommandText> &Commands()
            "read; status 0 whatever the file holds"},
           kNarrowEncoding},
          {{"json", "hex"}, {"force", "textconv"}},
-         1,
-         SIZE_MAX,
-         nullptr},
+         {1, SIZE_MAX, nullptr, nullptr},
+         true,
+         kUsualStatuses,
+         nullptr,
+         RunDump},
         {"build",
          "[-v] [--force] [--narrow-encoding ENC] IN.json -o OUT.zem",
          "write a data file from JSON",
@@ -152,9 +214,11 @@ const std::vector<CommandText> &Commands()
           kNarrowEncoding,
           {"verbose", 'v', nullptr, "say which encoding the JSON was read in"}},
          {},
-         1,
-         1,
-         nullptr},
+         {1, 1, "IN.json is required", nullptr},
+         true,
+         kUsualStatuses,
+         nullptr,
+         RunBuild},
         {"new",
          "[--entries N] [--narrow-encoding ENC]",
          "print the JSON of a new data file to fill in",
@@ -163,29 +227,24 @@ const std::vector<CommandText> &Commands()
              "every field, zero or a placeholder, ready to edit and give to build.\n",
          {{"entries", 0, "N", "how many entries"}, kNarrowEncoding},
          {},
-         0,
-         0,
-         nullptr},
+         {0, 0, nullptr, nullptr},
+         false,
+         kUsualStatuses,
+         nullptr,
+         RunNew},
         {"help",
          "[COMMAND]",
          "print this text, or with a command's name that command's",
          "Prints the list of commands, or a command's usage, options and exit status.\n",
          {},
          {},
-         0,
-         1,
-         nullptr},
+         {0, 1, nullptr, "help takes one command"},
+         false,
+         kUsualStatuses,
+         nullptr,
+         RunHelp},
     };
     return kCommands;
-}
-
-std::vector<std::string> CommandNames()
-{
-    std::vector<std::string> names;
-    for (const CommandText &command : Commands()) {
-        names.emplace_back(command.name);
-    }
-    return names;
 }
 
 const CommandText *FindCommand(const std::string &name)
@@ -343,7 +402,7 @@ public:
             }
         }
         // Wildcards before the count: "build *.json" names one file or several.
-        if (std::string(command_.name) != "help") {
+        if (command_.takesFiles) {
             std::optional<std::vector<std::string>> expanded = ExpandFilePatterns(line.operands, line.unmatched);
             if (!expanded) {
                 return line;
@@ -448,24 +507,17 @@ private:
 
     bool Operands(const std::vector<std::string> &operands, std::string &why) const
     {
+        const OperandRule &rule = command_.operands;
         std::string name = command_.name;
-        if (operands.size() < command_.minOperands) {
-            if (name == "diff") {
-                why = "two files are required, A and B";
-            } else if (name == "build") {
-                why = "IN.json is required";
-            } else {
-                why = "a file is required";
-            }
+        if (operands.size() < rule.min) {
+            why = rule.tooFew ? rule.tooFew : "a file is required";
             return false;
         }
-        if (operands.size() > command_.maxOperands) {
-            if (command_.maxOperands == 0) {
+        if (operands.size() > rule.max) {
+            if (rule.tooMany) {
+                why = std::string(rule.tooMany) + ", not " + std::to_string(operands.size());
+            } else if (rule.max == 0) {
                 why = name + " takes no file, not \"" + operands[0] + "\"";
-            } else if (name == "diff") {
-                why = "diff compares two files, not " + std::to_string(operands.size());
-            } else if (name == "help") {
-                why = "help takes one command, not " + std::to_string(operands.size());
             } else {
                 why = name + " takes one input file, not " + std::to_string(operands.size()) + " (\"" + operands[1] +
                       "\" is one too many)";
@@ -478,7 +530,7 @@ private:
     const CommandText &command_;
 };
 
-int Help(const ParsedLine &line, Streams io)
+int RunHelp(const ParsedLine &line, const SharedOptions &, const CommandText &, Streams io)
 {
     if (line.operands.empty()) {
         io.out << GeneralHelp();
@@ -493,7 +545,84 @@ int Help(const ParsedLine &line, Streams io)
     return kSucceeded;
 }
 
-// Parses one command's arguments and runs it.
+int RunShow(const ParsedLine &line, const SharedOptions &shared, const CommandText &command, Streams io)
+{
+    std::string level = line.Value("level", "2");
+    std::optional<uint32_t> value = NumberIn(level, 1, 3);
+    if (!value) {
+        return UsageError("--level must be 1, 2 or 3, not \"" + level + "\"", &command, io.err);
+    }
+    for (const std::string &operand : line.operands) {
+        if (operand == kStandardStream) {
+            return UsageError("show opens files through the library, as a host does, and reads no standard "
+                              "input; name a file ('zemtool check -' reads standard input)",
+                              &command, io.err);
+        }
+    }
+    ShowOptions show;
+    show.level = *value;
+    show.json = line.Has("json");
+    show.allColumns = line.Has("all-columns");
+    show.narrow = shared.encoding;
+    show.library = line.Value("library", "");
+    return ShowCommand(line.operands, show, io);
+}
+
+int RunCheck(const ParsedLine &line, const SharedOptions &, const CommandText &, Streams io)
+{
+    CheckOptions check;
+    check.json = line.Has("json");
+    check.quiet = line.Has("quiet");
+    check.verbose = line.Has("verbose");
+    return CheckCommand(line.operands, check, io);
+}
+
+int RunDiff(const ParsedLine &line, const SharedOptions &shared, const CommandText &, Streams io)
+{
+    DiffOptions diff;
+    diff.merged = line.Has("merged");
+    diff.json = line.Has("json");
+    diff.narrow = shared.encoding;
+    diff.library = line.Value("library", "");
+    return DiffCommand(line.operands[0], line.operands[1], diff, io);
+}
+
+int RunDump(const ParsedLine &line, const SharedOptions &shared, const CommandText &, Streams io)
+{
+    DumpOptions dump;
+    dump.hex = line.Has("hex");
+    dump.force = line.Has("force");
+    dump.textConversion = line.Has("textconv");
+    dump.narrow = shared.encoding;
+    return DumpCommand(line.operands, dump, io);
+}
+
+int RunBuild(const ParsedLine &line, const SharedOptions &shared, const CommandText &command, Streams io)
+{
+    if (!line.Has("output")) {
+        return UsageError("-o OUT.zem is required", &command, io.err);
+    }
+    BuildOptions build;
+    build.output = line.Value("output", "");
+    build.narrow = shared.chosen;
+    build.force = line.Has("force");
+    build.verbose = line.Has("verbose");
+    return BuildCommand(line.operands[0], build, io);
+}
+
+int RunNew(const ParsedLine &line, const SharedOptions &shared, const CommandText &command, Streams io)
+{
+    std::string entries = line.Value("entries", "1");
+    std::optional<uint32_t> count = NumberIn(entries, 1, zem::format::kMaxEntryCount);
+    if (!count) {
+        return UsageError("--entries must be a number from 1 to " + std::to_string(zem::format::kMaxEntryCount) +
+                              ", not \"" + entries + "\"",
+                          &command, io.err);
+    }
+    return NewCommand(*count, shared.encoding, io);
+}
+
+// Parses one command's arguments, reads the options commands share, and runs it.
 int RunCommand(const CommandText &command, const std::vector<std::string> &arguments, Streams io)
 {
     std::string why;
@@ -506,92 +635,25 @@ int RunCommand(const CommandText &command, const std::vector<std::string> &argum
         io.out << CommandHelp(command);
         return kSucceeded;
     }
-    std::string name = command.name;
-    if (name == "help") {
-        return Help(line, io);
-    }
     if (!line.unmatched.empty()) {
         AboutFile(io.err, line.unmatched) << "no file matches this pattern\n";
-        return name == "diff" ? kDiffTrouble : kUnreadable;
+        return command.statuses.unreadable;
     }
-
-    std::optional<NarrowEncoding> chosen;
+    SharedOptions shared;
     if (line.Has("narrow-encoding")) {
         std::string encodingName = line.Value("narrow-encoding", "");
-        chosen = NarrowEncodingNamed(encodingName);
-        if (!chosen) {
+        shared.chosen = NarrowEncodingNamed(encodingName);
+        if (!shared.chosen) {
             return UsageError("--narrow-encoding must be utf-8, windows-1252 or latin-1, not \"" + encodingName + "\"",
                               &command, io.err);
         }
     }
-    NarrowEncoding encoding = chosen.value_or(NarrowEncoding::Utf8);
+    shared.encoding = shared.chosen.value_or(NarrowEncoding::Utf8);
     // An empty name would quietly mean the library zemtool finds itself.
     if (line.Has("library") && line.Value("library", "").empty()) {
         return UsageError("--library needs a file name, not an empty one", &command, io.err);
     }
-    if (name == "show") {
-        std::string level = line.Value("level", "2");
-        std::optional<uint32_t> value = NumberIn(level, 1, 3);
-        if (!value) {
-            return UsageError("--level must be 1, 2 or 3, not \"" + level + "\"", &command, io.err);
-        }
-        for (const std::string &operand : line.operands) {
-            if (operand == kStandardStream) {
-                return UsageError("show opens files through the library, as a host does, and reads no standard "
-                                  "input; name a file ('zemtool check -' reads standard input)",
-                                  &command, io.err);
-            }
-        }
-        ShowOptions show;
-        show.level = *value;
-        show.json = line.Has("json");
-        show.allColumns = line.Has("all-columns");
-        show.narrow = encoding;
-        show.library = line.Value("library", "");
-        return ShowCommand(line.operands, show, io);
-    }
-    if (name == "check") {
-        CheckOptions check;
-        check.json = line.Has("json");
-        check.quiet = line.Has("quiet");
-        check.verbose = line.Has("verbose");
-        return CheckCommand(line.operands, check, io);
-    }
-    if (name == "diff") {
-        DiffOptions diff;
-        diff.merged = line.Has("merged");
-        diff.json = line.Has("json");
-        diff.narrow = encoding;
-        diff.library = line.Value("library", "");
-        return DiffCommand(line.operands[0], line.operands[1], diff, io);
-    }
-    if (name == "dump") {
-        DumpOptions dump;
-        dump.hex = line.Has("hex");
-        dump.force = line.Has("force");
-        dump.textConversion = line.Has("textconv");
-        dump.narrow = encoding;
-        return DumpCommand(line.operands, dump, io);
-    }
-    if (name == "build") {
-        if (!line.Has("output")) {
-            return UsageError("-o OUT.zem is required", &command, io.err);
-        }
-        BuildOptions build;
-        build.output = line.Value("output", "");
-        build.narrow = chosen;
-        build.force = line.Has("force");
-        build.verbose = line.Has("verbose");
-        return BuildCommand(line.operands[0], build, io);
-    }
-    std::string entries = line.Value("entries", "1");
-    std::optional<uint32_t> count = NumberIn(entries, 1, zem::format::kMaxEntryCount);
-    if (!count) {
-        return UsageError("--entries must be a number from 1 to " + std::to_string(zem::format::kMaxEntryCount) +
-                              ", not \"" + entries + "\"",
-                          &command, io.err);
-    }
-    return NewCommand(*count, encoding, io);
+    return command.run(line, shared, command, io);
 }
 
 int Dispatch(const std::vector<std::string> &arguments, Streams io)
@@ -623,11 +685,14 @@ int Dispatch(const std::vector<std::string> &arguments, Streams io)
 int RunZemtool(const std::vector<std::string> &arguments, std::istream &in, std::ostream &out, std::ostream &err,
                bool outIsTerminal)
 {
-    // diff's 1 means "the files differ", so its trouble has a status of its own.
-    const int failed = !arguments.empty() && arguments[0] == "diff" ? kDiffTrouble : kFailed;
+    int failed = kFailed;
     int status = failed;
     // No exception leaves: a caller in-process gets a status for every input.
     try {
+        // A command's own reading of the statuses: diff's 1 means "the files differ".
+        const CommandText *named = arguments.empty() ? nullptr : FindCommand(arguments[0]);
+        failed = named ? named->statuses.failed : kFailed;
+        status = failed;
         // The results go out as they are made, each piece checked (Deliver);
         // the last check, after the flush, catches what is left.
         status = Dispatch(arguments, Streams{in, out, err, outIsTerminal});
@@ -649,6 +714,15 @@ int RunZemtool(const std::vector<std::string> &arguments, std::istream &in, std:
         return failed;
     }
     return status;
+}
+
+std::vector<std::string> CommandNames()
+{
+    std::vector<std::string> names;
+    for (const CommandText &command : Commands()) {
+        names.emplace_back(command.name);
+    }
+    return names;
 }
 
 }  // namespace zemtool

@@ -17,6 +17,9 @@ namespace zemtool {
 int RunZemtool(const std::vector<std::string> &arguments, std::istream &in, std::ostream &out, std::ostream &err,
                bool outIsTerminal = false);
 
+// The commands, in the order the help lists them.
+std::vector<std::string> CommandNames();
+
 }  // namespace zemtool
 
 #endif
