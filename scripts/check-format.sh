@@ -23,7 +23,8 @@ fi
 # The tree's own sources, never a build's: git's list where there is one.
 cd "$root"
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  mapfile -t files < <(git ls-files -- '*.c' '*.cpp' '*.h')
+  # Files not yet added count too (untracked ones that .gitignore does not hide).
+  mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.c' '*.cpp' '*.h' | LC_ALL=C sort -u)
 else
   mapfile -t files < <(find include src tools tests fuzz bench examples \
                          \( -name '*.c' -o -name '*.cpp' -o -name '*.h' \) -not -path '*/build/*' | LC_ALL=C sort)

@@ -42,7 +42,8 @@ usage: test.sh [TARGET...]
                   formatting (scripts/check-format.sh); fails on any finding
                   not explained in .clang-tidy or scripts/gcc-analyzer.conf
   Each target's output goes to build/logs/TARGET.log. \$ZEM_TEST_SERIAL=1 runs the
-  targets one after another instead.
+  targets one after another instead. \$ZEM_JOBS caps the jobs (builds and tests)
+  of the whole run at that many; all cores by default.
 USAGE
 }
 
@@ -71,12 +72,21 @@ serial=${ZEM_TEST_SERIAL:-0}
 # targets spend much of their time waiting (Wine's start, the fuzzers' fixed
 # minutes, links), so the shares add up to about twice the cores; every build
 # job still has its memory (about 300 MB at most, 10 GB for all at once).
+# A ZEM_JOBS given by the caller is the whole budget: each target's share is
+# taken from it, and no target gets more.
+given_jobs=${ZEM_JOBS:-}
+if [ -n "$given_jobs" ] && ! [[ "$given_jobs" =~ ^[1-9][0-9]*$ ]]; then
+  echo "test.sh: ZEM_JOBS must be a positive number, not \"$given_jobs\"" >&2
+  exit 2
+fi
+[ -z "$given_jobs" ] || cores=$given_jobs
 if [ "$serial" = 1 ] || [ ${#targets[@]} -eq 1 ]; then
   share=$cores
 else
   share=$(( (2 * cores + ${#targets[@]} - 1) / ${#targets[@]} ))
   [ "$share" -ge 2 ] || share=2
 fi
+[ -z "$given_jobs" ] || [ "$share" -le "$given_jobs" ] || share=$given_jobs
 export ZEM_JOBS=$share
 
 in_list() { case " ${targets[*]} " in *" $1 "*) return 0 ;; esac; return 1; }
@@ -87,7 +97,12 @@ run_target() {  # TARGET
   # The sanitizer builds compile every source at several times the cost and wait
   # for nothing: they are the longest path, so they take twice the share.
   case "$target" in
-    native-asan|native-tsan) [ "$serial" = 1 ] || [ ${#targets[@]} -eq 1 ] || export ZEM_JOBS=$((2 * share)) ;;
+    native-asan|native-tsan)
+      if [ "$serial" != 1 ] && [ ${#targets[@]} -ne 1 ]; then
+        local doubled=$((2 * share))
+        [ -z "$given_jobs" ] || [ "$doubled" -le "$given_jobs" ] || doubled=$given_jobs
+        export ZEM_JOBS=$doubled
+      fi ;;
   esac
   case "$target" in
     fuzz)
