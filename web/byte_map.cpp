@@ -69,7 +69,7 @@ std::string ByteMapJson(const std::vector<uint8_t> &bytes)
     zemtool::FileVerdict verdict = zemtool::JudgeBytes(bytes);
     Json map = {{"size", bytes.size()}, {"accepted", verdict.accepted()}, {"failures", Json::array()}};
     for (const zemtool::FailedTest &failure : verdict.failures) {
-        map["failures"].push_back({{"offset", failure.offset}, {"reason", failure.reason}});
+        map["failures"].push_back({{"code", failure.code}, {"offset", failure.offset}, {"reason", failure.reason}});
     }
     map["layouts"] = {{"header", Layout(zem::format::kHeaderFields)}, {"entry", Layout(zem::format::kEntryFields)}};
     Json header = Json::object(), entry = Json::object();

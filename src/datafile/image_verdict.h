@@ -49,6 +49,18 @@ enum class ImageVerdict {
 #undef ZEM_VERDICT_ENUM
 };
 
+// A verdict's stable name, its identifier here ("BadMagic"), for scripts.
+constexpr const char *ImageVerdictName(ImageVerdict verdict)
+{
+    switch (verdict) {
+#define ZEM_VERDICT_NAME(name, text) \
+    case ImageVerdict::name: return #name;
+        ZEM_IMAGE_VERDICTS(ZEM_VERDICT_NAME)
+#undef ZEM_VERDICT_NAME
+    }
+    return "Unknown";
+}
+
 // The text of a verdict, for people.
 constexpr const char *DescribeImageVerdict(ImageVerdict verdict)
 {

@@ -24,6 +24,11 @@ struct DamageCase {
     std::size_t entries;
     std::function<void(Bytes &)> damage;
     bool accepted;
+    // Refused: the library's test that fails (its stable name) and the first
+    // byte it finds wrong, worked out from the format (the file's size when it
+    // ends too soon).
+    const char *failedTest = "";
+    uint32_t failingOffset = 0;
 };
 
 // Failures name the case rather than dumping its bytes.
@@ -42,32 +47,41 @@ inline const DamageCase kCases[] = {
          b[2] = 'm';
          b[3] = 'f';
      },
-     false},
-    {"MagicOtherBytes", 1, [](Bytes &b) { SetByte(b, 3, 'X'); }, false},
-    {"VersionInWrongByteOrder", 1, [](Bytes &b) { zem::PutU32(b, kVersionOffset, 1); }, false},
-    {"VersionZero", 1, [](Bytes &b) { zem::PutU32(b, kVersionOffset, 0); }, false},
+     false, "BadMagic", 0},
+    {"MagicOtherBytes", 1, [](Bytes &b) { SetByte(b, 3, 'X'); }, false, "BadMagic", 3},
+    {"VersionInWrongByteOrder", 1, [](Bytes &b) { zem::PutU32(b, kVersionOffset, 1); }, false, "BadVersion",
+     kVersionOffset},
+    {"VersionZero", 1, [](Bytes &b) { zem::PutU32(b, kVersionOffset, 0); }, false, "BadVersion", kVersionOffset + 3},
     {"CountZeroHeaderOnly", 1,
      [](Bytes &b) {
          b.resize(kHeaderSize);
          zem::PutU32(b, kTotalSizeOffset, kHeaderSize);
          zem::PutU32(b, kEntryCountOffset, 0);
      },
-     false},
-    {"Count257WithMatchingTotalSize", kMaxEntries + 1, [](Bytes &) {}, false},
-    {"Count257WhateverTotalSize", 2, [](Bytes &b) { zem::PutU32(b, kEntryCountOffset, kMaxEntries + 1); }, false},
-    {"CountAllOnes", 2, [](Bytes &b) { zem::PutU32(b, kEntryCountOffset, 0xFFFFFFFFu); }, false},
-    {"TotalSizeOneLarger", 2, [](Bytes &b) { zem::PutU32(b, kTotalSizeOffset, FileSize(2) + 1); }, false},
-    {"TotalSizeOneSmaller", 2, [](Bytes &b) { zem::PutU32(b, kTotalSizeOffset, FileSize(2) - 1); }, false},
+     false, "NoEntries", kEntryCountOffset},
+    // Longer than any data file: the library reads only its first 92,566 bytes,
+    // and totalSize reaches past them.
+    {"Count257WithMatchingTotalSize", kMaxEntries + 1, [](Bytes &) {}, false, "TotalSizeOutside", kTotalSizeOffset},
+    {"Count257WhateverTotalSize", 2, [](Bytes &b) { zem::PutU32(b, kEntryCountOffset, kMaxEntries + 1); }, false,
+     "TooManyEntries", kEntryCountOffset},
+    {"CountAllOnes", 2, [](Bytes &b) { zem::PutU32(b, kEntryCountOffset, 0xFFFFFFFFu); }, false, "TooManyEntries",
+     kEntryCountOffset},
+    {"TotalSizeOneLarger", 2, [](Bytes &b) { zem::PutU32(b, kTotalSizeOffset, FileSize(2) + 1); }, false,
+     "TotalSizeOutside", kTotalSizeOffset},
+    {"TotalSizeOneSmaller", 2, [](Bytes &b) { zem::PutU32(b, kTotalSizeOffset, FileSize(2) - 1); }, false,
+     "TotalSizeMismatch", kTotalSizeOffset},
     {"TotalSizeBeyondTheFile", 2,
      [](Bytes &b) {
          zem::PutU32(b, kTotalSizeOffset, FileSize(3));
          zem::PutU32(b, kEntryCountOffset, 3);
      },
-     false},
-    {"FileOneByteShort", 2, [](Bytes &b) { b.pop_back(); }, false},
-    {"OnlyTheFixedHeader", 1, [](Bytes &b) { b.resize(kFixedHeaderSize); }, false},
-    {"ShorterThanTheFixedHeader", 1, [](Bytes &b) { b.resize(kFixedHeaderSize - 6); }, false},
-    {"OneByte", 1, [](Bytes &b) { b.resize(1); }, false},
+     false, "TotalSizeOutside", kTotalSizeOffset},
+    {"FileOneByteShort", 2, [](Bytes &b) { b.pop_back(); }, false, "TotalSizeOutside", kTotalSizeOffset},
+    {"OnlyTheFixedHeader", 1, [](Bytes &b) { b.resize(kFixedHeaderSize); }, false, "TotalSizeOutside",
+     kTotalSizeOffset},
+    {"ShorterThanTheFixedHeader", 1, [](Bytes &b) { b.resize(kFixedHeaderSize - 6); }, false, "HeaderTruncated",
+     kFixedHeaderSize - 6},
+    {"OneByte", 1, [](Bytes &b) { b.resize(1); }, false, "HeaderTruncated", 1},
 };
 
 // The case's bytes: a valid file of its entries, then its damage.

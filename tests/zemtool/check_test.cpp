@@ -6,10 +6,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "blackbox.h"
+#include "damaged_files.h"
+#include "datafile/image_verdict.h"
 #include "format_facts.h"
 #include "zemtool_fixtures.h"
 #include "zemtool_run.h"
@@ -385,6 +388,43 @@ TEST(ZemtoolCheckCompanionListTest, AMergeTooLargeListsNoReplacements)
     ToolRun run = Zemtool({"check", "-v", baseFile.path()});
     EXPECT_NE(run.out.find(": refused, the merge would hold 299 entries, above 256\n"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("replaces"), std::string::npos) << "nothing is replaced when nothing merges";
+}
+
+// Each damaged file's reasons come with the test that failed and the byte it
+// fails at, for scripts; the last is the library's own verdict.
+class ZemtoolCheckFailedTestTest : public ::testing::TestWithParam<damaged_files::DamageCase> {};
+
+TEST_P(ZemtoolCheckFailedTestTest, NamesTheLibrarysTestAndItsByte)
+{
+    const damaged_files::DamageCase &c = GetParam();
+    TestFile file(InScratch(std::string("failed-test-") + c.name + ".zem"), damaged_files::BuildCase(c));
+    Json record = Json::parse(Zemtool({"check", "--json", file.path()}).out);
+    ASSERT_EQ(record["failedTests"].size(), record["reasons"].size()) << record.dump();
+    if (c.accepted) {
+        EXPECT_EQ(record["failedTests"], Json::array());
+        return;
+    }
+    EXPECT_EQ(record["failedTests"].back(), Json({{"code", c.failedTest}, {"offset", c.failingOffset}}))
+        << record.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(DamagedFiles, ZemtoolCheckFailedTestTest, ::testing::ValuesIn(damaged_files::kCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The table of damaged files holds a refused file for every verdict the
+// library gives a file's bytes (the handle's own verdicts aside).
+TEST(ZemtoolCheckFailedTestTest, EveryVerdictOfTheLibraryHasADamagedFile)
+{
+    std::set<std::string> named;
+    for (const damaged_files::DamageCase &c : damaged_files::kCases) {
+        named.insert(c.failedTest);
+    }
+#define ZEM_VERDICT_ROW(name, text)                                                                                   \
+    if (std::string(#name) != "Usable" && std::string(#name) != "NotAccessible" && std::string(#name) != "NotLive") { \
+        EXPECT_EQ(named.count(#name), 1u) << #name << " has no damaged file";                                         \
+    }
+    ZEM_IMAGE_VERDICTS(ZEM_VERDICT_ROW)
+#undef ZEM_VERDICT_ROW
 }
 
 }  // namespace

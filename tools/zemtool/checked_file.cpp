@@ -3,6 +3,7 @@
 #include "checked_file.h"
 
 #include <cctype>
+#include <optional>
 
 #include "file_verdict.h"
 #include "full_strings.h"
@@ -44,6 +45,13 @@ Json CompanionJson(const std::optional<CompanionReport> &report)
     j["merged"] = report->merges() ? Json(report->merged) : Json(nullptr);
     j["replacements"] = ReplacementsJson(report->replacements);
     return j;
+}
+
+// A reason's test for scripts: its stable name and the byte it fails at
+// (null where no byte of the file is at fault).
+Json FailedTestJson(const std::string &code, std::optional<uint32_t> offset)
+{
+    return {{"code", code}, {"offset", offset ? Json(*offset) : Json(nullptr)}};
 }
 
 // One line per overridden base entry, saying which key matched; equal empty
@@ -116,6 +124,7 @@ CheckedFile CheckFileBytes(const std::string &path, const std::vector<uint8_t> &
         text += shown + ": refused: " + tooLong + "\n";
         record["verdict"] = "refused";
         record["reasons"] = {tooLong};
+        record["failedTests"] = {FailedTestJson("PathTooLong", std::nullopt)};
         record["companion"] = nullptr;
     } else if (!libraryName.narrow) {
         // Whatever its bytes, no host opens the file by this name.
@@ -125,8 +134,10 @@ CheckedFile CheckFileBytes(const std::string &path, const std::vector<uint8_t> &
                 "  its bytes: " + (verdict.accepted() ? "accepted" : "refused: " + verdict.failures[0].reason) + "\n";
         record["verdict"] = "refused";
         record["reasons"] = {reason};
+        record["failedTests"] = {FailedTestJson("NameRefused", std::nullopt)};
         for (const FailedTest &failure : verdict.failures) {
             record["reasons"].push_back(failure.reason);
+            record["failedTests"].push_back(FailedTestJson(failure.code, failure.offset));
         }
         record["companion"] = nullptr;
     } else if (!verdict.accepted()) {
@@ -137,7 +148,9 @@ CheckedFile CheckFileBytes(const std::string &path, const std::vector<uint8_t> &
         }
         record["verdict"] = "refused";
         record["reasons"] = Json::array();
+        record["failedTests"] = Json::array();
         for (const FailedTest &failure : verdict.failures) {
+            record["failedTests"].push_back(FailedTestJson(failure.code, failure.offset));
             record["reasons"].push_back(failure.reason);
         }
         record["companion"] = nullptr;
@@ -163,6 +176,7 @@ CheckedFile CheckFileBytes(const std::string &path, const std::vector<uint8_t> &
         }
         record["verdict"] = "accepted";
         record["reasons"] = Json::array();
+        record["failedTests"] = Json::array();
         record["entries"] = entries;
         record["companion"] = CompanionJson(companion);
         // Accepted, yet a host sees one unit fewer of these.
@@ -185,6 +199,7 @@ Json UnreadableRecord(const std::string &path, const std::string &why)
     return {{"file", NameForDisplay(path)},
             {"verdict", "unreadable"},
             {"reasons", {"cannot be read: " + why}},
+            {"failedTests", {FailedTestJson("Unreadable", std::nullopt)}},
             {"companion", nullptr}};
 }
 

@@ -115,9 +115,11 @@ FailedTest ExplainRefusal(zem::ImageVerdict verdict, const std::vector<uint8_t> 
         }
         break;
     }
-    default: why << zem::DescribeImageVerdict(verdict); break;
+    case zem::ImageVerdict::Usable:
+    case zem::ImageVerdict::NotAccessible:
+    case zem::ImageVerdict::NotLive: why << zem::DescribeImageVerdict(verdict); break;
     }
-    return {offset, why.str()};
+    return {zem::ImageVerdictName(verdict), offset, why.str()};
 }
 
 // An image's header or one of its entries as named fields.
@@ -174,7 +176,7 @@ void ExplainRefused(FileVerdict &result, const std::vector<uint8_t> &bytes)
     if (result.verdict != zem::ImageVerdict::BadMagic && std::memcmp(bytes.data(), MagicBytes(), magicBytes) != 0) {
         result.magicNoted = true;
         result.failures.push_back(
-            {FirstDifference(bytes, 0, MagicBytes(), kMagicSize),
+            {zem::ImageVerdictName(zem::ImageVerdict::BadMagic), FirstDifference(bytes, 0, MagicBytes(), kMagicSize),
              "not a data file: magic bytes " + HexBytes(bytes.data(), magicBytes) + ExpectedMagic()});
     }
     result.failures.push_back(ExplainRefusal(result.verdict, bytes));
@@ -188,11 +190,11 @@ FileVerdict JudgeBytes(const std::vector<uint8_t> &bytes)
     zem::BytesInspection inspection = zem::InspectBytes(bytes);
     result.verdict = inspection.verdict;
     if (inspection.empty) {
-        result.failures.push_back({0, "the file is empty"});
+        result.failures.push_back({"Empty", 0, "the file is empty"});
         return result;
     }
     if (inspection.outOfMemory) {
-        result.failures.push_back({0, "out of memory"});
+        result.failures.push_back({"OutOfMemory", 0, "out of memory"});
         return result;
     }
     if (result.verdict == zem::ImageVerdict::Usable) {

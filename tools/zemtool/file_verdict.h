@@ -17,6 +17,9 @@ namespace zemtool {
 
 // A place in the file where a test fails, and the failure in words.
 struct FailedTest {
+    // The test's stable name: the library's verdict ("BadMagic"), or "Empty"
+    // and "OutOfMemory" for a file the library never validates.
+    std::string code;
     uint32_t offset;  // the first byte the test finds wrong (the file's size when it ends too soon)
     std::string reason;
 };
