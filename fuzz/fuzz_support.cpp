@@ -4,6 +4,7 @@
 #include "file_writer.h"
 #include "filled_table.h"
 #include "format_facts.h"
+#include "query/record_layouts.h"
 #include "scratch_folder.h"
 
 #include <cstdio>
@@ -83,14 +84,17 @@ const ZEM_FUNCTION_TABLE &WideTable()
 
 void QueryEverything(HZEMDATA handle)
 {
-    for (ZEM_DWORD level = 0; level <= 3; level++) {
+    // Every level the library offers, and one below and one above them.
+    constexpr ZEM_DWORD kInfoLevels = std::size(zem::records::kInfoLevels);
+    constexpr ZEM_DWORD kEntryLevels = std::size(zem::records::kEntryLevels);
+    for (ZEM_DWORD level = 0; level <= kInfoLevels + 1; level++) {
         ZEM_DWORD needed = 0;
         NarrowTable().pfnGetInfo(handle, level, nullptr, 0, &needed);
         for (ZEM_DWORD size : {0u, needed ? needed - 1 : 0u, needed, needed + 16}) {
             QueryWithBuffer(handle, false, level, size);
         }
     }
-    for (ZEM_DWORD level = 0; level <= 4; level++) {
+    for (ZEM_DWORD level = 0; level <= kEntryLevels + 1; level++) {
         ZEM_DWORD needed = 0, count = 0;
         NarrowTable().pfnEnumEntries(handle, level, nullptr, 0, &needed, &count);
         for (ZEM_DWORD size : {0u, needed ? needed - 1 : 0u, needed, needed + 16}) {

@@ -11,7 +11,6 @@
   const EAGER_BLOCKS = 2;       // what a screen shows of a map
   const BACKGROUND_BLOCKS = 8;
   const EAGER_ROWS = 32;        // of a table, the rest come when drawn
-  const LEVELS = [1, 2, 3];
   const KIND_WORDS = {
     magic: "magic bytes", number: "number", numbers: "array of 16-bit numbers", block: "opaque block",
     wide: "wide string (UTF-16)", narrow: "narrow string", after: "bytes after the entries",
@@ -30,6 +29,7 @@
     }
   }
   let core = null;
+  let levels = [];  // the entry levels the library offers, from the core
   // Work that can wait until the first screen is drawn (the later blocks of
   // a byte map, the later rows of a table), done a piece at a time in file
   // order; when none is left, the body's data-complete-in-ms says how long the
@@ -80,6 +80,7 @@
     const wasm = Uint8Array.from(atob(ZEM_CORE_WASM), (c) => c.charCodeAt(0));
     core = await ZemModule({ wasmBinary: wasm, print() {}, printErr() {} });
     coreFailure = null;
+    levels = JSON.parse(core.UTF8ToString(core._zem_page_entry_levels()));
     for (const [name, bytes] of files) storeInCore(name, bytes);
   }
 
@@ -471,7 +472,7 @@
       content.append(table(["#", ...columns], rows, "entries level-" + level,
         "Entries at level " + level + ": " + document.entries.length));
     };
-    for (const level of LEVELS) {
+    for (const level of levels) {
       const button = element("button", "", "Level " + level);
       button.type = "button";
       button.dataset.level = String(level);

@@ -18,6 +18,7 @@
 #include "dumped_file.h"
 #include "file_verdict.h"
 #include "platform/web/file_store.h"
+#include "record_fields.h"
 #include "shown_data_set.h"
 #include "text_encoding.h"
 #include "wording.h"
@@ -246,6 +247,13 @@ EMSCRIPTEN_KEEPALIVE const char *zem_page_name_note(const char *name)
                std::to_string(bytes) + " bytes of UTF-8.";
     }
     LastResults() = {note, ""};
+    return LastResults().output.c_str();
+}
+
+// The entry levels the library offers, as a JSON array ("[1,2,3]").
+EMSCRIPTEN_KEEPALIVE const char *zem_page_entry_levels()
+{
+    LastResults() = {zemtool::Json(zemtool::EntryLevels()).dump(), ""};
     return LastResults().output.c_str();
 }
 

@@ -45,6 +45,24 @@ constexpr EntryLevel kEntryLevels[] = {
     {records::RecordSize(records::kEntry3), FillEntries<records::kEntry3>},
 };
 
+// The tables above are the list of levels, compiled: the same levels in the
+// same order, each with its record.
+template <typename Level, std::size_t N, std::size_t M>
+constexpr bool FollowsTheLevelList(const Level (&table)[N], const records::LevelLayout (&list)[M])
+{
+    if (N != M) {
+        return false;
+    }
+    for (std::size_t i = 0; i < N; i++) {
+        if (list[i].level != i + 1 || table[i].recordSize != list[i].recordSize()) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(FollowsTheLevelList(kInfoLevels, records::kInfoLevels));
+static_assert(FollowsTheLevelList(kEntryLevels, records::kEntryLevels));
+
 template <typename Level, std::size_t N> const Level *OfferedLevel(const Level (&levels)[N], uint32_t level)
 {
     // Levels count from 1.

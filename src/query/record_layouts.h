@@ -162,6 +162,30 @@ template <std::size_t N> constexpr uint32_t RecordSize(const std::array<RecordFi
     return fields[N - 1].field.end();
 }
 
+// A level a host can ask for and the record it gets there.
+struct LevelLayout {
+    uint32_t level;
+    std::span<const RecordField> fields;
+
+    constexpr uint32_t recordSize() const { return fields.back().field.end(); }
+};
+
+// The levels, in order, counted from 1: the one list the queries' tables,
+// zemtool, the page and the tests read.
+inline constexpr LevelLayout kInfoLevels[] = {{1, kSetInfo1}, {2, kSetInfo2}};
+inline constexpr LevelLayout kEntryLevels[] = {{1, kEntry1}, {2, kEntry2}, {3, kEntry3}};
+
+// The layout of a level, or null for a level the queries do not offer.
+template <std::size_t N> constexpr const LevelLayout *FindLevel(const LevelLayout (&levels)[N], uint32_t level)
+{
+    for (const LevelLayout &offered : levels) {
+        if (offered.level == level) {
+            return &offered;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace zem::records
 
 #endif

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "blackbox.h"
+#include "record_fields.h"
 #include "zemtool_fixtures.h"
 #include "zemtool_run.h"
 
@@ -41,7 +42,7 @@ TEST_F(ZemtoolShowExampleTest, ShowPrintsTheMergedDataSetAsATable)
 
 TEST_F(ZemtoolShowExampleTest, ShowPrintsJsonAtEveryLevel)
 {
-    for (int level : {1, 2, 3}) {
+    for (uint32_t level : zemtool::EntryLevels()) {
         ToolRun run = Zemtool({"show", built_[0], "--json", "--level", std::to_string(level)});
         ASSERT_EQ(run.status, 0) << run.err;
         nlohmann::json document = nlohmann::json::parse(run.out);

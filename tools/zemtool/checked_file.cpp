@@ -31,8 +31,12 @@ const char *OutcomeName(zem::CompanionOutcome outcome)
     case zem::CompanionOutcome::CannotBeNamed: return "none";
     case zem::CompanionOutcome::NotFound: return "not found";
     case zem::CompanionOutcome::Merges: return "merges";
-    default: return "refused";
+    case zem::CompanionOutcome::NotABaseFile:  // never reported: such a file has no companion
+    case zem::CompanionOutcome::Unreadable:
+    case zem::CompanionOutcome::Refused:
+    case zem::CompanionOutcome::NotMerged: return "refused";
     }
+    return "refused";
 }
 
 Json CompanionJson(const std::optional<CompanionReport> &report)

@@ -63,8 +63,7 @@ Json FieldValue(const zem::format::Field &field, const uint8_t *record, NarrowEn
     return nullptr;
 }
 
-template <std::size_t N>
-Json RecordFields(const std::array<zem::records::RecordField, N> &layout, const uint8_t *record, NarrowEncoding narrow)
+Json RecordFields(std::span<const zem::records::RecordField> layout, const uint8_t *record, NarrowEncoding narrow)
 {
     Json j = Json::object();
     for (const zem::records::RecordField &field : layout) {
@@ -82,21 +81,33 @@ Json SetInfo1Fields(const uint8_t *record, NarrowEncoding narrow)
 
 uint32_t EntryRecordSize(uint32_t level)
 {
-    switch (level) {
-    case 1: return zem::records::RecordSize(zem::records::kEntry1);
-    case 2: return zem::records::RecordSize(zem::records::kEntry2);
-    case 3: return zem::records::RecordSize(zem::records::kEntry3);
-    default: return 0;
-    }
+    const zem::records::LevelLayout *layout = zem::records::FindLevel(zem::records::kEntryLevels, level);
+    return layout ? layout->recordSize() : 0;
 }
 
 Json EntryFields(uint32_t level, const uint8_t *record, NarrowEncoding narrow)
 {
-    switch (level) {
-    case 1: return RecordFields(zem::records::kEntry1, record, narrow);
-    case 2: return RecordFields(zem::records::kEntry2, record, narrow);
-    default: return RecordFields(zem::records::kEntry3, record, narrow);
+    const zem::records::LevelLayout *layout = zem::records::FindLevel(zem::records::kEntryLevels, level);
+    return layout ? RecordFields(layout->fields, record, narrow) : Json();
+}
+
+std::string EntryLevelWords()
+{
+    std::vector<uint32_t> levels = EntryLevels();
+    std::string words;
+    for (std::size_t i = 0; i < levels.size(); i++) {
+        words += (i == 0 ? "" : i + 1 == levels.size() ? " or " : ", ") + std::to_string(levels[i]);
     }
+    return words;
+}
+
+std::vector<uint32_t> EntryLevels()
+{
+    std::vector<uint32_t> levels;
+    for (const zem::records::LevelLayout &layout : zem::records::kEntryLevels) {
+        levels.push_back(layout.level);
+    }
+    return levels;
 }
 
 }  // namespace zemtool

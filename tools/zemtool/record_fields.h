@@ -4,6 +4,8 @@
 #define ZEMTOOL_RECORD_FIELDS_H
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "json_format.h"
 
@@ -17,6 +19,12 @@ Json EntryFields(uint32_t level, const uint8_t *record, NarrowEncoding narrow);
 
 // The record size of an entry level, 0 for a level the library does not offer.
 uint32_t EntryRecordSize(uint32_t level);
+
+// The entry levels the library offers, in order (from its list of levels).
+std::vector<uint32_t> EntryLevels();
+
+// "1, 2 or 3": the entry levels in words.
+std::string EntryLevelWords();
 
 }  // namespace zemtool
 

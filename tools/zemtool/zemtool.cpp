@@ -15,6 +15,7 @@
 #include "file_io.h"
 #include "file_patterns.h"
 #include "json_format.h"
+#include "record_fields.h"
 #include "standard_output.h"
 #include "system_names.h"
 #include "zem_version.h"
@@ -548,9 +549,10 @@ int RunHelp(const ParsedLine &line, const SharedOptions &, const CommandText &, 
 int RunShow(const ParsedLine &line, const SharedOptions &shared, const CommandText &command, Streams io)
 {
     std::string level = line.Value("level", "2");
-    std::optional<uint32_t> value = NumberIn(level, 1, 3);
-    if (!value) {
-        return UsageError("--level must be 1, 2 or 3, not \"" + level + "\"", &command, io.err);
+    std::vector<uint32_t> levels = EntryLevels();
+    std::optional<uint32_t> value = NumberIn(level, levels.front(), levels.back());
+    if (!value || EntryRecordSize(*value) == 0) {
+        return UsageError("--level must be " + EntryLevelWords() + ", not \"" + level + "\"", &command, io.err);
     }
     for (const std::string &operand : line.operands) {
         if (operand == kStandardStream) {
