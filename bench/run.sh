@@ -11,7 +11,9 @@
 #   bench/run.sh [--smoke] [--native | --wine]
 #     (default)   full run of every target: 15 interleaved repetitions natively,
 #                 101 under Wine
-#     --smoke     every case once on every target, for CI: proves nothing rots
+#     --smoke     every case once on every target, for CI: proves nothing rots,
+#                 and holds the native instruction counts to their budget
+#                 (bench/instruction_budget.txt)
 #     --native    only the native target; --wine only win32 and win64
 # Exit status 1 when a native or win32 median misses its target (win64 is shown
 # beside them, not held to them).
@@ -54,6 +56,39 @@ configure() {  # configure BUILD-FOLDER [CMAKE-ARGUMENTS...]
   fi
 }
 
+# The instructions one operation takes natively: callgrind's count over the
+# program's 100 repetitions, divided.
+instructions() {  # BUILD CASE
+  local build=$1 name=$2
+  local out="$build/callgrind.$name"
+  rm -f "$out"*
+  valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file="$out" \
+    "$build/bin/zem_instructions" "$name" >/dev/null 2>&1 || { echo "bench: zem_instructions $name failed" >&2; return 2; }
+  local total
+  total=$(cat "$out".* 2>/dev/null | sed -n 's/^totals: *//p' | awk '{s += $1} END {print s + 0}')
+  [ "$total" -gt 0 ] || { echo "bench: callgrind counted no instruction for $name" >&2; return 2; }
+  echo $((total / 100))
+}
+
+# Every operation of bench/instruction_budget.txt counted and held to its
+# budget + 25 %: status 1, each one over it named, when any is.
+check_instruction_budget() {  # BUILD
+  local build=$1 status=0 name budget rest count limit
+  echo "== native: instructions per operation against bench/instruction_budget.txt (+25 % allowed)"
+  printf '%-10s %12s %12s\n' case instructions budget
+  while read -r name budget rest; do
+    case "$name" in ''|'#'*) continue ;; esac
+    count=$(instructions "$build" "$name") || return 2
+    limit=$((budget + budget / 4))
+    printf '%-10s %12d %12d\n' "$name" "$count" "$budget"
+    if [ "$count" -gt "$limit" ]; then
+      echo "bench: $name takes $count instructions an operation, over its budget of $budget (+25 %: $limit)" >&2
+      status=1
+    fi
+  done < "$root/bench/instruction_budget.txt"
+  return $status
+}
+
 native_smoke() {
   local build=$1
   # Debian builds its libbenchmark with assertions on, so the library warns that
@@ -62,12 +97,9 @@ native_smoke() {
     sed '/^\*\*\*WARNING\*\*\* Library was built as DEBUG/a\
 (that warning is about the libbenchmark Debian ships, built with assertions on;\
 zem and these benchmarks are built in the release configuration)'
-  for name in open256 merge128 enum3; do
-    valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file=/dev/null \
-      "$build/bin/zem_instructions" "$name" >/dev/null 2>&1
-  done
   # Status 1 is a count over its target, which only the full run reports.
   "$build/bin/zem_image_blocks" >/dev/null || [ $? -eq 1 ]
+  check_instruction_budget "$build"
 }
 
 native_full() {
@@ -85,15 +117,13 @@ native_full() {
   echo
   echo "== native: instructions per operation (callgrind, mean of 100 repetitions)"
   printf '%-10s %12s\n' case instructions
-  for name in read1 open1 read256 open256 readboth merge0 merge128 merge256 info1 info2 plaininfo1 plaininfo2 enum1 enum2 enum3; do
-    local out="$build/callgrind.$name"
-    rm -f "$out"*
-    valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file="$out" \
-      "$build/bin/zem_instructions" "$name" >/dev/null 2>&1
-    local total
-    total=$(cat "$out".* 2>/dev/null | sed -n 's/^totals: *//p' | awk '{s += $1} END {print s}')
-    printf '%-10s %12d\n' "$name" "$((total / 100))"
+  local name count
+  for name in read1 read256 readboth plaininfo1 plaininfo2; do
+    count=$(instructions "$build" "$name") || return 2
+    printf '%-10s %12d\n' "$name" "$count"
   done
+  echo
+  check_instruction_budget "$build" || status=1
   return $status
 }
 
@@ -129,7 +159,7 @@ for target in "${targets[@]}"; do
     native)
       build="$root/build/bench"
       if $smoke; then
-        native_smoke "$build"
+        native_smoke "$build" || status=1
       else
         native_full "$build" || status=1
       fi ;;
@@ -161,6 +191,10 @@ case " ${targets[*]} " in
 esac
 
 if $smoke; then
-  echo "bench smoke: every case ran"
+  if [ $status -eq 0 ]; then
+    echo "bench smoke: every case ran, every operation within its instruction budget"
+  else
+    echo "bench smoke: every case ran; an operation is over its instruction budget (above)"
+  fi
 fi
 exit $status
