@@ -119,17 +119,63 @@ void Prepare()
 #endif
                                         );
     scratchFolder = (fs::temp_directory_path() / unique).string();
+    // An earlier process of the same number (Wine reuses them) may have left it.
+    RemoveTree(scratchFolder);
     fs::create_directories(scratchFolder);
     dataFolder = JoinPath(DriverDirectory(), "3");
     fs::create_directories(dataFolder);
 }
 
-void CleanUp()
+#if defined(_WIN32)
+// Removes what a folder holds and then the folder, `path` in the "\\?\" form
+// (the C++ library's remove_all never ends on a tree deeper than 260
+// characters, in that form too). Read-only files go as well; a link to a
+// folder goes as a link.
+void RemoveTreeW(const std::wstring &path)
+{
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") {
+                continue;
+            }
+            std::wstring child = path + L"\\" + name;
+            SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+            bool folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            if (folder && (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+                RemoveTreeW(child);
+            } else if (folder) {
+                RemoveDirectoryW(child.c_str());
+            } else {
+                DeleteFileW(child.c_str());
+            }
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryW(path.c_str());
+}
+#endif
+
+void RemoveTree(const std::string &path)
 {
     std::error_code ignored;
-    fs::remove_all(scratchFolder, ignored);
+#if defined(_WIN32)
+    fs::path full = fs::absolute(path, ignored);
+    if (!ignored) {
+        RemoveTreeW(L"\\\\?\\" + full.make_preferred().wstring());
+    }
+#else
+    fs::remove_all(path, ignored);
+#endif
+}
+
+void CleanUp()
+{
+    RemoveTree(scratchFolder);
 #if !defined(_WIN32)
-    fs::remove_all(scratchFolder + "-drivers", ignored);
+    RemoveTree(scratchFolder + "-drivers");
 #endif
 }
 

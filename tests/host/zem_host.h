@@ -40,6 +40,9 @@ char Separator();
 void WriteFile(const std::string &path, const std::vector<uint8_t> &bytes);
 void RemoveFile(const std::string &path);
 void MakeFolder(const std::string &path);
+// Removes a folder and all it holds, however deep: on Windows through the
+// "\\?\" form of its full path, which the 260-character limit does not stop.
+void RemoveTree(const std::string &path);
 
 // Runs from ScratchFolder() while alive, so relative names resolve there.
 class InScratchFolder {

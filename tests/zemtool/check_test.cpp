@@ -315,7 +315,7 @@ TEST(ZemtoolCheckPathTest, APathTooLongForTheLibraryIsRefusedAndNamesNoCutPath)
     EXPECT_EQ(bigCheck.status, 1) << bigCheck.err;
     EXPECT_EQ(bigCheck.out, bigPath + ": refused: the library cannot open this path: it is " +
                                 std::to_string(bigPath.size()) + " characters, longer than the library takes (259)\n");
-    fs::remove_all(InScratch("long"), error);
+    host::RemoveTree(InScratch("long"));
 }
 
 class ZemtoolCheckCompanionPairTest : public CompanionPair {};
