@@ -12,10 +12,28 @@ if(WIN32)
   set(ZEM_LIBRARY_DESTINATION bin)
   set(ZEM_TOOL_FILE zemtool.exe)
 else()
+  # The library's folder as the system names it: CMAKE_INSTALL_LIBDIR (lib by
+  # default; lib64, or Debian's lib/x86_64-linux-gnu under /usr).
+  include(GNUInstallDirs)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+    message(FATAL_ERROR "CMAKE_INSTALL_LIBDIR must be relative to the install prefix (lib64), "
+                        "not ${CMAKE_INSTALL_LIBDIR}: the package finds its files from where it lies")
+  endif()
   set(ZEM_LIBRARY_FILE libzem.so.${PROJECT_VERSION})
-  set(ZEM_LIBRARY_DESTINATION lib)
+  set(ZEM_LIBRARY_DESTINATION ${CMAKE_INSTALL_LIBDIR})
   set(ZEM_TOOL_FILE zemtool)
 endif()
+# Where the CMake and pkg-config files go, and the way from them to the prefix,
+# so that a package moved elsewhere still finds itself.
+set(ZEM_LIBRARY_FOLDER ${ZEM_LIBRARY_DESTINATION})
+if(WIN32)
+  set(ZEM_LIBRARY_FOLDER lib)
+endif()
+set(ZEM_CMAKE_PACKAGE_DIR ${ZEM_LIBRARY_FOLDER}/cmake/zem)
+file(RELATIVE_PATH ZEM_CONFIG_TO_PREFIX /prefix/${ZEM_CMAKE_PACKAGE_DIR} /prefix)
+file(RELATIVE_PATH ZEM_PC_TO_PREFIX /prefix/${ZEM_LIBRARY_FOLDER}/pkgconfig /prefix)
+string(REGEX REPLACE "/$" "" ZEM_CONFIG_TO_PREFIX "${ZEM_CONFIG_TO_PREFIX}")
+string(REGEX REPLACE "/$" "" ZEM_PC_TO_PREFIX "${ZEM_PC_TO_PREFIX}")
 set(ZEM_INSTALLED_LIBRARY ${ZEM_LIBRARY_DESTINATION}/${ZEM_LIBRARY_FILE})
 zem_stripped_binary(zem ${ZEM_LIBRARY_FILE})
 zem_stripped_binary(zemtool ${ZEM_TOOL_FILE})
@@ -37,7 +55,7 @@ install(CODE "
   endif()" ALL_COMPONENTS)
 
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION share/doc/zem COMPONENT zem)
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION share/doc/zem COMPONENT debug)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION share/doc/zem COMPONENT debug EXCLUDE_FROM_ALL)
 install(FILES ${PROJECT_SOURCE_DIR}/include/zem.h ${CMAKE_BINARY_DIR}/generated/zem_version.h
         DESTINATION include COMPONENT zem)
 install(PROGRAMS ${ZEM_STRIPPED_DIR}/${ZEM_LIBRARY_FILE}
@@ -49,10 +67,12 @@ if(WIN32)
     set(ZEM_SIGN_FILES ${ZEM_INSTALLED_LIBRARY} bin/${ZEM_TOOL_FILE})
     include(\"${PROJECT_SOURCE_DIR}/cmake/sign_windows_binaries.cmake\")" COMPONENT zem)
 endif()
-install(FILES ${ZEM_DEBUG_FILE_zem} DESTINATION ${ZEM_LIBRARY_DESTINATION} COMPONENT debug)
-install(FILES ${ZEM_DEBUG_FILE_zemtool} DESTINATION bin COMPONENT debug)
+# The debug files are a package of their own: a plain cmake --install leaves
+# them out (cmake --install --component debug, and cpack, put them in).
+install(FILES ${ZEM_DEBUG_FILE_zem} DESTINATION ${ZEM_LIBRARY_DESTINATION} COMPONENT debug EXCLUDE_FROM_ALL)
+install(FILES ${ZEM_DEBUG_FILE_zemtool} DESTINATION bin COMPONENT debug EXCLUDE_FROM_ALL)
 if(ZEM_DEBUG_FORMAT STREQUAL "pdb")
-  install(DIRECTORY ${ZEM_SYMBOL_STORE_DIR}/ DESTINATION symbols COMPONENT debug)
+  install(DIRECTORY ${ZEM_SYMBOL_STORE_DIR}/ DESTINATION symbols COMPONENT debug EXCLUDE_FROM_ALL)
 endif()
 
 if(WIN32)
@@ -74,15 +94,20 @@ if(WIN32)
                 ${PROJECT_SOURCE_DIR}/cmake/mingw_runtime.cmake
           DESTINATION share/zem COMPONENT zem)
 else()
-  # The soname's link, which programs load, and the development link -lzem finds.
+  # The soname's link, which programs load, and the development link -lzem
+  # finds; both in the install manifest, so that an uninstall by it removes them.
   install(CODE "
-    file(CREATE_LINK ${ZEM_LIBRARY_FILE}
-         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/libzem.so.${PROJECT_VERSION_MAJOR}\" SYMBOLIC)
-    file(CREATE_LINK libzem.so.${PROJECT_VERSION_MAJOR}
-         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/libzem.so\" SYMBOLIC)"
+    foreach(link libzem.so.${PROJECT_VERSION_MAJOR}:${ZEM_LIBRARY_FILE} libzem.so:libzem.so.${PROJECT_VERSION_MAJOR})
+      string(REPLACE \":\" \";\" pair \"\${link}\")
+      list(GET pair 0 name)
+      list(GET pair 1 target)
+      set(path \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${ZEM_LIBRARY_DESTINATION}/\${name}\")
+      file(CREATE_LINK \${target} \"\${path}\" SYMBOLIC)
+      list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${path}\")
+    endforeach()"
     COMPONENT zem)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/zem.pc.in ${CMAKE_BINARY_DIR}/generated/zem.pc @ONLY)
-  install(FILES ${CMAKE_BINARY_DIR}/generated/zem.pc DESTINATION lib/pkgconfig COMPONENT zem)
+  install(FILES ${CMAKE_BINARY_DIR}/generated/zem.pc DESTINATION ${ZEM_LIBRARY_FOLDER}/pkgconfig COMPONENT zem)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/FORMAT.md
               ${PROJECT_SOURCE_DIR}/docs/zemtool.md
@@ -106,7 +131,7 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/zemConfigVersion.cmake.in
                ${CMAKE_BINARY_DIR}/generated/zemConfigVersion.cmake @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/generated/zemConfig.cmake
               ${CMAKE_BINARY_DIR}/generated/zemConfigVersion.cmake
-        DESTINATION lib/cmake/zem COMPONENT zem)
+        DESTINATION ${ZEM_CMAKE_PACKAGE_DIR} COMPONENT zem)
 
 # Two archives that unpack into one folder: zem-VERSION-SYSTEM with everything a
 # host needs, and zem-VERSION-SYSTEM-dbg with the debug files beside the binaries.

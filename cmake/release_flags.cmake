@@ -9,7 +9,9 @@
 # debug information (prefix maps; the clang Windows build also keeps every
 # folder out of the command lines its debug information records), and the
 # Windows linker writes a hash of the output where a time stamp would go.
-if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+# Only a build of zem itself: a project that builds zem inside its own keeps
+# its own build type.
+if(PROJECT_IS_TOP_LEVEL AND NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
   set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type (RelWithDebInfo is the release configuration)" FORCE)
 endif()
 

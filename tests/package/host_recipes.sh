@@ -19,6 +19,8 @@
 #                  mingw-w64's gcc against each import library (libzem.dll.a,
 #                  zem.lib): it imports ZEM_InitializeA from zem.dll and nothing
 #                  else, never zem's DllMain
+#   subproject     native: a project that builds zem inside its own (add_subdirectory)
+#                  and links zem::zem; it gets the library alone
 #   refused        a project for another system or word size is refused, and told why
 # EMULATOR is empty natively and the Wine runner with its arguments on Windows.
 set -euo pipefail
@@ -99,6 +101,14 @@ TOOLCHAIN
       -Dzem_DIR="$package/lib/cmake/zem" || { cat configure.log; fail "configure"; }
     cmake --build host > build.log || { cat build.log; fail "build"; }
     run_host host "$dir/host/package_host$exe" "$expected/host_example.txt"
+    ;;
+
+  subproject)
+    cmake -S "$source_dir/tests/package/subproject" -B sub -G Ninja -DZEM_SOURCE="$source_dir" \
+      -DHOST_SOURCE="$host_source" > configure.log 2>&1 || { cat configure.log; fail "configure"; }
+    ! grep -qi "nlohmann\|googletest" configure.log || { cat configure.log; fail "the library alone fetched more"; }
+    cmake --build sub > build.log || { cat build.log; fail "build"; }
+    run_host sub "$dir/sub/subproject_host" "$expected/host_example.txt"
     ;;
 
   pkg-config)
