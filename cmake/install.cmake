@@ -55,7 +55,6 @@ install(CODE "
   endif()" ALL_COMPONENTS)
 
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION share/doc/zem COMPONENT zem)
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION share/doc/zem COMPONENT debug EXCLUDE_FROM_ALL)
 install(FILES ${PROJECT_SOURCE_DIR}/include/zem.h ${CMAKE_BINARY_DIR}/generated/zem_version.h
         DESTINATION include COMPONENT zem)
 install(PROGRAMS ${ZEM_STRIPPED_DIR}/${ZEM_LIBRARY_FILE}
@@ -67,12 +66,18 @@ if(WIN32)
     set(ZEM_SIGN_FILES ${ZEM_INSTALLED_LIBRARY} bin/${ZEM_TOOL_FILE})
     include(\"${PROJECT_SOURCE_DIR}/cmake/sign_windows_binaries.cmake\")" COMPONENT zem)
 endif()
-# The debug files are a package of their own: a plain cmake --install leaves
-# them out (cmake --install --component debug, and cpack, put them in).
-install(FILES ${ZEM_DEBUG_FILE_zem} DESTINATION ${ZEM_LIBRARY_DESTINATION} COMPONENT debug EXCLUDE_FROM_ALL)
-install(FILES ${ZEM_DEBUG_FILE_zemtool} DESTINATION bin COMPONENT debug EXCLUDE_FROM_ALL)
+# The debug files are a package of their own. Natively a plain cmake --install
+# leaves them out (cmake --install --component debug, and cpack, put them in);
+# on Windows the PDBs go beside the binaries, where debuggers look first.
+set(ZEM_DEBUG_INSTALL COMPONENT debug)
+if(NOT WIN32)
+  list(APPEND ZEM_DEBUG_INSTALL EXCLUDE_FROM_ALL)
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION share/doc/zem ${ZEM_DEBUG_INSTALL})
+install(FILES ${ZEM_DEBUG_FILE_zem} DESTINATION ${ZEM_LIBRARY_DESTINATION} ${ZEM_DEBUG_INSTALL})
+install(FILES ${ZEM_DEBUG_FILE_zemtool} DESTINATION bin ${ZEM_DEBUG_INSTALL})
 if(ZEM_DEBUG_FORMAT STREQUAL "pdb")
-  install(DIRECTORY ${ZEM_SYMBOL_STORE_DIR}/ DESTINATION symbols COMPONENT debug EXCLUDE_FROM_ALL)
+  install(DIRECTORY ${ZEM_SYMBOL_STORE_DIR}/ DESTINATION symbols ${ZEM_DEBUG_INSTALL})
 endif()
 
 if(WIN32)
