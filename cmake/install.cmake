@@ -4,6 +4,23 @@
 # file. The binaries are installed stripped (component zem); their debug files
 # are component debug, a package of their own.
 include(CMakePackageConfigHelpers)
+
+# The components: one package of everything a host needs and one of the debug
+# files; for Debian the library, its development files and the tool apart.
+if(ZEM_DEBIAN_PACKAGES)
+  if(WIN32)
+    message(FATAL_ERROR "ZEM_DEBIAN_PACKAGES is for the native build")
+  endif()
+  set(ZEM_COMPONENT_LIBRARY libzem1)
+  set(ZEM_COMPONENT_DEVELOPMENT libzem-dev)
+  set(ZEM_COMPONENT_TOOL zemtool)
+  set(ZEM_COMPONENT_DEBUG zem-dbg)
+else()
+  set(ZEM_COMPONENT_LIBRARY zem)
+  set(ZEM_COMPONENT_DEVELOPMENT zem)
+  set(ZEM_COMPONENT_TOOL zem)
+  set(ZEM_COMPONENT_DEBUG debug)
+endif()
 include(${CMAKE_CURRENT_LIST_DIR}/debug_files.cmake)
 
 if(WIN32)
@@ -54,28 +71,59 @@ install(CODE "
     message(FATAL_ERROR \"building what the install takes failed\")
   endif()" ALL_COMPONENTS)
 
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION share/doc/zem COMPONENT zem)
+if(ZEM_DEBIAN_PACKAGES)
+  # Each package's copyright file and changelog, as Debian policy places them;
+  # the changelog and the manual page compressed the reproducible way.
+  set(debian ${CMAKE_BINARY_DIR}/generated/debian)
+  file(MAKE_DIRECTORY ${debian})
+  foreach(source cmake/debian/changelog docs/zemtool.1)
+    get_filename_component(name ${source} NAME)
+    execute_process(COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/${source} OUTPUT_FILE ${debian}/${name}.gz
+                    RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "gzip could not compress ${source}")
+    endif()
+  endforeach()
+  foreach(package ${ZEM_COMPONENT_LIBRARY} ${ZEM_COMPONENT_DEVELOPMENT} ${ZEM_COMPONENT_TOOL} ${ZEM_COMPONENT_DEBUG})
+    install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright DESTINATION share/doc/${package} COMPONENT ${package})
+    install(FILES ${debian}/changelog.gz DESTINATION share/doc/${package} RENAME changelog.Debian.gz
+            COMPONENT ${package})
+  endforeach()
+  set(ZEM_LIBRARY_PERMISSIONS PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+else()
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION share/doc/zem COMPONENT zem)
+  set(ZEM_LIBRARY_PERMISSIONS PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                          WORLD_READ WORLD_EXECUTE)
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/include/zem.h ${CMAKE_BINARY_DIR}/generated/zem_version.h
-        DESTINATION include COMPONENT zem)
-install(PROGRAMS ${ZEM_STRIPPED_DIR}/${ZEM_LIBRARY_FILE}
-        DESTINATION ${ZEM_LIBRARY_DESTINATION} COMPONENT zem)
-install(PROGRAMS ${ZEM_STRIPPED_DIR}/${ZEM_TOOL_FILE} DESTINATION bin COMPONENT zem)
+        DESTINATION include COMPONENT ${ZEM_COMPONENT_DEVELOPMENT})
+# A shared library needs no execute bit (Debian's policy); the archives keep it.
+install(FILES ${ZEM_STRIPPED_DIR}/${ZEM_LIBRARY_FILE} DESTINATION ${ZEM_LIBRARY_DESTINATION}
+        ${ZEM_LIBRARY_PERMISSIONS} COMPONENT ${ZEM_COMPONENT_LIBRARY})
+install(PROGRAMS ${ZEM_STRIPPED_DIR}/${ZEM_TOOL_FILE} DESTINATION bin COMPONENT ${ZEM_COMPONENT_TOOL})
 if(WIN32)
   # Authenticode, when the environment names a certificate and its key.
   install(CODE "
     set(ZEM_SIGN_FILES ${ZEM_INSTALLED_LIBRARY} bin/${ZEM_TOOL_FILE})
-    include(\"${PROJECT_SOURCE_DIR}/cmake/sign_windows_binaries.cmake\")" COMPONENT zem)
+    include(\"${PROJECT_SOURCE_DIR}/cmake/sign_windows_binaries.cmake\")" COMPONENT ${ZEM_COMPONENT_LIBRARY})
 endif()
 # The debug files are a package of their own. Natively a plain cmake --install
 # leaves them out (cmake --install --component debug, and cpack, put them in);
 # on Windows the PDBs go beside the binaries, where debuggers look first.
-set(ZEM_DEBUG_INSTALL COMPONENT debug)
+# Debian's debug files go where gdb looks for a debug link's file:
+# /usr/lib/debug and the binary's own folder.
+set(ZEM_DEBUG_INSTALL COMPONENT ${ZEM_COMPONENT_DEBUG})
 if(NOT WIN32)
   list(APPEND ZEM_DEBUG_INSTALL EXCLUDE_FROM_ALL)
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION share/doc/zem ${ZEM_DEBUG_INSTALL})
-install(FILES ${ZEM_DEBUG_FILE_zem} DESTINATION ${ZEM_LIBRARY_DESTINATION} ${ZEM_DEBUG_INSTALL})
-install(FILES ${ZEM_DEBUG_FILE_zemtool} DESTINATION bin ${ZEM_DEBUG_INSTALL})
+set(ZEM_DEBUG_PREFIX "")
+if(ZEM_DEBIAN_PACKAGES)
+  set(ZEM_DEBUG_PREFIX lib/debug/usr/)
+else()
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION share/doc/zem ${ZEM_DEBUG_INSTALL})
+endif()
+install(FILES ${ZEM_DEBUG_FILE_zem} DESTINATION ${ZEM_DEBUG_PREFIX}${ZEM_LIBRARY_DESTINATION} ${ZEM_DEBUG_INSTALL})
+install(FILES ${ZEM_DEBUG_FILE_zemtool} DESTINATION ${ZEM_DEBUG_PREFIX}bin ${ZEM_DEBUG_INSTALL})
 if(ZEM_DEBUG_FORMAT STREQUAL "pdb")
   install(DIRECTORY ${ZEM_SYMBOL_STORE_DIR}/ DESTINATION symbols ${ZEM_DEBUG_INSTALL})
 endif()
@@ -101,22 +149,36 @@ if(WIN32)
 else()
   # The soname's link, which programs load, and the development link -lzem
   # finds; both in the install manifest, so that an uninstall by it removes them.
-  install(CODE "
-    foreach(link libzem.so.${PROJECT_VERSION_MAJOR}:${ZEM_LIBRARY_FILE} libzem.so:libzem.so.${PROJECT_VERSION_MAJOR})
-      string(REPLACE \":\" \";\" pair \"\${link}\")
-      list(GET pair 0 name)
-      list(GET pair 1 target)
-      set(path \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${ZEM_LIBRARY_DESTINATION}/\${name}\")
-      file(CREATE_LINK \${target} \"\${path}\" SYMBOLIC)
-      list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${path}\")
-    endforeach()"
-    COMPONENT zem)
+  foreach(link libzem.so.${PROJECT_VERSION_MAJOR}:${ZEM_LIBRARY_FILE}:${ZEM_COMPONENT_LIBRARY}
+               libzem.so:libzem.so.${PROJECT_VERSION_MAJOR}:${ZEM_COMPONENT_DEVELOPMENT})
+    string(REPLACE ":" ";" parts ${link})
+    list(GET parts 0 name)
+    list(GET parts 1 target)
+    list(GET parts 2 component)
+    install(CODE "
+      set(folder \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${ZEM_LIBRARY_DESTINATION}\")
+      set(path \"\${folder}/${name}\")
+      file(MAKE_DIRECTORY \"\${folder}\")
+      file(CREATE_LINK ${target} \"\${path}\" SYMBOLIC)
+      list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${path}\")"
+      COMPONENT ${component})
+  endforeach()
   configure_file(${PROJECT_SOURCE_DIR}/cmake/zem.pc.in ${CMAKE_BINARY_DIR}/generated/zem.pc @ONLY)
-  install(FILES ${CMAKE_BINARY_DIR}/generated/zem.pc DESTINATION ${ZEM_LIBRARY_FOLDER}/pkgconfig COMPONENT zem)
+  install(FILES ${CMAKE_BINARY_DIR}/generated/zem.pc DESTINATION ${ZEM_LIBRARY_FOLDER}/pkgconfig
+          COMPONENT ${ZEM_COMPONENT_DEVELOPMENT})
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/FORMAT.md
-              ${PROJECT_SOURCE_DIR}/docs/zemtool.md
-        DESTINATION share/doc/zem COMPONENT zem)
+if(ZEM_DEBIAN_PACKAGES)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/FORMAT.md
+                ${PROJECT_SOURCE_DIR}/docs/zemtool.md
+          DESTINATION share/doc/${ZEM_COMPONENT_TOOL} COMPONENT ${ZEM_COMPONENT_TOOL})
+  install(FILES ${CMAKE_BINARY_DIR}/generated/debian/zemtool.1.gz DESTINATION share/man/man1
+          COMPONENT ${ZEM_COMPONENT_TOOL})
+else()
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/FORMAT.md
+                ${PROJECT_SOURCE_DIR}/docs/zemtool.md
+          DESTINATION share/doc/zem COMPONENT zem)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/zemtool.1 DESTINATION share/man/man1 COMPONENT zem)
+endif()
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
@@ -136,11 +198,18 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/zemConfigVersion.cmake.in
                ${CMAKE_BINARY_DIR}/generated/zemConfigVersion.cmake @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/generated/zemConfig.cmake
               ${CMAKE_BINARY_DIR}/generated/zemConfigVersion.cmake
-        DESTINATION ${ZEM_CMAKE_PACKAGE_DIR} COMPONENT zem)
+        DESTINATION ${ZEM_CMAKE_PACKAGE_DIR} COMPONENT ${ZEM_COMPONENT_DEVELOPMENT})
 
+set(CPACK_PACKAGE_NAME zem)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
+if(ZEM_DEBIAN_PACKAGES)
+  include(${CMAKE_CURRENT_LIST_DIR}/debian_packages.cmake)
+  include(CPack)
+  return()
+endif()
 # Two archives that unpack into one folder: zem-VERSION-SYSTEM with everything a
 # host needs, and zem-VERSION-SYSTEM-dbg with the debug files beside the binaries.
-set(CPACK_PACKAGE_NAME zem)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_FILE_NAME zem-${PROJECT_VERSION}-${ZEM_PACKAGE_SYSTEM})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Read access to the ZEMF data files installed beside printer drivers")

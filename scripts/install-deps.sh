@@ -18,6 +18,7 @@ packages=(
   util-linux clang-tidy clang-format-16
   emscripten chromium nodejs
   osslsigncode openssl strace
+  dpkg-dev lintian
 )
 # npm for the page's browser test, from Debian only where no npm is there: a
 # nodejs package from elsewhere (NodeSource's) brings its own, and conflicts
