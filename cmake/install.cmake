@@ -167,7 +167,13 @@ else()
   install(FILES ${CMAKE_BINARY_DIR}/generated/zem.pc DESTINATION ${ZEM_LIBRARY_FOLDER}/pkgconfig
           COMPONENT ${ZEM_COMPONENT_DEVELOPMENT})
 endif()
+# The example pair's JSON, which zemtool build makes data files of, and the host
+# example that reads them: what a host's developer starts from.
+set(ZEM_EXAMPLE_FILES ${PROJECT_SOURCE_DIR}/examples/sampad.json ${PROJECT_SOURCE_DIR}/examples/samped.json
+                      ${PROJECT_SOURCE_DIR}/examples/host_example.c)
 if(ZEM_DEBIAN_PACKAGES)
+  install(FILES ${ZEM_EXAMPLE_FILES} DESTINATION share/doc/${ZEM_COMPONENT_DEVELOPMENT}/examples
+          COMPONENT ${ZEM_COMPONENT_DEVELOPMENT})
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/FORMAT.md
                 ${PROJECT_SOURCE_DIR}/docs/zemtool.md
           DESTINATION share/doc/${ZEM_COMPONENT_TOOL} COMPONENT ${ZEM_COMPONENT_TOOL})
@@ -177,6 +183,7 @@ else()
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/FORMAT.md
                 ${PROJECT_SOURCE_DIR}/docs/zemtool.md
           DESTINATION share/doc/zem COMPONENT zem)
+  install(FILES ${ZEM_EXAMPLE_FILES} DESTINATION share/doc/zem/examples COMPONENT zem)
   install(FILES ${PROJECT_SOURCE_DIR}/docs/zemtool.1 DESTINATION share/man/man1 COMPONENT zem)
 endif()
 

@@ -11,7 +11,7 @@
 #    the DLL is linked from, and line tables of each of their sources in src/;
 #    llvm-symbolizer maps the address of ZEM_InitializeA to its source line.
 # On Windows both import libraries and the .def file are there; zemtool's
-# manual page is there on every system.
+# manual page and the examples are there on every system.
 #   check_contents.sh BUILD native|windows OBJDUMP OBJCOPY dwarf|pdb [LLVM-BIN-FOLDER CORE-OBJECTS]
 # CORE-OBJECTS: the objects of zem_objects, which zem.dll is linked from, joined by commas.
 set -euo pipefail
@@ -31,8 +31,13 @@ else
   binaries=("$library ^ZEM_InitializeA" "bin/zemtool ^main")
 fi
 
-# The manual page goes with zemtool.
+# The manual page goes with zemtool; the example pair's JSON and the host
+# example with the documents.
 [ -s "$package/share/man/man1/zemtool.1" ] || fail "the package has no share/man/man1/zemtool.1"
+for example in sampad.json samped.json host_example.c; do
+  cmp -s "$source_root/examples/$example" "$package/share/doc/zem/examples/$example" ||
+    fail "the package's share/doc/zem/examples/$example is not the repository's"
+done
 
 for archive in "$build"/packages/zem-*; do
   listing=$(cmake -E tar tf "$archive")

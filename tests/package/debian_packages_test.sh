@@ -29,6 +29,7 @@ lib="$root/usr/lib/$multiarch"
 [ "$(stat -c %a "$lib/libzem.so.1.0.0")" = 644 ] || fail "libzem.so.1.0.0 has mode $(stat -c %a "$lib/libzem.so.1.0.0")"
 [ "$(readlink "$lib/libzem.so.1")" = libzem.so.1.0.0 ] || fail "libzem.so.1 is not the soname's link"
 [ -f "$root/usr/share/man/man1/zemtool.1.gz" ] || fail "no compressed manual page"
+[ -f "$root/usr/share/doc/libzem-dev/examples/host_example.c" ] || fail "libzem-dev has no host example"
 [ -f "$root/usr/lib/debug/usr/lib/$multiarch/libzem.so.1.0.0.debug" ] || fail "no debug file where gdb looks"
 ! find "$root/usr/bin" "$lib" -name '*.debug' | grep -q . || fail "debug files beside the binaries"
 dpkg-deb -I "$build/packages/libzem1_"*.deb shlibs symbols triggers > "$scratch/control.txt" 2>&1 ||
