@@ -171,16 +171,19 @@ endif()
 # example that reads them: what a host's developer starts from.
 set(ZEM_EXAMPLE_FILES ${PROJECT_SOURCE_DIR}/examples/sampad.json ${PROJECT_SOURCE_DIR}/examples/samped.json
                       ${PROJECT_SOURCE_DIR}/examples/host_example.c)
+# The package's README says what the package holds; the repository's names the
+# repository's files.
+configure_file(${PROJECT_SOURCE_DIR}/docs/PACKAGE.md ${CMAKE_BINARY_DIR}/generated/README.md @ONLY)
 if(ZEM_DEBIAN_PACKAGES)
   install(FILES ${ZEM_EXAMPLE_FILES} DESTINATION share/doc/${ZEM_COMPONENT_DEVELOPMENT}/examples
           COMPONENT ${ZEM_COMPONENT_DEVELOPMENT})
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/FORMAT.md
+  install(FILES ${CMAKE_BINARY_DIR}/generated/README.md ${PROJECT_SOURCE_DIR}/docs/FORMAT.md
                 ${PROJECT_SOURCE_DIR}/docs/zemtool.md
           DESTINATION share/doc/${ZEM_COMPONENT_TOOL} COMPONENT ${ZEM_COMPONENT_TOOL})
   install(FILES ${CMAKE_BINARY_DIR}/generated/debian/zemtool.1.gz DESTINATION share/man/man1
           COMPONENT ${ZEM_COMPONENT_TOOL})
 else()
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/FORMAT.md
+  install(FILES ${CMAKE_BINARY_DIR}/generated/README.md ${PROJECT_SOURCE_DIR}/docs/FORMAT.md
                 ${PROJECT_SOURCE_DIR}/docs/zemtool.md
           DESTINATION share/doc/zem COMPONENT zem)
   install(FILES ${ZEM_EXAMPLE_FILES} DESTINATION share/doc/zem/examples COMPONENT zem)

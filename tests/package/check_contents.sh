@@ -34,6 +34,10 @@ fi
 # The manual page goes with zemtool; the example pair's JSON and the host
 # example with the documents.
 [ -s "$package/share/man/man1/zemtool.1" ] || fail "the package has no share/man/man1/zemtool.1"
+# The README is the package's: it names no file of the repository's.
+tr '\n' ' ' < "$package/share/doc/zem/README.md" | grep -q "This is the README of the installed package" ||
+  fail "the package's README.md is not the package's own"
+! grep -qE '(scripts|tests|docs)/' "$package/share/doc/zem/README.md" || fail "the package's README names the repository's files"
 for example in sampad.json samped.json host_example.c; do
   cmp -s "$source_root/examples/$example" "$package/share/doc/zem/examples/$example" ||
     fail "the package's share/doc/zem/examples/$example is not the repository's"
