@@ -55,7 +55,7 @@ constexpr const char *kAfterTheEntries = "after the entries";
 
 // Where a record's fields land in the host's record of that name: field name
 // -> [[record, offset in it], ...], added to over the levels.
-void AddHostPlaces(Json &places, const char *record, std::span<const zem::records::RecordField> fields)
+void AddHostPlaces(Json &places, const std::string &record, std::span<const zem::records::RecordField> fields)
 {
     for (const zem::records::RecordField &f : fields) {
         places[std::string(f.field.name)].push_back({record, f.field.offset});
@@ -72,12 +72,14 @@ std::string ByteMapJson(const std::vector<uint8_t> &bytes)
         map["failures"].push_back({{"code", failure.code}, {"offset", failure.offset}, {"reason", failure.reason}});
     }
     map["layouts"] = {{"header", Layout(zem::format::kHeaderFields)}, {"entry", Layout(zem::format::kEntryFields)}};
+    // zem.h names each level's record after the level.
     Json header = Json::object(), entry = Json::object();
-    AddHostPlaces(header, "ZEM_SET_INFO_1", zem::records::kSetInfo1);
-    AddHostPlaces(header, "ZEM_SET_INFO_2", zem::records::kSetInfo2);
-    AddHostPlaces(entry, "ZEM_ENTRY_1", zem::records::kEntry1);
-    AddHostPlaces(entry, "ZEM_ENTRY_2", zem::records::kEntry2);
-    AddHostPlaces(entry, "ZEM_ENTRY_3", zem::records::kEntry3);
+    for (const zem::records::LevelLayout &level : zem::records::kInfoLevels) {
+        AddHostPlaces(header, "ZEM_SET_INFO_" + std::to_string(level.level), level.fields);
+    }
+    for (const zem::records::LevelLayout &level : zem::records::kEntryLevels) {
+        AddHostPlaces(entry, "ZEM_ENTRY_" + std::to_string(level.level), level.fields);
+    }
     map["hostRecords"] = {{"header", std::move(header)}, {"entry", std::move(entry)}};
     zemtool::FileLayout layout = zemtool::LayOut(bytes);
     Json records = Json::array();
