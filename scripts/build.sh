@@ -35,19 +35,20 @@ fi
 target=$1
 shift
 
+# Each target is a configure preset of CMakePresets.json, which names its
+# folder, toolchain and options once; here, only the toolchain it expects.
 case "$target" in
-  native) toolchain=() ;;
-  native-asan) toolchain=(-DZEM_SANITIZE=address) ;;
-  native-tsan) toolchain=(-DZEM_SANITIZE=thread) ;;
-  win32) toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/clang-mingw-i686.cmake") ;;
-  win64) toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/clang-mingw-x86_64.cmake") ;;
+  native|native-asan|native-tsan|web-host) wanted_toolchain="" ;;
+  win32) wanted_toolchain="$root/cmake/clang-mingw-i686.cmake" ;;
+  win64) wanted_toolchain="$root/cmake/clang-mingw-x86_64.cmake" ;;
   web)
     # Debian's emscripten runs its optimiser with node, which finds Debian's
-    # acorn only through NODE_PATH; its cache is the installed one.
+    # acorn only through NODE_PATH; its cache is the installed one. The preset
+    # finds its toolchain file through EMSCRIPTEN_ROOT.
     export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
-    toolchain=(-DCMAKE_TOOLCHAIN_FILE="$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake"
-               -DZEM_BUILD_TESTS=OFF) ;;
-  web-host) toolchain=() ;;
+    EMSCRIPTEN_ROOT=$(em-config EMSCRIPTEN_ROOT)
+    export EMSCRIPTEN_ROOT
+    wanted_toolchain="$EMSCRIPTEN_ROOT/cmake/Modules/Platform/Emscripten.cmake" ;;
   *) echo "build.sh: unknown target '$target'" >&2
      usage >&2
      exit 2 ;;
@@ -65,10 +66,6 @@ build_targets=()
 build="$root/build/$target"
 # A folder configured with another toolchain (the GCC one the Windows targets
 # used before) starts again from nothing: CMake keeps a folder's compiler.
-wanted_toolchain=""
-[ ${#toolchain[@]} -eq 0 ] || case "${toolchain[0]}" in
-  -DCMAKE_TOOLCHAIN_FILE=*) wanted_toolchain=${toolchain[0]#-DCMAKE_TOOLCHAIN_FILE=} ;;
-esac
 if [ -f "$build/CMakeCache.txt" ]; then
   cached_toolchain=$(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "$build/CMakeCache.txt")
   if [ "$cached_toolchain" != "$wanted_toolchain" ]; then
@@ -76,8 +73,7 @@ if [ -f "$build/CMakeCache.txt" ]; then
   fi
 fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${toolchain[@]}" \
-    "${cmake_arguments[@]}" >/dev/null
+  (cd "$root" && cmake --preset "$target" "${cmake_arguments[@]}") >/dev/null
 else
   cmake "$build" "${cmake_arguments[@]}" >/dev/null
 fi

@@ -11,8 +11,9 @@ build=${1:-$root/build/deb}
 for tool in dpkg-deb dpkg-shlibdeps lintian; do
   command -v $tool > /dev/null || { echo "make-debian-packages: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 2; }
 done
-cmake -S "$root" -B "$build" -G Ninja -DZEM_DEBIAN_PACKAGES=ON -DCMAKE_INSTALL_PREFIX=/usr \
-  -DZEM_BUILD_TESTS=OFF > "$build.configure.log" 2>&1 || { cat "$build.configure.log" >&2; exit 1; }
+# The "deb" preset of CMakePresets.json, in the folder given.
+(cd "$root" && cmake --preset deb -B "$build") > "$build.configure.log" 2>&1 ||
+  { cat "$build.configure.log" >&2; exit 1; }
 cmake --build "$build" -- -j"${ZEM_JOBS:-$(nproc)}" > "$build.build.log" 2>&1 || { cat "$build.build.log" >&2; exit 1; }
 rm -rf "$build/packages"
 (cd "$build" && cpack -G DEB) > "$build.cpack.log" 2>&1 || { cat "$build.cpack.log" >&2; exit 1; }
