@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,15 +23,7 @@ using Bytes = std::vector<uint8_t>;
 namespace {
 
 // The whole file, or the end of the program with the reason.
-void Write(const fs::path &path, const Bytes &bytes)
-{
-    try {
-        support::WriteFileBytes(path.string(), bytes);
-    } catch (const std::runtime_error &error) {
-        std::fprintf(stderr, "%s\n", error.what());
-        std::exit(1);
-    }
-}
+void Write(const fs::path &path, const Bytes &bytes) { support::WriteFileOrExit(path.string(), bytes); }
 
 Bytes File(std::size_t entries, uint32_t seed = 1)
 {

@@ -2,6 +2,7 @@
 #include "file_writer.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <system_error>
 
@@ -30,6 +31,16 @@ void WriteFileBytes(const std::string &path, const uint8_t *data, std::size_t si
 void WriteFileBytes(const std::string &path, const std::vector<uint8_t> &bytes)
 {
     WriteFileBytes(path, bytes.data(), bytes.size());
+}
+
+void WriteFileOrExit(const std::string &path, const std::vector<uint8_t> &bytes)
+{
+    try {
+        WriteFileBytes(path, bytes);
+    } catch (const std::runtime_error &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        std::exit(1);
+    }
 }
 
 #if defined(_WIN32)

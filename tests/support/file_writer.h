@@ -14,6 +14,10 @@ namespace support {
 void WriteFileBytes(const std::string &path, const uint8_t *data, std::size_t size);
 void WriteFileBytes(const std::string &path, const std::vector<uint8_t> &bytes);
 
+// The same for a program that makes files (the seed and fixture generators):
+// a file that cannot be written ends the program, status 1, with the reason.
+void WriteFileOrExit(const std::string &path, const std::vector<uint8_t> &bytes);
+
 // Makes the file at `path` `size` bytes long without writing the bytes it
 // gains, as a hole where the file system keeps holes, so that a test can have
 // a file of gigabytes on a nearly full disk. Returns "" or why the system

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,15 +20,7 @@ using Bytes = std::vector<uint8_t>;
 namespace {
 
 // The whole file, or the end of the program with the reason.
-void Write(const fs::path &path, const Bytes &bytes)
-{
-    try {
-        support::WriteFileBytes(path.string(), bytes);
-    } catch (const std::runtime_error &error) {
-        std::fprintf(stderr, "%s\n", error.what());
-        std::exit(1);
-    }
-}
+void Write(const fs::path &path, const Bytes &bytes) { support::WriteFileOrExit(path.string(), bytes); }
 
 // Text that a page would run or draw if it took it for markup.
 Bytes MarkupFile()
