@@ -170,6 +170,9 @@ const JsonErrorCase kJsonErrors[] = {
      ":1:30: entries[0].extText2: missing from entry 0 (keyName1 \"A4\"); string fields have no default\n"},
     {"MissingHeaderString", "{\"entries\": []}",
      ":1:1: setName: missing from the header; string fields have no default\n"},
+    // The top-level value itself, placed at its first character.
+    {"TopLevelArray", "\n  [1, 2]", ":2:3: (top level): must be an object\n"},
+    {"AnEntryThatIsNoObject", "{\"setName\": \"x\",\n \"entries\": [7]}", ":2:14: entries[0]: must be an object\n"},
 };
 
 class ZemtoolBuildJsonErrorTest : public ::testing::TestWithParam<JsonErrorCase> {};

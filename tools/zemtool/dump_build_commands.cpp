@@ -171,7 +171,7 @@ int BuildCommand(const std::string &input, const BuildOptions &options, Streams 
     try {
         bytes = zem::BuildDataFile(DataFileFromJson(json, narrow, warnings));
     } catch (const InputError &error) {
-        TextPosition where = PositionOf(source, error.field());
+        TextPosition where = PositionOf(source, error.path());
         io.err << "zemtool: " << NameForDisplay(input) << ":" << where.line << ":" << where.column << ": "
                << error.field() << ": " << error.what() << "\n";
         return kFailed;

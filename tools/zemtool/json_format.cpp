@@ -70,7 +70,7 @@ public:
     std::string Where(const std::string &name) const
     {
         if (name.empty()) {
-            return path_.empty() ? "(top level)" : path_;
+            return path_;
         }
         return path_.empty() ? name : path_ + "." + name;
     }

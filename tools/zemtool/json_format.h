@@ -52,11 +52,14 @@ std::string FormatJson(const Json &json, int indent = -1);
 // ("entries[2].keyName1"), what() says why.
 class InputError : public std::runtime_error {
 public:
-    InputError(std::string field, const std::string &why) : std::runtime_error(why), field_(std::move(field)) {}
-    const std::string &field() const { return field_; }
+    // `path` names the field as "entries[2].keyName1", "" for the top-level value.
+    InputError(std::string path, const std::string &why) : std::runtime_error(why), path_(std::move(path)) {}
+    const std::string &path() const { return path_; }
+    // The field in a person's words: its path, or "(top level)".
+    std::string field() const { return path_.empty() ? "(top level)" : path_; }
 
 private:
-    std::string field_;
+    std::string path_;
 };
 
 // Reads a data file from its JSON form, narrow strings in the encoding the

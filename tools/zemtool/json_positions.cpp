@@ -205,12 +205,6 @@ private:
 
 }  // namespace
 
-TextPosition PositionOf(const std::string &text, std::string path)
-{
-    if (path == "(top level)") {
-        path.clear();
-    }
-    return PathScanner(text, path).Find();
-}
+TextPosition PositionOf(const std::string &text, const std::string &path) { return PathScanner(text, path).Find(); }
 
 }  // namespace zemtool

@@ -15,12 +15,12 @@ struct TextPosition {
 
 // For a text that parses as JSON: the position of the member (its key) or the
 // array element that `path` names, by the path InputError names fields with
-// ("entries[2].keyName1", "" or "(top level)" for the top-level value), or of
+// ("entries[2].keyName1", "" for the top-level value), or of
 // the nearest enclosing one that the text holds (a missing field is placed at
 // the object that lacks it). Of a member given twice, the last. One pass over
 // the text, without recursion, in memory that grows only with the longest key
 // and the nesting.
-TextPosition PositionOf(const std::string &text, std::string path);
+TextPosition PositionOf(const std::string &text, const std::string &path);
 
 }  // namespace zemtool
 
