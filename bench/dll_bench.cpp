@@ -36,7 +36,7 @@ namespace {
 ZEM_FUNCTION_TABLE LoadTable()
 {
     std::string why;
-    std::optional<zem_host::LoadedLibrary> library = zem_host::LoadLibraryForHost(nullptr, why);
+    std::optional<library_host::LoadedLibrary> library = library_host::LoadLibraryForHost(nullptr, why);
     if (!library) {
         std::fprintf(stderr, "zem_dll_bench: %s\n", why.c_str());
         std::exit(2);

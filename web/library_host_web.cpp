@@ -6,7 +6,7 @@
 
 #include "platform/platform.h"
 
-namespace zem_host {
+namespace library_host {
 namespace {
 
 uint32_t LastError() { return zem::platform::GetLastError(); }
@@ -19,4 +19,4 @@ std::optional<LoadedLibrary> LoadLibraryForHost(const char *, std::string &)
     return LoadedLibrary{ZEM_InitializeA, ZEM_InitializeW, LastError, SetLastError};
 }
 
-}  // namespace zem_host
+}  // namespace library_host

@@ -52,16 +52,16 @@ std::string DriverDirectory()
 
 // The built library: zem.dll beside the test program, natively the libzem.so
 // this build made.
-const zem_host::LoadedLibrary &BuiltLibrary()
+const library_host::LoadedLibrary &BuiltLibrary()
 {
 #if defined(_WIN32)
     const char *path = nullptr;
 #else
     const char *path = ZEM_LIBRARY_PATH;
 #endif
-    static const zem_host::LoadedLibrary library = [path] {
+    static const library_host::LoadedLibrary library = [path] {
         std::string why;
-        std::optional<zem_host::LoadedLibrary> found = zem_host::LoadLibraryForHost(path, why);
+        std::optional<library_host::LoadedLibrary> found = library_host::LoadLibraryForHost(path, why);
         if (!found) {
             throw std::runtime_error(why);
         }

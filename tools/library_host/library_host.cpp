@@ -19,7 +19,7 @@
 
 #include <string>
 
-namespace zem_host {
+namespace library_host {
 namespace {
 
 #if defined(_WIN32)
@@ -223,4 +223,4 @@ std::optional<LoadedLibrary> LoadLibraryForHost(const char *path, std::string &w
     return library;
 }
 
-}  // namespace zem_host
+}  // namespace library_host

@@ -10,7 +10,7 @@
 
 #include "zem.h"
 
-namespace zem_host {
+namespace library_host {
 
 struct LoadedLibrary {
     ZEM_PFN_INITIALIZE initializeA = nullptr;
@@ -35,6 +35,6 @@ std::optional<LoadedLibrary> LoadLibraryForHost(const char *path, std::string &w
 // SetDllDirectory("")); natively nothing, since the loader never searches it.
 void RestrictLibrarySearch();
 
-}  // namespace zem_host
+}  // namespace library_host
 
 #endif

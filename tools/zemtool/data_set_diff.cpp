@@ -161,7 +161,7 @@ std::optional<DataSetFields> MergedFields(const std::string &name, NarrowEncodin
         why = LibraryNotLoaded(why, libraryFile);
         return std::nullopt;
     }
-    const zem_host::LoadedLibrary &library = host->library;
+    const library_host::LoadedLibrary &library = host->library;
     const ZEM_FUNCTION_TABLE &table = host->table;
     HZEMDATA data;
     if (!OpenAsHost(*host, name, &data)) {

@@ -10,8 +10,8 @@ namespace zemtool {
 
 std::optional<HostTable> LoadHostTable(const std::string &library, std::string &why)
 {
-    std::optional<zem_host::LoadedLibrary> loaded =
-        zem_host::LoadLibraryForHost(library.empty() ? nullptr : library.c_str(), why);
+    std::optional<library_host::LoadedLibrary> loaded =
+        library_host::LoadLibraryForHost(library.empty() ? nullptr : library.c_str(), why);
     if (!loaded) {
         return std::nullopt;
     }

@@ -12,7 +12,7 @@
 namespace zemtool {
 
 struct HostTable {
-    zem_host::LoadedLibrary library;
+    library_host::LoadedLibrary library;
     ZEM_FUNCTION_TABLE table{};      // ZEM_InitializeA's: narrow names
     ZEM_FUNCTION_TABLE wideTable{};  // ZEM_InitializeW's: UTF-16 names
 };

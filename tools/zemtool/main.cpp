@@ -62,7 +62,7 @@ int Run(const std::vector<std::string> &arguments)
 int wmain(int argc, wchar_t **argv)
 {
     // Before anything is loaded by name.
-    zem_host::RestrictLibrarySearch();
+    library_host::RestrictLibrarySearch();
     zemtool::InstallFatalFaultHandlers();
     // Data files pass through standard input and output byte for byte; text
     // for a console goes to it as UTF-16.

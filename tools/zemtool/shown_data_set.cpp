@@ -33,7 +33,7 @@ Enumeration EnumerateEntries(const ZEM_FUNCTION_TABLE &table, HZEMDATA data, uin
 std::optional<ShownDataSet> ShowThroughTable(const HostTable &host, const std::string &name, uint32_t level,
                                              NarrowEncoding narrow, ShowFailure &failure)
 {
-    const zem_host::LoadedLibrary &library = host.library;
+    const library_host::LoadedLibrary &library = host.library;
     const ZEM_FUNCTION_TABLE &table = host.table;
     HZEMDATA data;
     if (!OpenAsHost(host, name, &data)) {
