@@ -94,6 +94,13 @@ version2.entries.push({ ...version2.entries[0], keyName1: "Postcard", keyName2: 
 writeFileSync(join(work, "sampad-v2.json"), JSON.stringify(version2));
 execFileSync(zemtoolPath, ["build", join(work, "sampad-v2.json"), "-o", join(exampleFolder, "sampad-v2.zem")]);
 
+// A folder of one test's own files, inside the run's work folder.
+function workFolder(...parts) {
+  const folder = join(work, ...parts);
+  mkdirSync(folder, { recursive: true });
+  return folder;
+}
+
 // ---- the browser ------------------------------------------------------------
 
 const profile = mkdtempSync(join(tmpdir(), "zem-page-profile-"));
@@ -451,8 +458,7 @@ await check("hostile files neither hang nor break the page", async () => {
 
 await check("exporting a file without the magic or shorter than the header shows dump's refusal, saves nothing",
   async () => {
-    const folder = join(work, "no-export");
-    mkdirSync(folder, { recursive: true });
+    const folder = workFolder("no-export");
     const bytes = readFileSync(join(exampleFolder, "sampad.zem"));
     const noMagic = Buffer.from(bytes);
     noMagic[3] = "X".charCodeAt(0);
@@ -476,8 +482,7 @@ await check("exporting a file without the magic or shorter than the header shows
 
 await check("comparing a file the library refuses with a good one shows the warning beside the differences",
   async () => {
-    const folder = join(work, "refused-compare");
-    mkdirSync(folder, { recursive: true });
+    const folder = workFolder("refused-compare");
     const bytes = readFileSync(join(exampleFolder, "sampad.zem"));
     const refused = Buffer.from(bytes);
     refused.writeUInt32LE(0, 12);  // entryCount 0: the magic stays, the library refuses it
@@ -498,8 +503,7 @@ await check("comparing a file the library refuses with a good one shows the warn
   });
 
 await check("a file longer than any data file is called so, as zemtool check calls it", async () => {
-  const folder = join(work, "longer");
-  mkdirSync(folder, { recursive: true });
+  const folder = workFolder("longer");
   const bytes = readFileSync(join(exampleFolder, "sampad.zem"));
   writeFileSync(join(folder, "longer.zem"), Buffer.concat([bytes, Buffer.alloc(92567 + 100 - bytes.length)]));
   const expected = zemtool(folder, ["check", "longer.zem"]);
@@ -650,18 +654,19 @@ await check("the inspector reads a field every way, goes to an offset and finds 
   const r = await report(page, "sampad.zem");
   const panel = () => r.$eval(".field-info", (info) => Object.fromEntries([...info.querySelectorAll("dt")]
     .map((term) => [term.textContent, term.nextElementSibling.textContent])));
-  const goTo = async (text) => {
-    const input = await r.$('.map-tools input[id$="goToOffset"]');
+  // Types into one of the map's controls, as a user does, and presses Enter.
+  const submit = async (control, text) => {
+    const input = await r.$(`.map-tools input[id$="${control}"]`);
     await input.click({ clickCount: 3 });
     await input.type(text);
     await page.keyboard.press("Enter");
+  };
+  const goTo = async (text) => {
+    await submit("goToOffset", text);
     return panel();
   };
   const find = async (text) => {
-    const input = await r.$('.map-tools input[id$="findBytes"]');
-    await input.click({ clickCount: 3 });
-    await input.type(text);
-    await page.keyboard.press("Enter");
+    await submit("findBytes", text);
     return [await panel(), await r.$eval(".map-tools-said", (s) => s.textContent)];
   };
   const json = JSON.parse(readFileSync(join(examples, "sampad.json"), "utf8"));

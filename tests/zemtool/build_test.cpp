@@ -628,31 +628,48 @@ TEST(ZemtoolBuildReplaceTest, AReadOnlyFileStaysAsItIsUnlessForced)
 std::string NewFileJson() { return Zemtool({"new"}).out; }
 
 #if defined(_WIN32)
+// An empty folder of the scratch folder's, the current folder while alive and
+// removed after, whatever way the test leaves.
+class InEmptyFolder {
+public:
+    explicit InEmptyFolder(const std::string &name) : path_(InScratch(name)), was_(fs::current_path())
+    {
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+        fs::current_path(path_);
+    }
+    ~InEmptyFolder()
+    {
+        std::error_code ignored;
+        fs::current_path(was_, ignored);
+        fs::remove_all(path_, ignored);
+    }
+    InEmptyFolder(const InEmptyFolder &) = delete;
+    InEmptyFolder &operator=(const InEmptyFolder &) = delete;
+
+    // How many entries the folder holds.
+    std::ptrdiff_t Entries() const { return std::distance(fs::directory_iterator(path_), fs::directory_iterator()); }
+
+private:
+    std::string path_;
+    fs::path was_;
+};
+
 // NUL is a device: written through, no file made in its place or beside it.
 TEST(ZemtoolBuildOutputKindTest, TheNullDeviceIsWrittenThrough)
 {
-    std::string folder = InScratch("null-device");
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    fs::path was = fs::current_path();
-    fs::current_path(folder);
+    InEmptyFolder folder("null-device");
     ToolRun run = Zemtool({"build", "-", "-o", "NUL"}, NewFileJson());
-    fs::current_path(was);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 0) << "a file left";
-    fs::remove_all(folder);
+    EXPECT_EQ(folder.Entries(), 0) << "a file left";
 }
 
 // Every other name Windows maps to a device, with any extension and in any
 // folder, is refused: nothing reaches the port or the printer, no file is made.
 TEST(ZemtoolBuildOutputKindTest, ANameOfAnotherDeviceIsRefused)
 {
-    std::string folder = InScratch("other-devices");
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    fs::path was = fs::current_path();
-    fs::current_path(folder);
+    InEmptyFolder folder("other-devices");
     struct DeviceName {
         const char *name;
         const char *device;
@@ -670,9 +687,7 @@ TEST(ZemtoolBuildOutputKindTest, ANameOfAnotherDeviceIsRefused)
     // COM10 and LPT0 are file names.
     EXPECT_EQ(Zemtool({"build", "-", "-o", "COM10.zem"}, NewFileJson()).status, 0);
     EXPECT_EQ(Zemtool({"build", "-", "-o", "LPT0.zem"}, NewFileJson()).status, 0);
-    fs::current_path(was);
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 3) << "files beside the two";
-    fs::remove_all(folder);
+    EXPECT_EQ(folder.Entries(), 3) << "files beside the two";
 }
 #else
 // Written as cp and a shell's redirection write them: a device node or a FIFO
