@@ -213,6 +213,11 @@ install(FILES ${CMAKE_BINARY_DIR}/generated/zemConfig.cmake
 set(CPACK_PACKAGE_NAME zem)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
+# Packages that reproduce: every file's time in them is SOURCE_DATE_EPOCH
+# (see cpack_project_config.cmake.in).
+configure_file(${PROJECT_SOURCE_DIR}/cmake/cpack_project_config.cmake.in
+               ${CMAKE_BINARY_DIR}/generated/cpack_project_config.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/generated/cpack_project_config.cmake)
 if(ZEM_DEBIAN_PACKAGES)
   include(${CMAKE_CURRENT_LIST_DIR}/debian_packages.cmake)
   include(CPack)
@@ -229,9 +234,4 @@ set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_COMPONENTS_ALL zem debug)
 set(CPACK_ARCHIVE_ZEM_FILE_NAME ${CPACK_PACKAGE_FILE_NAME})
 set(CPACK_ARCHIVE_DEBUG_FILE_NAME ${CPACK_PACKAGE_FILE_NAME}-dbg)
-# Archives that reproduce: every file's time in them is SOURCE_DATE_EPOCH
-# (see cpack_project_config.cmake.in).
-configure_file(${PROJECT_SOURCE_DIR}/cmake/cpack_project_config.cmake.in
-               ${CMAKE_BINARY_DIR}/generated/cpack_project_config.cmake @ONLY)
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/generated/cpack_project_config.cmake)
 include(CPack)

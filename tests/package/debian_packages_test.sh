@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Debian packages as a distribution's user meets them: made by
-# scripts/make-debian-packages.sh (lintian finds no error there), unpacked
+# scripts/make-debian-packages.sh (lintian finds no error there, and a second
+# packaging gives the same bytes), unpacked
 # with dpkg-deb into a folder of their own, where a host built with
 # pkg-config against that folder runs on the example pair that the packaged
 # zemtool builds, and the files sit where Debian's policy puts them.
@@ -13,6 +14,11 @@ build=$2/debian-packages
 "$source_dir/scripts/make-debian-packages.sh" "$build" > "$2/debian-packages.log" 2>&1 ||
   { cat "$2/debian-packages.log"; fail "the packages were not made, or lintian found errors"; finish; }
 grep -q '^E:' "$build/packages/lintian.txt" && fail "lintian: $(grep '^E:' "$build/packages/lintian.txt")"
+# Made again from the same build: the same bytes.
+first=$(cd "$build/packages" && sha256sum ./*.deb)
+"$source_dir/scripts/make-debian-packages.sh" "$build" > "$2/debian-packages-again.log" 2>&1 ||
+  fail "the packages were not made a second time"
+[ "$(cd "$build/packages" && sha256sum ./*.deb)" = "$first" ] || fail "a second packaging gives other bytes"
 
 make_scratch
 root="$scratch/root"
