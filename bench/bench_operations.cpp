@@ -7,8 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "plain_queries.h"
-#include "zem.h"
+#include "format_facts.h"
 
 namespace bench {
 
@@ -25,18 +24,23 @@ void FixAllocatorThresholds()
 
 namespace {
 
-const ZEM_FUNCTION_TABLE &Table()
+ZEM_FUNCTION_TABLE MakeTable()
 {
-    static const ZEM_FUNCTION_TABLE table = [] {
-        ZEM_FUNCTION_TABLE t{};
-        t.cbSize = sizeof t;
-        if (!ZEM_InitializeA(&t)) {
-            std::abort();
-        }
-        return t;
-    }();
+    ZEM_FUNCTION_TABLE table{};
+    table.cbSize = sizeof table;
+    if (!ZEM_InitializeA(&table)) {
+        std::abort();
+    }
     return table;
 }
+
+}  // namespace
+
+const ZEM_FUNCTION_TABLE kTable = MakeTable();
+
+namespace {
+
+const ZEM_FUNCTION_TABLE &Table() { return kTable; }
 
 }  // namespace
 
@@ -78,31 +82,6 @@ void OpenAndClose(const std::string &path)
     Table().pfnClose(handle);
 }
 
-void GetInfo(void *handle, unsigned level, std::vector<uint8_t> &buffer)
-{
-    ZEM_DWORD needed;
-    if (!Table().pfnGetInfo(static_cast<HZEMDATA>(handle), level, buffer.data(), ZEM_DWORD(buffer.size()), &needed)) {
-        std::abort();
-    }
-}
-
-void PlainInfo(void *handle, unsigned level, std::vector<uint8_t> &buffer)
-{
-    ZEM_DWORD needed;
-    if (!PlainGetDataSetInfo(static_cast<HZEMDATA>(handle), level, buffer.data(), ZEM_DWORD(buffer.size()), &needed)) {
-        std::abort();
-    }
-}
-
-void EnumEntries(void *handle, unsigned level, std::vector<uint8_t> &buffer)
-{
-    ZEM_DWORD needed, count;
-    if (!Table().pfnEnumEntries(static_cast<HZEMDATA>(handle), level, buffer.data(), ZEM_DWORD(buffer.size()), &needed,
-                                &count)) {
-        std::abort();
-    }
-}
-
 void *OpenPlain256()
 {
     HZEMDATA handle;
@@ -113,5 +92,15 @@ void *OpenPlain256()
 }
 
 void Close(void *handle) { Table().pfnClose(static_cast<HZEMDATA>(handle)); }
+
+std::vector<uint8_t> PlainEntries256()
+{
+    std::string path = PlainFile(256);
+    void *block = ReadIntoBlock(path);
+    const uint8_t *entries = static_cast<const uint8_t *>(block) + facts::kHeaderSize;
+    std::vector<uint8_t> copy(entries, entries + 256 * facts::kEntrySize);
+    std::free(block);
+    return copy;
+}
 
 }  // namespace bench

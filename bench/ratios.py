@@ -23,6 +23,9 @@ PAIRS = [
     ("BM_Enum/1", "BM_Memcpy/64512", "enum", "memcpy"),
     ("BM_Enum/2", "BM_Memcpy/39424", "enum", "memcpy"),
     ("BM_Enum/3", "BM_Memcpy/66304", "enum", "memcpy"),
+    ("BM_Enum/1", "BM_GatherFloor/1", "enum", "gather-floor"),
+    ("BM_Enum/2", "BM_GatherFloor/2", "enum", "gather-floor"),
+    ("BM_Enum/3", "BM_GatherFloor/3", "enum", "gather-floor"),
 ]
 
 
@@ -49,16 +52,16 @@ def main(path):
     print(f"{'case':<18} {'median':>10} {'baseline':<20} {'median':>10} {'ratio':>7} "
           f"{'quartiles':>11} {'min-max':>11} {'target':>7}")
     for case, baseline, operation, held_to in PAIRS:
-        target = targets[(operation, held_to)]
+        target = targets.get((operation, held_to))
         ratios = sorted(a / b for a, b in zip(times[case], times[baseline]))
         ratio = statistics.median(ratios)
         quartiles = statistics.quantiles(ratios, n=4, method="inclusive") if len(ratios) > 1 else ratios * 3
-        verdict = "ok" if ratio <= target else "MISSED"
+        verdict = "-" if target is None else "ok" if ratio <= target else "MISSED"
         missed += verdict == "MISSED"
         print(f"{case:<18} {statistics.median(times[case]):>8.0f}ns {baseline:<20} "
               f"{statistics.median(times[baseline]):>8.0f}ns {ratio:>7.2f} "
               f"{quartiles[0]:>5.2f}-{quartiles[2]:<5.2f} {ratios[0]:>5.2f}-{ratios[-1]:<5.2f} "
-              f"{target:>7.2f} {verdict}")
+              f"{'-' if target is None else f'{target:.2f}':>7} {verdict}")
     return 1 if missed else 0
 
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench_operations.h"
+#include "gather_floor.h"
 #include "format_facts.h"
 
 namespace {
@@ -83,6 +84,20 @@ void BM_Enum(benchmark::State &state)
     bench::Close(handle);
 }
 
+// The floor of an enumeration: every field of every record moved whole from
+// its entry, in a copy of the image's entries.
+void BM_GatherFloor(benchmark::State &state)
+{
+    unsigned level = static_cast<unsigned>(state.range(0));
+    std::vector<uint8_t> entries = bench::PlainEntries256();
+    std::vector<uint8_t> buffer(facts::kEntryRecordSizes[level] * 256);
+    for (auto _ : state) {
+        bench::GatherFloor(level, entries.data(), 256, buffer.data());
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+}
+
 // The floor of a query: moving as many bytes as it writes.
 void BM_Memcpy(benchmark::State &state)
 {
@@ -102,6 +117,7 @@ BENCHMARK(BM_PlainReadBoth)->Arg(0)->Arg(128)->Arg(256);
 BENCHMARK(BM_GetInfo)->Arg(1)->Arg(2);
 BENCHMARK(BM_PlainInfo)->Arg(1)->Arg(2);
 BENCHMARK(BM_Enum)->Arg(1)->Arg(2)->Arg(3);
+BENCHMARK(BM_GatherFloor)->Arg(1)->Arg(2)->Arg(3);
 // The records' sizes: the information levels', and each entry level's for 256 entries.
 BENCHMARK(BM_Memcpy)
     ->Arg(facts::kInfoRecordSizes[1])

@@ -1,31 +1,44 @@
 #!/usr/bin/env bash
-# Installs everything the build, the tests and the tools need on a Debian machine,
-# and a second LLVM beside the distribution's default one (clang-N, lld-N and
-# llvm-N of the newest other version apt offers), which a test builds zem.dll with.
+# Installs what the build, the tests and the tools need on a Debian machine,
+# by group; all of them by default, with a second LLVM beside the distribution's
+# default one (clang-N, lld-N and llvm-N of the newest other version apt offers),
+# which a test builds zem.dll with.
+#   install-deps.sh [GROUP...]
+#     native    the native library and zemtool: cmake, ninja, g++, the JSON library
+#     windows   the Windows binaries: mingw-w64, clang with lld, osslsigncode
+#     web       the page: emscripten
+#     debian    the Debian packages: dpkg-dev, lintian
+#     tests     what the tests, benchmarks and checks add: GoogleTest, Wine,
+#               valgrind, chromium, the formatters and analysers, the second LLVM
 # Idempotent: packages already present are left alone, so a second run costs a few seconds.
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ pkg-config
-  googletest libgtest-dev libgmock-dev
-  g++-mingw-w64-i686 mingw-w64-i686-dev
-  g++-mingw-w64-x86-64 mingw-w64-x86-64-dev
-  wine wine32:i386 wine64
-  nlohmann-json3-dev
-  clang libclang-rt-dev
-  clang-tools lld llvm gdb
-  libbenchmark-dev valgrind python3
-  util-linux clang-tidy clang-format-16
-  emscripten chromium nodejs
-  osslsigncode openssl strace
-  dpkg-dev lintian
-)
-# npm for the page's browser test, from Debian only where no npm is there: a
-# nodejs package from elsewhere (NodeSource's) brings its own, and conflicts
-# with Debian's npm.
-if ! command -v npm > /dev/null; then
-  packages+=(npm)
-fi
+all_groups=(native windows web debian tests)
+groups=("$@")
+[ ${#groups[@]} -gt 0 ] || groups=("${all_groups[@]}")
+
+packages=(cmake ninja-build g++ pkg-config nlohmann-json3-dev python3 util-linux)
+wants_second_llvm=false
+for group in "${groups[@]}"; do
+  case "$group" in
+    native) ;;
+    windows) packages+=(g++-mingw-w64-i686 mingw-w64-i686-dev g++-mingw-w64-x86-64 mingw-w64-x86-64-dev
+                        clang libclang-rt-dev lld llvm osslsigncode openssl) ;;
+    web) packages+=(emscripten nodejs) ;;
+    debian) packages+=(dpkg-dev lintian) ;;
+    tests)
+      packages+=(googletest libgtest-dev libgmock-dev wine wine32:i386 wine64
+                 clang libclang-rt-dev clang-tools lld llvm gdb libbenchmark-dev valgrind
+                 clang-tidy clang-format-16 chromium nodejs strace)
+      # npm for the page's browser test, from Debian only where no npm is
+      # there: a nodejs package from elsewhere (NodeSource's) brings its own,
+      # and conflicts with Debian's npm.
+      command -v npm > /dev/null || packages+=(npm)
+      wants_second_llvm=true ;;
+    *) echo "usage: install-deps.sh [GROUP...]: a group is one of ${all_groups[*]}, not \"$group\"" >&2
+       exit 2 ;;
+  esac
+done
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
@@ -55,7 +68,7 @@ second_llvm_installed() {
 }
 
 default=$(default_llvm)
-if [ ${#missing[@]} -eq 0 ] && [ -n "$default" ] && second_llvm_installed "$default"; then
+if [ ${#missing[@]} -eq 0 ] && { ! $wants_second_llvm || { [ -n "$default" ] && second_llvm_installed "$default"; }; }; then
   exit 0
 fi
 
@@ -63,7 +76,7 @@ export DEBIAN_FRONTEND=noninteractive
 updated=false
 if [ ${#missing[@]} -gt 0 ]; then
   echo "install-deps: installing ${missing[*]}" >&2
-  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
     "${sudo_cmd[@]}" dpkg --add-architecture i386
   fi
   "${sudo_cmd[@]}" apt-get update -qq
@@ -71,7 +84,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
   default=$(default_llvm)
 fi
-if ! second_llvm_installed "$default"; then
+if $wants_second_llvm && ! second_llvm_installed "$default"; then
   $updated || "${sudo_cmd[@]}" apt-get update -qq
   # Every clang-N apt knows, newest first; the first other than the default
   # that has its lld-N and llvm-N too.

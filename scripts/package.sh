@@ -25,7 +25,12 @@ for target in "${targets[@]}"; do
 done
 wants() { case " ${targets[*]} " in *" $1 "*) return 0 ;; esac; return 1; }
 
-"$root/scripts/install-deps.sh"
+# Only what the packages named need.
+groups=(native)
+if wants win32 || wants win64; then groups+=(windows); fi
+if wants web; then groups+=(web); fi
+if wants debian; then groups+=(debian); fi
+"$root/scripts/install-deps.sh" "${groups[@]}"
 if ! wants win32 && ! wants win64; then
   :  # no Windows binaries to sign
 elif [ -n "${ZEM_SIGNING_CERTIFICATE:-}${ZEM_SIGNING_KEY:-}" ]; then

@@ -8,21 +8,76 @@
 #ifndef ZEM_DATA_IMAGE_H
 #define ZEM_DATA_IMAGE_H
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace zem {
 
 inline constexpr std::size_t kImagePrefixSize = 8;
 
+namespace image_prefix {
+
+// "ZEMI" read as a little-endian word, mixed with the image's own address and
+// its loaded length: marks a block as a live image at exactly that place, so
+// that a copy of an image and its prefix elsewhere in memory is no image, and
+// binds the length the queries trust to the tag, so that a length written over
+// the prefix (a host's stray output into another handle's block) makes the
+// block no image instead of letting the queries read past its loaded bytes.
+// The length is multiplied by an odd constant, a one-to-one mix: any other
+// length gives another tag.
+inline constexpr uint32_t kLiveTag = 0x494D455A;
+inline constexpr uint32_t kLengthMix = 0x9E3779B1;
+
+inline constexpr std::size_t kTagOffset = 0;
+inline constexpr std::size_t kLoadedLengthOffset = 4;
+
+inline uint32_t LiveTagFor(const uint8_t *image, uint32_t loadedLength)
+{
+    uint64_t address = reinterpret_cast<uintptr_t>(image);
+    return kLiveTag ^ static_cast<uint32_t>(address) ^ static_cast<uint32_t>(address >> 32) ^
+           (loadedLength * kLengthMix);
+}
+
+// One word of the prefix, as one load: every query reads both words, so they
+// are read inline. Handles come from callers, and a closed handle points into
+// freed memory whose cleared tag is exactly what tells it apart; reading it is
+// deliberate, so the address and thread sanitizers are told not to report it
+// as a use after free.
+#if defined(__clang__) || defined(__GNUC__)
+__attribute__((no_sanitize("address", "thread")))
+#endif
+inline uint32_t
+LoadWord(const uint8_t *image, std::size_t offset)
+{
+    // The copy is written here rather than through LoadLittleEndian, so that
+    // an unoptimised build's out-of-line helper does not report the read.
+    uint32_t word;
+    std::memcpy(&word, image - kImagePrefixSize + offset, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) {
+        word = (word >> 24) | ((word >> 8) & 0xFF00u) | ((word << 8) & 0xFF0000u) | (word << 24);
+    }
+    return word;
+}
+
+}  // namespace image_prefix
+
 // The number of file bytes held by a live image.
-uint32_t ImageLoadedLength(const uint8_t *image);
+inline uint32_t ImageLoadedLength(const uint8_t *image)
+{
+    return image_prefix::LoadWord(image, image_prefix::kLoadedLengthOffset);
+}
 
 // Whether the prefix before `image` carries the live tag for its place and the
 // loaded length beside it, which it then stores in *loadedLength (read once,
 // so that the length judged is the length used). The caller has made sure the
 // prefix is readable.
-bool ImageIsLive(const uint8_t *image, uint32_t *loadedLength);
+inline bool ImageIsLive(const uint8_t *image, uint32_t *loadedLength)
+{
+    *loadedLength = ImageLoadedLength(image);
+    return image_prefix::LoadWord(image, image_prefix::kTagOffset) == image_prefix::LiveTagFor(image, *loadedLength);
+}
 
 // The bytes of an image's heap block that nothing may write while it is a
 // handle: the prefix (live tag, loaded length) and the loaded bytes. They are

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "common/byte_order.h"
+#include "common/force_inline.h"
 #include "datafile/data_image.h"
 #include "datafile/format.h"
 #include "datafile/image_verdict.h"
@@ -22,7 +23,7 @@ namespace zem {
 // accessible before either is read; a value near zero has no prefix below it.
 // The probe is the operation's own, shared with its later probes. A live
 // image's loaded length, which its tag vouches for, goes to *loadedLength.
-inline ImageVerdict ExamineHandle(const uint8_t *image, platform::WriteProbe &probe, uint32_t *loadedLength)
+ZEM_FORCE_INLINE ImageVerdict ExamineHandle(const uint8_t *image, platform::WriteProbe &probe, uint32_t *loadedLength)
 {
     uintptr_t address = reinterpret_cast<uintptr_t>(image);
     if (address < kImagePrefixSize || probe.IsBad(reinterpret_cast<const void *>(address - kImagePrefixSize),
@@ -53,7 +54,7 @@ struct ImageExamination {
 // changes the image, never touches the last error. The answer is returned
 // whole, in registers: the queries take the length from it without a second
 // look at the image's prefix.
-inline ImageExamination ExamineImageAndLength(const uint8_t *image, platform::WriteProbe &probe)
+ZEM_FORCE_INLINE ImageExamination ExamineImageAndLength(const uint8_t *image, platform::WriteProbe &probe)
 {
     using format::HeaderField;
     uint32_t loaded = 0;

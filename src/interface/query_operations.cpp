@@ -1,5 +1,6 @@
 // query_operations.cpp -- GetDataSetInfo and EnumDataEntries: handle, level and
 // buffer checks in their fixed order, then the level's filler.
+#include "common/force_inline.h"
 #include "common/status.h"
 #include "datafile/format.h"
 #include "datafile/image_fields.h"
@@ -11,16 +12,6 @@
 
 namespace zem {
 namespace {
-
-struct InfoLevel {
-    uint32_t recordSize;
-    void (*fill)(uint8_t *record, const uint8_t *image);
-};
-
-struct EntryLevel {
-    uint32_t recordSize;
-    void (*fillAll)(uint8_t *records, const uint8_t *entries, uint32_t count);
-};
 
 // One record per entry, in image order, with the level's copies compiled into
 // the loop (a call through the level table per entry cost 2.2 x memcpy at
@@ -34,40 +25,51 @@ template <const auto &Layout> void FillEntries(uint8_t *records, const uint8_t *
     }
 }
 
-constexpr InfoLevel kInfoLevels[] = {
-    {records::RecordSize(records::kSetInfo1), records::FillRecord<records::kSetInfo1>},
-    {records::RecordSize(records::kSetInfo2), records::FillRecord<records::kSetInfo2>},
+// The levels a query offers, in order from level 1, each by its record layout.
+// The fill of the chosen level is compiled into the query: a call through a
+// table of fillers cost an information query a fifth of its time, in the
+// call and the registers saved around it.
+template <const auto &...Layouts> struct Levels {
+    static constexpr uint32_t kCount = sizeof...(Layouts);
+    static constexpr uint32_t kRecordSizes[kCount] = {records::RecordSize(Layouts)...};
+
+    // The index of an offered level, or kCount for any other.
+    static uint32_t IndexOf(uint32_t level) { return level - 1 < kCount ? level - 1 : kCount; }
+
+    // Fills the record of the level at `index` (IndexOf's) from the image.
+    ZEM_FORCE_INLINE static void FillInfo(uint32_t index, uint8_t *record, const uint8_t *image)
+    {
+        uint32_t i = 0;
+        (void)((index == i++ && (records::FillRecord<Layouts>(record, image), true)) || ...);
+    }
+
+    // Fills `count` records of the level at `index` from the entries.
+    ZEM_FORCE_INLINE static void FillEntries(uint32_t index, uint8_t *records, const uint8_t *entries, uint32_t count)
+    {
+        uint32_t i = 0;
+        (void)((index == i++ && (zem::FillEntries<Layouts>(records, entries, count), true)) || ...);
+    }
 };
 
-constexpr EntryLevel kEntryLevels[] = {
-    {records::RecordSize(records::kEntry1), FillEntries<records::kEntry1>},
-    {records::RecordSize(records::kEntry2), FillEntries<records::kEntry2>},
-    {records::RecordSize(records::kEntry3), FillEntries<records::kEntry3>},
-};
+using InfoLevels = Levels<records::kSetInfo1, records::kSetInfo2>;
+using EntryLevels = Levels<records::kEntry1, records::kEntry2, records::kEntry3>;
 
-// The tables above are the list of levels, compiled: the same levels in the
+// The levels above are the list of levels, compiled: the same levels in the
 // same order, each with its record.
-template <typename Level, std::size_t N, std::size_t M>
-constexpr bool FollowsTheLevelList(const Level (&table)[N], const records::LevelLayout (&list)[M])
+template <typename Compiled, std::size_t M> constexpr bool FollowsTheLevelList(const records::LevelLayout (&list)[M])
 {
-    if (N != M) {
+    if (Compiled::kCount != M) {
         return false;
     }
-    for (std::size_t i = 0; i < N; i++) {
-        if (list[i].level != i + 1 || table[i].recordSize != list[i].recordSize()) {
+    for (std::size_t i = 0; i < M; i++) {
+        if (list[i].level != i + 1 || Compiled::kRecordSizes[i] != list[i].recordSize()) {
             return false;
         }
     }
     return true;
 }
-static_assert(FollowsTheLevelList(kInfoLevels, records::kInfoLevels));
-static_assert(FollowsTheLevelList(kEntryLevels, records::kEntryLevels));
-
-template <typename Level, std::size_t N> const Level *OfferedLevel(const Level (&levels)[N], uint32_t level)
-{
-    // Levels count from 1.
-    return level == 0 || level > N ? nullptr : &levels[level - 1];
-}
+static_assert(FollowsTheLevelList<InfoLevels>(records::kInfoLevels));
+static_assert(FollowsTheLevelList<EntryLevels>(records::kEntryLevels));
 
 Status QueryInfo(const uint8_t *image, uint32_t level, uint8_t *pInfo, uint32_t cbBuf, uint32_t *pcbNeeded)
 {
@@ -76,19 +78,19 @@ Status QueryInfo(const uint8_t *image, uint32_t level, uint8_t *pInfo, uint32_t 
     if (examined.verdict != ImageVerdict::Usable) {
         return Status::Fail(ErrorCode::InvalidHandle);
     }
-    const InfoLevel *chosen = OfferedLevel(kInfoLevels, level);
-    if (chosen == nullptr) {
+    uint32_t chosen = InfoLevels::IndexOf(level);
+    if (chosen == InfoLevels::kCount) {
         return Status::Fail(ErrorCode::InvalidLevel);
     }
     ImageBlock block = BlockOf(image, examined.loadedLength);
     if (!IsWritableWord(pcbNeeded, block, probe)) {
         return Status::Fail(ErrorCode::InvalidParameter);
     }
-    Status buffer = CheckOutputBuffer(pInfo, cbBuf, chosen->recordSize, pcbNeeded, block, probe);
+    Status buffer = CheckOutputBuffer(pInfo, cbBuf, InfoLevels::kRecordSizes[chosen], pcbNeeded, block, probe);
     if (!buffer.ok()) {
         return buffer;
     }
-    chosen->fill(pInfo, image);
+    InfoLevels::FillInfo(chosen, pInfo, image);
     return Status::Ok();
 }
 
@@ -100,8 +102,8 @@ Status QueryEntries(const uint8_t *image, uint32_t level, uint8_t *pEntries, uin
     if (examined.verdict != ImageVerdict::Usable) {
         return Status::Fail(ErrorCode::InvalidHandle);
     }
-    const EntryLevel *chosen = OfferedLevel(kEntryLevels, level);
-    if (chosen == nullptr) {
+    uint32_t chosen = EntryLevels::IndexOf(level);
+    if (chosen == EntryLevels::kCount) {
         return Status::Fail(ErrorCode::InvalidLevel);
     }
     // Both output words are checked before either is written, so a bad one
@@ -114,11 +116,12 @@ Status QueryEntries(const uint8_t *image, uint32_t level, uint8_t *pEntries, uin
     // The count is reported before the buffer test, so a size query learns it.
     uint32_t entryCount = EntryCountOf(image);
     *pcReturned = entryCount;
-    Status buffer = CheckOutputBuffer(pEntries, cbBuf, chosen->recordSize * entryCount, pcbNeeded, block, probe);
+    Status buffer =
+        CheckOutputBuffer(pEntries, cbBuf, EntryLevels::kRecordSizes[chosen] * entryCount, pcbNeeded, block, probe);
     if (!buffer.ok()) {
         return buffer;
     }
-    chosen->fillAll(pEntries, image + format::kHeaderSize, entryCount);
+    EntryLevels::FillEntries(chosen, pEntries, image + format::kHeaderSize, entryCount);
     return Status::Ok();
 }
 
