@@ -37,22 +37,18 @@ done
 wine_prefix="$root/build/bench-wine/wineprefix"
 wine_run=("$root/tests/wine/run-under-wine.sh" "$wine_prefix" win64)
 
-configure() {  # configure BUILD-FOLDER [CMAKE-ARGUMENTS...]
-  local build=$1
-  shift
+configure() {  # PRESET [TOOLCHAIN-FILE]: the folder build/PRESET (CMakePresets.json)
+  local build="$root/build/$1" wanted_toolchain=${2:-}
   # A folder of another configuration or compiler (Release and GCC, before)
   # starts again from nothing.
   if [ -f "$build/CMakeCache.txt" ]; then
-    local wanted_toolchain=""
-    [ $# -eq 0 ] || wanted_toolchain=${1#-DCMAKE_TOOLCHAIN_FILE=}
     if ! grep -qx 'CMAKE_BUILD_TYPE:STRING=RelWithDebInfo' "$build/CMakeCache.txt" ||
        [ "$(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "$build/CMakeCache.txt")" != "$wanted_toolchain" ]; then
       rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
     fi
   fi
   if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEM_BENCH=ON \
-      -DZEM_BUILD_TESTS=OFF "$@" >/dev/null
+    (cd "$root" && cmake --preset "$1" >/dev/null)
   fi
 }
 
@@ -134,13 +130,13 @@ builds=()
 for target in "${targets[@]}"; do
   case "$target" in
     native) build="$root/build/bench"
-            configure "$build"
+            configure bench
             build_targets=(zem_bench zem_instructions zem_image_blocks) ;;
     win32) build="$root/build/bench-win32"
-           configure "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/clang-mingw-i686.cmake"
+           configure bench-win32 "$root/cmake/clang-mingw-i686.cmake"
            build_targets=(zem_dll_bench) ;;
     win64) build="$root/build/bench-win64"
-           configure "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/clang-mingw-x86_64.cmake"
+           configure bench-win64 "$root/cmake/clang-mingw-x86_64.cmake"
            build_targets=(zem_dll_bench) ;;
   esac
   cmake --build "$build" --target "${build_targets[@]}" -- -j"$jobs" > "$build.build.log" 2>&1 &

@@ -37,12 +37,11 @@ path_seconds() {  # PATH
 }
 
 # Two builds per copy path: one to fuzz, one with coverage instrumentation.
-configure() {  # FOLDER CMAKE-ARGUMENTS...
-  local folder=$1
-  shift
+configure() {  # PRESET FOLDER CMAKE-ARGUMENTS...
+  local preset=$1 folder=$2
+  shift 2
   if [ ! -f "$folder/CMakeCache.txt" ]; then
-    CC=clang CXX=clang++ cmake -S "$root" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DZEM_FUZZ=ON -DZEM_BUILD_TESTS=OFF "$@" >/dev/null
+    (cd "$root" && cmake --preset "$preset" -B "$folder" "$@" >/dev/null)
   fi
 }
 # The builds side by side, each with its share of the jobs.
@@ -55,8 +54,8 @@ build_one() {  # FOLDER TARGET... (configured)
 }
 builds=()
 for path in "${paths[@]}"; do
-  configure "$build/$path" -DZEM_FIELD_COPY="$path"
-  configure "$build/coverage-$path" -DZEM_FIELD_COPY="$path" -DZEM_COVERAGE=ON
+  configure fuzz "$build/$path" -DZEM_FIELD_COPY="$path"
+  configure fuzz-coverage "$build/coverage-$path" -DZEM_FIELD_COPY="$path"
   build_one "$build/$path" "${fuzzers[@]}" make_seeds &
   builds+=($!)
   build_one "$build/coverage-$path" "${fuzzers[@]}" &

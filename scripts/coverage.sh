@@ -76,8 +76,7 @@ export_profiles() {  # FOLDER DESTINATION BINARY...
 tests_coverage() {
   local build="$out/native"
   if [ ! -f "$build/CMakeCache.txt" ]; then
-    CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DZEM_COVERAGE=ON -DZEM_BUILD_TESTS=ON > "$out/native.log"
+    (cd "$root" && cmake --preset coverage -B "$build") > "$out/native.log"
   fi
   cmake --build "$build" -- -j"$jobs" >> "$out/native.log" 2>&1 || { tail -n 40 "$out/native.log" >&2; return 1; }
   local profiles="$out/profiles/tests"
@@ -95,8 +94,7 @@ fuzz_coverage() {  # PATH
   local path=$1 build="$root/build/fuzz/coverage-$1" fuzz="$root/build/fuzz"
   [ -d "$fuzz/seeds" ] || { echo "coverage: no fuzz seeds; run fuzz/run.sh first" >&2; return 1; }
   if [ ! -f "$build/CMakeCache.txt" ]; then
-    CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DZEM_FUZZ=ON -DZEM_BUILD_TESTS=OFF -DZEM_FIELD_COPY="$path" -DZEM_COVERAGE=ON > /dev/null
+    (cd "$root" && cmake --preset fuzz-coverage -B "$build" -DZEM_FIELD_COPY="$path") > /dev/null
   fi
   local profiles="$out/profiles/fuzz-$path" targets=() target binaries=()
   for target in "$fuzz"/seeds/*/; do targets+=("$(basename "$target")"); done
@@ -117,9 +115,7 @@ fuzz_coverage() {  # PATH
 win32_coverage() {
   local build="$out/win32"
   if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DZEM_COVERAGE=ON -DZEM_BUILD_TESTS=ON \
-      > "$out/win32.log"
+    (cd "$root" && cmake --preset coverage-win32 -B "$build") > "$out/win32.log"
   fi
   cmake --build "$build" -- -j"$jobs" >> "$out/win32.log" 2>&1 || { tail -n 40 "$out/win32.log" >&2; return 1; }
   find "$build" -name '*.gcda' -delete
