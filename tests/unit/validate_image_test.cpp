@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 
+#include "damaged_files.h"
 #include "data_file_builder.h"
 #include "format_facts.h"
+#include "datafile/image_verdict.h"
 #include "datafile/validate_image.h"
 #include "image_copy.h"
 #include "interface/operations.h"
@@ -16,54 +17,23 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct VerdictCase {
-    const char *name;
-    std::function<void(Bytes &)> damage;
-    zem::ImageVerdict expected;
-};
-
-// Failures name the case rather than dumping its bytes.
-void PrintTo(const VerdictCase &c, std::ostream *os) { *os << c.name; }
-
-const VerdictCase kCases[] = {
-    {"Valid", [](Bytes &) {}, zem::ImageVerdict::Usable},
-    {"ShorterThanFixedHeader", [](Bytes &b) { b.resize(facts::kFixedHeaderSize - 1); },
-     zem::ImageVerdict::HeaderTruncated},
-    {"TotalSizePastLoadedBytes", [](Bytes &b) { b.pop_back(); }, zem::ImageVerdict::TotalSizeOutside},
-    {"BadMagic", [](Bytes &b) { b[0] = 'z'; }, zem::ImageVerdict::BadMagic},
-    {"NoEntries", [](Bytes &b) { zem::PutU32(b, facts::kEntryCountOffset, 0); }, zem::ImageVerdict::NoEntries},
-    {"TooManyEntries", [](Bytes &b) { zem::PutU32(b, facts::kEntryCountOffset, facts::kMaxEntries + 1); },
-     zem::ImageVerdict::TooManyEntries},
-    {"VersionOne", [](Bytes &b) { zem::PutU32(b, facts::kVersionOffset, 1); }, zem::ImageVerdict::BadVersion},
-    {"TotalSizeMismatch", [](Bytes &b) { zem::PutU32(b, facts::kTotalSizeOffset, facts::FileSize(1)); },
-     zem::ImageVerdict::TotalSizeMismatch},
-    // The order of the tests: the magic is looked at before the count.
-    {"BadMagicAndNoEntries",
-     [](Bytes &b) {
-         b[1] = 'X';
-         zem::PutU32(b, facts::kEntryCountOffset, 0);
-     },
-     zem::ImageVerdict::BadMagic},
-};
-
-class VerdictTest : public ::testing::TestWithParam<VerdictCase> {};
+// Every damaged file, judged as the open judges the bytes it loaded.
+class VerdictTest : public ::testing::TestWithParam<damaged_files::DamageCase> {};
 
 TEST_P(VerdictTest, NamesTheFirstTestThatFails)
 {
-    Bytes bytes = zem::BuildDataFile(zem::MakeDataSet(1, 2, u"verdicts", 2));
-    GetParam().damage(bytes);
-    zem::OwnedImage image = support::ImageCopy(bytes);
+    const damaged_files::DamageCase &c = GetParam();
+    zem::OwnedImage image = support::ImageCopy(damaged_files::LoadedBytes(c));
 
-    EXPECT_EQ(zem::ExamineImage(image.get()), GetParam().expected);
+    EXPECT_STREQ(zem::ImageVerdictName(zem::ExamineImage(image.get())), c.accepted ? "Usable" : c.failedTest);
     // A query acts on the verdict: any refusal is ERROR_INVALID_HANDLE.
     zem::platform::SetLastError(0);
     ZEM_DWORD needed = 0;
-    bool usable = GetParam().expected == zem::ImageVerdict::Usable;
     EXPECT_EQ(zem::GetDataSetInfo(reinterpret_cast<HZEMDATA>(image.get()), 1, nullptr, 0, &needed) != 0, false);
-    EXPECT_EQ(zem::platform::GetLastError(), usable ? ZEM_ERROR_INSUFFICIENT_BUFFER : ZEM_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(zem::platform::GetLastError(), c.accepted ? ZEM_ERROR_INSUFFICIENT_BUFFER : ZEM_ERROR_INVALID_HANDLE);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, VerdictTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(DamagedFiles, VerdictTest, ::testing::ValuesIn(damaged_files::kCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ValidateImageTest, ALoadedLengthBelowTotalSizeIsRefused)

@@ -37,55 +37,53 @@ TEST_F(ZemtoolCheckExampleTest, CheckSaysTheCompanionMerges)
         << run.out;
 }
 
-struct CheckCase {
-    const char *name;
-    std::function<void(Bytes &)> damage;
-    const char *reason;
-};
+// check's lines for a damaged file: accepted with its entries, or refused with
+// its reasons, the note of a file without the magic first.
+std::string CheckLines(const std::string &path, const damaged_files::DamageCase &c)
+{
+    if (c.accepted) {
+        return path + ": accepted, " + std::to_string(c.entries) + (c.entries == 1 ? " entry\n" : " entries\n");
+    }
+    if (c.magicNoted()) {
+        return path + ": refused: " + c.magicNote + "\n  the library's first failed test: " + c.reason + "\n";
+    }
+    return path + ": refused: " + c.reason + "\n";
+}
 
-void PrintTo(const CheckCase &c, std::ostream *os) { *os << c.name; }
-
-const CheckCase kCheckCases[] = {
-    {"TooManyEntries", [](Bytes &b) { zem::PutU32(b, 12, 257); }, "refused: entry count 257 is above 256"},
-    {"NoEntries", [](Bytes &b) { zem::PutU32(b, 12, 0); }, "refused: entry count is 0"},
-    {"TotalSizeOffByOne",
-     [](Bytes &b) {
-         zem::PutU32(b, 8, 512);
-         b.push_back(0);
-     },
-     "refused: totalSize 512 holds no whole number of entries (361 bytes each after the 150-byte header), "
-     "entryCount says 1 (totalSize 511); the file's 512 bytes agree with totalSize"},
-    {"CountSaysMore", [](Bytes &b) { zem::PutU32(b, 12, 2); },
-     "refused: totalSize 511 says 1 entry, entryCount says 2 (totalSize 872); the file's 511 bytes agree with "
-     "totalSize"},
-    {"TotalSizeSaysNone", [](Bytes &b) { zem::PutU32(b, 8, 150); },
-     "refused: totalSize 150 says 0 entries, entryCount says 1 (totalSize 511); the file's 511 bytes agree with "
-     "entryCount"},
-    {"VersionByteOrder", [](Bytes &b) { zem::PutU32(b, 4, 1); },
-     "refused: version bytes 01 00 00 00, expected 00 00 00 01"},
-    {"Magic", [](Bytes &b) { b[0] = 'z'; }, "refused: magic bytes 7A 45 4D 46, expected 5A 45 4D 46 (\"ZEMF\")"},
-    {"Truncated", [](Bytes &b) { b.pop_back(); }, "refused: totalSize 511 is beyond the file size 510"},
-    {"TinyFile", [](Bytes &b) { b.resize(9); }, "refused: file size 9 is below the 16 bytes of the fixed header"},
-    {"Empty", [](Bytes &b) { b.clear(); }, "refused: the file is empty"},
-};
-
-class ZemtoolCheckTest : public ::testing::TestWithParam<CheckCase> {};
+// Every damaged file beside a valid one: each file gets its line, and a refused
+// one makes the status 1.
+class ZemtoolCheckTest : public ::testing::TestWithParam<damaged_files::DamageCase> {};
 
 TEST_P(ZemtoolCheckTest, NamesTheReasonWithItsValues)
 {
-    Bytes bytes = zem::BuildDataFile(zem::MakeDataSet(1, 2, u"check", 1));
-    GetParam().damage(bytes);
-    TestFile damaged(InScratch(std::string(GetParam().name) + ".zem"), bytes);
+    const damaged_files::DamageCase &c = GetParam();
+    TestFile damaged(InScratch(std::string(c.name) + ".zem"), damaged_files::BuildCase(c));
     TestFile valid(InScratch("valid.zem"), zem::BuildDataFile(zem::MakeDataSet(1, 2, u"check", 1)));
 
     ToolRun run = Zemtool({"check", valid.path(), damaged.path()});
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, c.accepted ? 0 : 1);
     EXPECT_NE(run.out.find("valid.zem: accepted, 1 entry\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find(damaged.path() + ": " + GetParam().reason), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(CheckLines(damaged.path(), c)), std::string::npos) << run.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Damage, ZemtoolCheckTest, ::testing::ValuesIn(kCheckCases),
+INSTANTIATE_TEST_SUITE_P(DamagedFiles, ZemtoolCheckTest, ::testing::ValuesIn(damaged_files::kCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// An empty file never reaches the validator: check refuses it with words and a
+// test of its own.
+TEST(ZemtoolCheckTest, AnEmptyFileIsRefusedAsEmpty)
+{
+    TestFile empty(InScratch("Empty.zem"), Bytes{});
+    TestFile valid(InScratch("valid.zem"), zem::BuildDataFile(zem::MakeDataSet(1, 2, u"check", 1)));
+
+    ToolRun run = Zemtool({"check", valid.path(), empty.path()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("valid.zem: accepted, 1 entry\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(empty.path() + ": refused: the file is empty\n"), std::string::npos) << run.out;
+    Json record = Json::parse(Zemtool({"check", "--json", empty.path()}).out);
+    EXPECT_EQ(record["reasons"], Json::array({"the file is empty"}));
+    EXPECT_EQ(record["failedTests"], Json::array({Json{{"code", "Empty"}, {"offset", 0}}}));
+}
 
 TEST(ZemtoolCheckTest, AnUnreadableFileGoesToStandardErrorWithAStatusOfItsOwn)
 {
@@ -391,21 +389,34 @@ TEST(ZemtoolCheckCompanionListTest, AMergeTooLargeListsNoReplacements)
 }
 
 // Each damaged file's reasons come with the test that failed and the byte it
-// fails at, for scripts; the last is the library's own verdict.
+// fails at, for scripts; the last is the library's own verdict, and a file
+// without the magic is named no data file before it.
 class ZemtoolCheckFailedTestTest : public ::testing::TestWithParam<damaged_files::DamageCase> {};
 
 TEST_P(ZemtoolCheckFailedTestTest, NamesTheLibrarysTestAndItsByte)
 {
     const damaged_files::DamageCase &c = GetParam();
     TestFile file(InScratch(std::string("failed-test-") + c.name + ".zem"), damaged_files::BuildCase(c));
-    Json record = Json::parse(Zemtool({"check", "--json", file.path()}).out);
+    ToolRun run = Zemtool({"check", "--json", file.path()});
+    EXPECT_EQ(run.status, c.accepted ? 0 : 1);
+    Json record = Json::parse(run.out);
     ASSERT_EQ(record["failedTests"].size(), record["reasons"].size()) << record.dump();
     if (c.accepted) {
+        EXPECT_EQ(record["verdict"], "accepted");
+        EXPECT_EQ(record["entries"], c.entries);
         EXPECT_EQ(record["failedTests"], Json::array());
         return;
     }
-    EXPECT_EQ(record["failedTests"].back(), Json({{"code", c.failedTest}, {"offset", c.failingOffset}}))
-        << record.dump();
+    Json reasons = Json::array(), failedTests = Json::array();
+    if (c.magicNoted()) {
+        reasons.push_back(c.magicNote);
+        failedTests.push_back({{"code", "BadMagic"}, {"offset", c.magicNoteOffset}});
+    }
+    reasons.push_back(c.reason);
+    failedTests.push_back({{"code", c.failedTest}, {"offset", c.failingOffset}});
+    EXPECT_EQ(record["verdict"], "refused");
+    EXPECT_EQ(record["reasons"], reasons);
+    EXPECT_EQ(record["failedTests"], failedTests) << record.dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(DamagedFiles, ZemtoolCheckFailedTestTest, ::testing::ValuesIn(damaged_files::kCases),

@@ -5,7 +5,9 @@
 #include <optional>
 
 #include "blackbox.h"
+#include "damaged_files.h"
 #include "file_verdict.h"
+#include "format_facts.h"
 #include "zemtool_run.h"
 
 namespace {
@@ -24,56 +26,36 @@ Bytes File(const std::function<void(Bytes &)> &change)
     return bytes;
 }
 
-struct FileCase {
-    const char *name;
-    std::function<void(Bytes &)> change;
-    bool accepted;
-    bool magicMissing;  // no data file at all: dump refuses it without --force
-    bool magicNoted;    // and another test failed first: the note comes first
-    int dumpStatus;
-    int diffStatus;  // against the valid file
-};
-
-void PrintTo(const FileCase &c, std::ostream *os) { *os << c.name; }
-
-const FileCase kFileCases[] = {
-    {"Valid", nullptr, true, false, false, 0, 0},
-    // Only the magic is wrong: the validator's magic test is the one that fails.
-    // Either way the file is no data file, which diff cannot compare.
-    {"OnlyTheMagic", [](Bytes &b) { b[0] = 'X'; }, false, true, false, 1, 2},
-    // The magic and a total size past the file: the total size fails first.
-    {"TheMagicAndMore",
-     [](Bytes &b) {
-         b[0] = 'X';
-         zem::PutU32(b, 8, 1000000);
-     },
-     false, true, true, 1, 2},
-    {"Version", [](Bytes &b) { b[4] = 9; }, false, false, false, 0, 1},
-};
-
-class DecisionTest : public ::testing::TestWithParam<FileCase> {};
+// Every damaged file: what zemtool decides of it stands with its words
+// reworded. A file without the magic is no data file, which dump refuses
+// without --force and diff cannot compare; dump's JSON and diff need a whole
+// header; any other file differs from the valid one, and equals itself.
+class DecisionTest : public ::testing::TestWithParam<damaged_files::DamageCase> {};
 
 TEST_P(DecisionTest, AFileVerdictStandsWhateverItsWords)
 {
-    const FileCase &c = GetParam();
-    Bytes bytes = File(c.change);
+    const damaged_files::DamageCase &c = GetParam();
+    Bytes bytes = damaged_files::LoadedBytes(c);
     zemtool::FileVerdict verdict = zemtool::JudgeBytes(bytes);
     for (zemtool::FailedTest &failure : verdict.failures) {
         failure.reason = "reworded";
     }
     EXPECT_EQ(verdict.accepted(), c.accepted);
-    EXPECT_EQ(verdict.magicMissing(), c.magicMissing);
-    EXPECT_EQ(verdict.magicNoted, c.magicNoted);
+    EXPECT_EQ(verdict.magicMissing(), c.magicMissing());
+    EXPECT_EQ(verdict.magicNoted, c.magicNoted());
 
-    TestFile file(InScratch("decided.zem"), bytes);
+    const bool wholeHeader = bytes.size() >= facts::kHeaderSize;
+    TestFile file(InScratch("decided.zem"), damaged_files::BuildCase(c));
     TestFile valid(InScratch("valid.zem"), File(nullptr));
     EXPECT_EQ(Zemtool({"check", "-q", file.path()}).status, c.accepted ? 0 : 1);
-    EXPECT_EQ(Zemtool({"dump", file.path()}).status, c.dumpStatus);
-    EXPECT_EQ(Zemtool({"dump", "--force", file.path()}).status, 0);
-    EXPECT_EQ(Zemtool({"diff", valid.path(), file.path()}).status, c.diffStatus);
+    EXPECT_EQ(Zemtool({"dump", file.path()}).status, !c.magicMissing() && wholeHeader ? 0 : 1);
+    EXPECT_EQ(Zemtool({"dump", "--force", file.path()}).status, wholeHeader ? 0 : 1);
+    const bool compared = !c.magicMissing() && wholeHeader;
+    EXPECT_EQ(Zemtool({"diff", valid.path(), file.path()}).status, compared ? 1 : 2);
+    EXPECT_EQ(Zemtool({"diff", file.path(), file.path()}).status, compared ? 0 : 2) << "the file against itself";
 }
 
-INSTANTIATE_TEST_SUITE_P(Fates, DecisionTest, ::testing::ValuesIn(kFileCases),
+INSTANTIATE_TEST_SUITE_P(DamagedFiles, DecisionTest, ::testing::ValuesIn(damaged_files::kCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 struct CompanionDecision {

@@ -1,11 +1,13 @@
-// dump_test.cpp -- zemtool dump: the byte view (--hex) of valid and damaged
-// files, files that are no data file refused without --force, and bytes that
-// are no text of the chosen encoding.
+// dump_test.cpp -- zemtool dump: the byte view (--hex) of valid files and of
+// every damaged file, files that are no data file refused without --force, and
+// bytes that are no text of the chosen encoding.
 #include <filesystem>
 #include <functional>
 #include <sstream>
 
+#include "damaged_files.h"
 #include "datafile/format.h"
+#include "format_facts.h"
 #include "zemtool_fixtures.h"
 #include "zemtool_run.h"
 
@@ -30,13 +32,6 @@ const HexCase kHexCases[] = {
      {"file: 511 bytes; the library accepts it\n", "00000000    5a 45 4d 46", "magic       \"ZEMF\"\n",
       "0000000c    01 00 00 00                                      entryCount  1 (0x00000001)\n",
       "entry 0 at 00000096\n", "00000096    "}},
-    {"NoEntries",
-     [](Bytes &b) { zem::PutU32(b, 12, 0); },
-     {"file: 511 bytes; the library refuses it: entry count is 0\n",
-      "entryCount  0 (0x00000000)\n            ^^ refused here, byte 12: entry count is 0\n"}},
-    {"Version",
-     [](Bytes &b) { b[7] = 2; },
-     {"00000004    00 00 00 02", "\n                     ^^ refused here, byte 7: version bytes 00 00 00 02"}},
     {"Truncated",
      [](Bytes &b) { b.resize(200); },
      {"^^ refused here, byte 8: totalSize 511 is beyond the file size 200\n", "00000096    ",
@@ -87,6 +82,55 @@ TEST_P(ZemtoolDumpHexViewTest, ShowsBytesBesideFieldsAndMarksTheFailure)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ZemtoolDumpHexViewTest, ::testing::ValuesIn(kHexCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The line that marks a failed test: under its byte, for a byte in the fixed
+// header (four fields of four bytes, each on a line of its own, whose bytes
+// start at column 12, three columns a byte), or after the last line for a byte
+// the file ends before.
+std::string Mark(uint32_t offset, std::size_t size, const std::string &reason)
+{
+    if (offset >= size) {
+        return "\n^^ the file ends at byte " + std::to_string(size) + ": " + reason + "\n";
+    }
+    EXPECT_LT(offset, facts::kFixedHeaderSize) << "a mark in a line of the fixed header";
+    return "\n" + std::string(12 + 3 * (offset % 4), ' ') + "^^ refused here, byte " + std::to_string(offset) + ": " +
+           reason + "\n";
+}
+
+// Every damaged file's byte view: the verdict first, then each failed test
+// marked at its byte; a file without the magic is shown only when forced.
+class ZemtoolDumpDamagedFileTest : public ::testing::TestWithParam<damaged_files::DamageCase> {};
+
+TEST_P(ZemtoolDumpDamagedFileTest, SaysTheVerdictAndMarksEachFailedTest)
+{
+    const damaged_files::DamageCase &c = GetParam();
+    const std::string file = AsText(damaged_files::BuildCase(c));
+    const std::size_t size = damaged_files::LoadedBytes(c).size();
+    EXPECT_EQ(Zemtool({"dump", "--hex", "-"}, file).status, c.magicMissing() ? 1 : 0);
+    ToolRun run = Zemtool({"dump", "--hex", "--force", "-"}, file);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string verdict =
+        c.accepted ? "accepts it" : "refuses it: " + std::string(c.magicNoted() ? c.magicNote : c.reason);
+    EXPECT_EQ(run.out.rfind("file: " + std::to_string(size) + " bytes; the library " + verdict + "\n", 0), 0u)
+        << run.out.substr(0, 300);
+    EXPECT_EQ(Count(run.out, "^^"), c.accepted ? 0u : c.magicNoted() ? 2u : 1u) << run.out.substr(0, 2000);
+    for (const zem::format::Field &field : zem::format::kHeaderFields) {
+        if (field.offset < size) {
+            EXPECT_NE(run.out.find(" " + std::string(field.name)), std::string::npos) << field.name;
+        }
+    }
+    if (c.accepted) {
+        return;
+    }
+    EXPECT_NE(run.out.find(Mark(c.failingOffset, size, c.reason)), std::string::npos) << run.out.substr(0, 2000);
+    if (c.magicNoted()) {
+        EXPECT_NE(run.out.find(Mark(c.magicNoteOffset, size, c.magicNote)), std::string::npos)
+            << run.out.substr(0, 2000);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DamagedFiles, ZemtoolDumpDamagedFileTest, ::testing::ValuesIn(damaged_files::kCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // The heading's words stand over the columns they name.
