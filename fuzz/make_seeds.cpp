@@ -1,20 +1,21 @@
 // make_seeds.cpp -- the fuzz targets' seed corpora, made by the fixture builder:
-// valid files, damaged variants, base and companion pairs, and names; for
-// zemtool's targets the examples (examples/*.json) built, and their dumps and
-// those of the files.
+// valid files, every damaged file of the tests, base and companion pairs, and
+// names; for zemtool's targets the examples (examples/*.json) built, and their
+// dumps and those of the files.
 //     make_seeds FOLDER      writes FOLDER/open_query, FOLDER/merge, FOLDER/wide_open,
 //                            FOLDER/calls, FOLDER/zemtool_build, FOLDER/zemtool_bytes
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "damaged_files.h"
 #include "data_file_builder.h"
 #include "file_writer.h"
 #include "format_facts.h"
+#include "tool_run.h"
 #include "zemtool.h"
 
 namespace fs = std::filesystem;
@@ -30,30 +31,13 @@ Bytes File(std::size_t entries, uint32_t seed = 1)
     return zem::BuildDataFile(zem::MakeDataSet(1, 2, u"seed", entries, seed));
 }
 
+// Valid files, every damaged file, and strings that fill their fields.
 std::vector<Bytes> Files()
 {
     std::vector<Bytes> files{File(1), File(2), File(10), File(256)};
-    Bytes b = File(2);
-    b[0] = 'z';
-    files.push_back(b);
-    b = File(2);
-    zem::PutU32(b, facts::kVersionOffset, 1);
-    files.push_back(b);
-    b = File(2);
-    zem::PutU32(b, facts::kEntryCountOffset, 0);
-    files.push_back(b);
-    b = File(2);
-    zem::PutU32(b, facts::kEntryCountOffset, facts::kMaxEntries + 1);
-    files.push_back(b);
-    b = File(2);
-    zem::PutU32(b, facts::kTotalSizeOffset, facts::FileSize(2) + 1);
-    files.push_back(b);
-    b = File(2);
-    b.pop_back();
-    files.push_back(b);
-    b = File(2);
-    b.insert(b.end(), 40, 0xAB);
-    files.push_back(b);
+    for (const damaged_files::DamageCase &c : damaged_files::kCases) {
+        files.push_back(damaged_files::BuildCase(c));
+    }
     zem::DataFileSpec full = zem::MakeDataSet(1, 2, std::u16string(32, u'n'), 2);
     full.entries[0].SetWide("keyName1", std::u16string(32, u'k'));
     full.entries[0].SetNarrow("extText1", std::string(16, 'x'));
@@ -108,20 +92,19 @@ Bytes Utf16(const std::string &name)
 // zemtool's standard output for the command line, `input` its standard input.
 std::string Zemtool(const std::vector<std::string> &arguments, const std::string &input = "")
 {
-    std::istringstream in(input);
-    std::ostringstream out, err;
-    if (zemtool::RunZemtool(arguments, in, out, err) != 0) {
-        std::fprintf(stderr, "make_seeds: zemtool %s failed: %s", arguments[0].c_str(), err.str().c_str());
+    support::ToolRun run = support::RunInProcess(zemtool::RunZemtool, arguments, input);
+    if (run.status != 0) {
+        std::fprintf(stderr, "make_seeds: zemtool %s failed: %s", arguments[0].c_str(), run.err.c_str());
         std::exit(1);
     }
-    return out.str();
+    return run.out;
 }
 
 Bytes AsBytes(const std::string &text) { return Bytes(text.begin(), text.end()); }
 
 // JSON texts for build, and files for dump and check: the examples, built and
 // dumped, and the damaged files dumped (all but the largest, which would make
-// every input as long).
+// every input as long, and those short of a header, which have no JSON).
 void ZemtoolSeeds(const fs::path &root)
 {
     std::vector<Bytes> texts, files;
@@ -138,7 +121,10 @@ void ZemtoolSeeds(const fs::path &root)
             continue;
         }
         files.push_back(file);
-        texts.push_back(AsBytes(Zemtool({"dump", "--force", "-"}, std::string(file.begin(), file.end()))));
+        // JSON needs a whole header.
+        if (file.size() >= facts::kHeaderSize) {
+            texts.push_back(AsBytes(Zemtool({"dump", "--force", "-"}, std::string(file.begin(), file.end()))));
+        }
     }
     // A dump as Windows PowerShell 5's ">" writes it: UTF-16 LE with a byte
     // order mark (each ASCII byte one unit).

@@ -1,24 +1,21 @@
-// zemtool_run.h -- zemtool's command lines in-process for its fuzz targets, and
-// the checks every run must pass: a status it may give, and never the JSON
-// library's words or an exception that only RunZemtool's last catch stopped.
+// zemtool_run.h -- zemtool's command lines in-process for its fuzz targets (run
+// as the tests run them), and the checks every run must pass: a status it may
+// give, and never the JSON library's words or an exception that only
+// RunZemtool's last catch stopped.
 #ifndef ZEM_FUZZ_ZEMTOOL_RUN_H
 #define ZEM_FUZZ_ZEMTOOL_RUN_H
 
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tool_run.h"
 #include "zemtool.h"
 
 namespace fuzz {
 
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
+using support::ToolRun;
 
 [[noreturn]] inline void Broken(const char *what, const std::vector<std::string> &arguments, const ToolRun &run)
 {
@@ -35,9 +32,7 @@ struct ToolRun {
 inline ToolRun RunChecked(const std::vector<std::string> &arguments, const std::string &input,
                           std::vector<int> allowed = {0, 1})
 {
-    std::istringstream in(input);
-    std::ostringstream out, err;
-    ToolRun run{zemtool::RunZemtool(arguments, in, out, err), out.str(), err.str()};
+    ToolRun run = support::RunInProcess(zemtool::RunZemtool, arguments, input);
     bool known = false;
     for (int status : allowed) {
         known = known || run.status == status;

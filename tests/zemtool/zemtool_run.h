@@ -1,36 +1,29 @@
-// zemtool_run.h -- running zemtool's command lines in-process for the tests,
-// with standard input, output and error as strings.
+// zemtool_run.h -- zemtool's command lines run in-process for the tests (with
+// the helper the fuzz targets share), and the file and text helpers around them.
 #ifndef ZEMTOOL_RUN_H
 #define ZEMTOOL_RUN_H
 
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "blackbox.h"
+#include "tool_run.h"
 #include "zemtool.h"
 
 namespace zemtool_test {
 
 using Bytes = std::vector<uint8_t>;
 
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
+using support::ToolRun;
 
 // `terminal`: standard output taken for a terminal.
 inline ToolRun Zemtool(const std::vector<std::string> &arguments, const std::string &input = "", bool terminal = false)
 {
-    std::istringstream in(input);
-    std::ostringstream out, err;
-    int status = zemtool::RunZemtool(arguments, in, out, err, terminal);
-    return {status, out.str(), err.str()};
+    return support::RunInProcess(zemtool::RunZemtool, arguments, input, terminal);
 }
 
 inline std::string ReadText(const std::string &path)
