@@ -7,7 +7,8 @@
 # them (as on Linux) the C++ standard headers come from mingw-w64's libstdc++
 # and the C library's from mingw-w64, which the core's sources need only
 # header-only parts of; mingw-w64's Windows headers are not written for MSVC
-# mode, so the platform layer does not compile this way (docs: README.md).
+# mode, so the platform layer does not compile this way (docs/BUILDING.md,
+# "Visual Studio's compiler").
 # Nothing is linked while configuring: there is no C runtime to link with.
 set(CMAKE_SYSTEM_NAME Windows)
 include(${CMAKE_CURRENT_LIST_DIR}/llvm_tools.cmake)

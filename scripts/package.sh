@@ -8,8 +8,8 @@
 # give the same bytes.
 # The Windows binaries are signed (Authenticode) when the environment names a
 # certificate and its key, ZEM_SIGNING_CERTIFICATE and ZEM_SIGNING_KEY (with
-# ZEM_SIGNING_PASSWORD_FILE and ZEM_SIGNING_TIMESTAMP_URL if need be; README,
-# "Signing"); signed packages differ in their signatures' times.
+# ZEM_SIGNING_PASSWORD_FILE and ZEM_SIGNING_TIMESTAMP_URL if need be;
+# docs/RELEASING.md, "Signing"); signed packages differ in their signatures' times.
 #   package.sh [TARGET...]   native, win32, win64, web, debian, source; all by default
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -36,7 +36,7 @@ if ! wants win32 && ! wants win64; then
 elif [ -n "${ZEM_SIGNING_CERTIFICATE:-}${ZEM_SIGNING_KEY:-}" ]; then
   echo "package.sh: signing zem.dll and zemtool.exe with ${ZEM_SIGNING_CERTIFICATE:-(no certificate)}" >&2
 else
-  echo "package.sh: the Windows binaries are NOT signed: set ZEM_SIGNING_CERTIFICATE and ZEM_SIGNING_KEY to sign them (README, \"Signing\")" >&2
+  echo "package.sh: the Windows binaries are NOT signed: set ZEM_SIGNING_CERTIFICATE and ZEM_SIGNING_KEY to sign them (docs/RELEASING.md, \"Signing\")" >&2
 fi
 made=()
 for target in native win32 win64 web; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds a host against the unpacked package the way the README's host section
-# says, word for word, runs it on the example pair (sampad.zem with its companion
-# samped.zem, made by the packaged zemtool) and compares what it prints.
+# Builds a host against the unpacked package the way docs/HOSTS.md ("Building a
+# host against a package") says, word for word, runs it on the example pair
+# (sampad.zem with its companion samped.zem, made by the packaged zemtool) and
+# compares what it prints.
 #   host_recipes.sh RECIPE SOURCE BUILD [EMULATOR...]
 # RECIPE:
 #   cmake          find_package(zem): natively from the install prefix through

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes the build's packages with CPack and lays them out as the README tells a
+# Makes the build's packages with CPack and lays them out as docs/HOSTS.md tells a
 # host developer to: the package and its -dbg package unpacked into one folder
 # (package-test/unpacked/zem-VERSION-SYSTEM) and, natively, the build also
 # installed into a prefix of its own (package-test/prefix).

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Signing as a company shipping zem signs it: a throw-away certificate and key
 # (the key behind a passphrase file), given to the install step through the
-# environment as the README says, sign the installed zem.dll and zemtool.exe;
+# environment as docs/RELEASING.md says, sign the installed zem.dll and zemtool.exe;
 # osslsigncode verifies both against that certificate, reports a copy with one
 # byte changed, and the signed zemtool.exe and zem.dll still load and answer
 # under Wine. Without the variables nothing is signed, and the install says so.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The README's git recipe, run in a real repository: with "*.zem diff=zem" and
-# zemtool dump as the textconv, git diff and git log -p show a data file's
-# change as the fields that changed, not as "Binary files differ".
+# The git recipe of docs/zemtool.md ("Git"), run in a real repository: with
+# "*.zem diff=zem" and zemtool dump as the textconv, git diff and git log -p
+# show a data file's change as the fields that changed, not as "Binary files
+# differ".
 #   git_textconv_test.sh ZEMTOOL EXAMPLE.json [EMULATOR...]
 set -uo pipefail
 . "$(dirname "$0")/../support/checks.sh"
@@ -16,7 +17,7 @@ make_scratch
 repo=$scratch/repo
 git init -q "$repo" || { echo "FAILED: git init" >&2; exit 1; }
 g() { git -C "$repo" -c user.name=zem -c user.email=zem@example.invalid "$@"; }
-# The recipe as the README gives it, with the program's own path.
+# The recipe as docs/zemtool.md gives it, with the program's own path.
 echo '*.zem diff=zem' > "$repo/.gitattributes"
 g config diff.zem.textconv "$(printf '%q ' "${emulator[@]}" "$tool") dump --textconv"
 
