@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Line and branch coverage of src/ and tools/zemtool, by the test suite and by
+# Line and branch coverage of src/ and zemtool, by the test suite and by
 # the fuzz corpora, and of the Windows build under Wine; writes the table that
 # docs/RELIABILITY.md quotes, and the lines of src/ nothing reaches with their
 # reasons (scripts/coverage_reasons.txt), to build/coverage/report.md.

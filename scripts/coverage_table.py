@@ -11,9 +11,9 @@ gcov's JSON (*.json, one document a line). A line or
 branch counts as reached when any binary of the measurement reached it; a
 binary's lines are those its compile gave it, so each measurement counts the
 lines its own builds compile. Prints, in Markdown, the table of src/ and
-tools/zemtool, then every line of src/ the native build compiles that neither
-the tests nor the fuzz corpora reach, grouped into runs with the reason the
-REASONS file gives for them (or UNEXPLAINED).
+zemtool (tools/zemtool and tools/data_view), then every line of src/ the native
+build compiles that neither the tests nor the fuzz corpora reach, grouped into
+runs with the reason the REASONS file gives for them (or UNEXPLAINED).
 
 REASONS: one rule a line, "FILE | FUNCTION-TEXT | LINE-TEXT | REASON"; a run of
 unreached lines takes the reason of the first rule whose file matches and whose
@@ -34,7 +34,8 @@ MEASUREMENTS = [
     ("fuzz-units", "fuzz corpora, unit-by-unit copies (forced for whole fields)"),
 ]
 NATIVE = ["tests", "fuzz-sse2", "fuzz-words", "fuzz-units"]
-AREAS = [("src/", "src/"), ("tools/zemtool/", "tools/zemtool")]
+# zemtool: its own files and the data view it shares with the page.
+AREAS = [("src/", "src/"), (("tools/zemtool/", "tools/data_view/"), "zemtool")]
 
 
 BRANCH = re.compile(r"^ *(?:\| *)+Branch \((\d+):(\d+)\): \[(.*)\]$")
@@ -239,7 +240,7 @@ def main():
         for path, lines in m.lines.items():
             ran.update((path, line) for line, count in lines.items() if count > 0)
 
-    print("| measurement | src/ lines | src/ branches | tools/zemtool lines | tools/zemtool branches |")
+    print("| measurement | src/ lines | src/ branches | zemtool lines | zemtool branches |")
     print("|---|---|---|---|---|")
     for name, title in MEASUREMENTS:
         m = measured.get(name)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # zemtool reaches the core through its inspection interface: it may include at
 # most three of the core's headers, and none of the platform layer, directly or
-# through the core headers it includes.
+# through the core headers it includes. Its files are those of every layer of
+# tools/zemtool and of the data view it shares with the page (tools/data_view).
 #   check_tool_includes.sh SOURCE-ROOT
 set -euo pipefail
 root=$1
@@ -17,7 +18,9 @@ includes_of() {  # the quoted includes of the given files
 }
 
 direct=()
-for name in $(includes_of "$root"/tools/zemtool/*.h "$root"/tools/zemtool/*.cpp); do
+mapfile -t files < <(find "$root/tools/zemtool" "$root/tools/data_view" -name '*.h' -o -name '*.cpp' | sort)
+[ "${#files[@]}" -gt 0 ] || { echo "FAIL: no source of zemtool found" >&2; exit 1; }
+for name in $(includes_of "${files[@]}"); do
   [ -n "$(core_header "$name")" ] && direct+=("$name")
 done
 status=0
