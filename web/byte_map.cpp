@@ -6,7 +6,7 @@
 #include "data_file_builder.h"
 #include "file_verdict.h"
 #include "full_strings.h"
-#include "json_format.h"
+#include "json_output.h"
 #include "query/record_layouts.h"
 
 namespace zem_page {

@@ -7,7 +7,7 @@
 
 #include "file_verdict.h"
 #include "host_table.h"
-#include "json_format.h"
+#include "json_output.h"
 #include "record_fields.h"
 #include "shown_data_set.h"
 #include "text_encoding.h"

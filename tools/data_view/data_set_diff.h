@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "json_format.h"
+#include "json_output.h"
 #include "text_encoding.h"
 
 namespace zemtool {

@@ -1,7 +1,7 @@
 // dumped_file.cpp -- a file's own fields as JSON, and dump's words about it.
 #include "dumped_file.h"
 
-#include "json_format.h"
+#include "json_output.h"
 
 namespace zemtool {
 

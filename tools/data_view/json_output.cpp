@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "json_format.h"
+#include "json_output.h"
 #include "text_encoding.h"
 
 namespace zemtool {

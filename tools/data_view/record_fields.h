@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "json_format.h"
+#include "json_output.h"
 
 namespace zemtool {
 

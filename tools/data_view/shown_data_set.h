@@ -12,7 +12,7 @@
 
 #include "file_verdict.h"
 #include "host_table.h"
-#include "json_format.h"
+#include "json_output.h"
 #include "text_encoding.h"
 
 namespace zemtool {

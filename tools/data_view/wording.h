@@ -1,27 +1,18 @@
-// wording.h -- the few turns of phrase every command shares: how a message
-// about a file starts, a count with its noun, a string that fills its field.
+// wording.h -- the few turns of phrase zemtool's commands and the page share: a
+// text put together without a stream, a count with its noun, a string that
+// fills its field.
 #ifndef ZEMTOOL_WORDING_H
 #define ZEMTOOL_WORDING_H
 
 #include <cstddef>
 #include <cstdint>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
-#include "text_encoding.h"
-
 #include "datafile/format.h"
 
 namespace zemtool {
-
-// The start of every message about a file: "zemtool: FILE: ", the name shown as
-// NameForDisplay shows it, in text and JSON alike ("" for an empty name).
-inline std::ostream &AboutFile(std::ostream &err, const std::string &path)
-{
-    return err << "zemtool: " << (path.empty() ? "\"\"" : NameForDisplay(path)) << ": ";
-}
 
 // A text put together piece by piece as a stream would put it, without one:
 // strings as they are, whole numbers in decimal. The parts of zemtool that the

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "file_messages.h"
 #include "text_encoding.h"
 #include "wording.h"
 
