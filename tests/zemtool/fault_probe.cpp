@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "fatal_faults.h"
+#include "system_services.h"
 
 namespace {
 

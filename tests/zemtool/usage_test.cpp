@@ -8,7 +8,7 @@
 #include <set>
 
 #include "zem_version.h"
-#include "system_names.h"
+#include "system_services.h"
 #include "zemtool_run.h"
 
 namespace {

@@ -316,4 +316,10 @@ bool IsAscii(const std::string &text)
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+std::u16string NameInUtf16(const std::string &name)
+{
+    std::optional<std::u16string> units = Utf8ToUtf16(name);
+    return units ? *units : std::u16string(name.begin(), name.end());
+}
+
 }  // namespace zemtool

@@ -75,6 +75,11 @@ std::string Utf16ForDisplay(const std::u16string &text);
 // Whether every byte is below 0x80.
 bool IsAscii(const std::string &text);
 
+// A name as the UTF-16 that Windows' wide APIs take. Text that is no UTF-8
+// came from no argument (every argument was converted from UTF-16); its bytes
+// are taken one for one, so that it names no other file.
+std::u16string NameInUtf16(const std::string &name);
+
 }  // namespace zemtool
 
 #endif

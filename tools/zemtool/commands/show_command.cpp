@@ -13,6 +13,7 @@
 #include "shown_data_set.h"
 #include "standard_output.h"
 #include "system_names.h"
+#include "system_services.h"
 
 #include "datafile/format.h"
 #include "interface/inspection.h"

@@ -13,11 +13,10 @@
 
 #include "commands.h"
 #include "file_io.h"
-#include "file_patterns.h"
 #include "json_format.h"
 #include "record_fields.h"
 #include "standard_output.h"
-#include "system_names.h"
+#include "system_services.h"
 #include "zem_version.h"
 
 #include "datafile/format.h"

@@ -1,64 +1,13 @@
-// standard_output.cpp -- the checked sink over standard output, and the one
-// function that writes its bytes.
+// standard_output.cpp -- the checked sink over standard output, which hands its
+// bytes to the system (WriteStandardOutput).
 #include "standard_output.h"
 
-#include "console_output.h"
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
-#if defined(_WIN32)
-#include "windows_api.h"
-
-#include <system_error>
-#else
-#include <unistd.h>
-#endif
+#include "system_services.h"
 
 namespace zemtool {
-
-bool WriteStandardOutput(const char *bytes, std::size_t count, std::string &why)
-{
-#if defined(_WIN32)
-    // A console shows text in any code page only as UTF-16.
-    if (IsConsole(StandardStream::Output)) {
-        if (WriteStandardStream(StandardStream::Output, bytes, count)) {
-            return true;
-        }
-        why = std::system_category().message(static_cast<int>(GetLastError()));
-        return false;
-    }
-    HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
-    for (std::size_t done = 0; done < count;) {
-        DWORD wrote = 0;
-        DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 20));
-        if (!WriteFile(handle, bytes + done, chunk, &wrote, nullptr)) {
-            why = std::system_category().message(static_cast<int>(GetLastError()));
-            return false;
-        }
-        if (wrote == 0) {
-            why = "nothing was written";
-            return false;
-        }
-        done += wrote;
-    }
-    return true;
-#else
-    for (std::size_t done = 0; done < count;) {
-        ssize_t wrote = write(STDOUT_FILENO, bytes + done, count - done);
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote <= 0) {
-            why = wrote < 0 ? std::strerror(errno) : "nothing was written";
-            return false;
-        }
-        done += static_cast<std::size_t>(wrote);
-    }
-    return true;
-#endif
-}
 
 StandardOutputBuffer::StandardOutputBuffer() { setp(block_, block_ + kBlock); }
 

@@ -13,12 +13,9 @@
 
 namespace zemtool {
 
-// The one function that puts bytes on standard output: every byte, or false
-// with `why` set to the reason (a full disk, a pipe whose reader has gone).
-bool WriteStandardOutput(const char *bytes, std::size_t count, std::string &why);
-
-// A stream buffer that hands its bytes to WriteStandardOutput whenever its
-// block fills and at every flush. After a failed write it takes no more bytes
+// A stream buffer that hands its bytes to the system's one writer of standard
+// output (WriteStandardOutput, system_services.h) whenever its block fills
+// and at every flush. After a failed write it takes no more bytes
 // (the stream reports the failure) and failure() says why.
 class StandardOutputBuffer : public std::streambuf {
 public:
