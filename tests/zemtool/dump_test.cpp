@@ -84,17 +84,24 @@ TEST_P(ZemtoolDumpHexViewTest, ShowsBytesBesideFieldsAndMarksTheFailure)
 INSTANTIATE_TEST_SUITE_P(Files, ZemtoolDumpHexViewTest, ::testing::ValuesIn(kHexCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// The line that marks a failed test: under its byte, for a byte in the fixed
-// header (four fields of four bytes, each on a line of its own, whose bytes
-// start at column 12, three columns a byte), or after the last line for a byte
-// the file ends before.
+// The line that marks a failed test: under its byte, for a byte of the header
+// (each field starts a line of at most sixteen bytes, whose bytes start at
+// column 12, three columns a byte), or after the last line for a byte the file
+// ends before.
 std::string Mark(uint32_t offset, std::size_t size, const std::string &reason)
 {
     if (offset >= size) {
         return "\n^^ the file ends at byte " + std::to_string(size) + ": " + reason + "\n";
     }
-    EXPECT_LT(offset, facts::kFixedHeaderSize) << "a mark in a line of the fixed header";
-    return "\n" + std::string(12 + 3 * (offset % 4), ' ') + "^^ refused here, byte " + std::to_string(offset) + ": " +
+    const zem::format::Field *field = nullptr;
+    for (const zem::format::Field &candidate : zem::format::kHeaderFields) {
+        if (offset >= candidate.offset && offset < candidate.end()) {
+            field = &candidate;
+        }
+    }
+    EXPECT_NE(field, nullptr) << "a mark at byte " << offset << ", in no field of the header";
+    uint32_t column = field == nullptr ? 0 : (offset - field->offset) % 16;
+    return "\n" + std::string(12 + 3 * column, ' ') + "^^ refused here, byte " + std::to_string(offset) + ": " +
            reason + "\n";
 }
 
