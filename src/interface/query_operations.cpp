@@ -83,6 +83,7 @@ Status QueryInfo(const uint8_t *image, uint32_t level, uint8_t *pInfo, uint32_t 
         return Status::Fail(ErrorCode::InvalidLevel);
     }
     ImageBlock block = BlockOf(image, examined.loadedLength);
+    AskOutputsLowestFirst(probe, pInfo, cbBuf, InfoLevels::kRecordSizes[chosen], pcbNeeded, nullptr);
     if (!IsWritableWord(pcbNeeded, block, probe)) {
         return Status::Fail(ErrorCode::InvalidParameter);
     }
@@ -109,6 +110,8 @@ Status QueryEntries(const uint8_t *image, uint32_t level, uint8_t *pEntries, uin
     // Both output words are checked before either is written, so a bad one
     // leaves the other as the caller had it.
     ImageBlock block = BlockOf(image, examined.loadedLength);
+    AskOutputsLowestFirst(probe, pEntries, cbBuf, EntryLevels::kRecordSizes[chosen] * EntryCountOf(image), pcbNeeded,
+                          pcReturned);
     if (pcReturned == nullptr || !IsWritableWord(pcReturned, block, probe) ||
         !IsWritableWord(pcbNeeded, block, probe)) {
         return Status::Fail(ErrorCode::InvalidParameter);

@@ -36,20 +36,47 @@ uint32_t GetLastError();
 //
 // Where the system can tell (on Windows: the protection of the pages,
 // VirtualQuery, without touching them), anything else is asked of it, and
-// the probe remembers the last two regions the system described as writable,
-// each in full: a later range that lies wholly inside one is answered without
-// asking again, as the output words, a stack buffer and the handle's image
-// usually share one or two regions. A range that runs past a known region is
-// asked about in full. A probe lives for one call, on its stack, and is
-// dropped before anything changes the address space (a heap call): what it
-// remembers is as old as the call, and between any probe's answer and the
-// write another thread may change a page's protection anyway.
+// the probe remembers the last three regions the system described as
+// writable, each in full: a range, or the part of one, that lies inside one
+// is answered without asking again, as the output words, a stack buffer and
+// the handle's image usually share one or two regions. A probe lives for one
+// call, on its stack, and is dropped before anything changes the address
+// space (a heap call): what it remembers is as old as the call, and between
+// any probe's answer and the write another thread may change a page's
+// protection anyway.
+//
+// The system describes a region from the page asked about upward, so a range
+// asked about first answers for the ranges above it in its region, and not
+// for those below. An operation that checks several ranges in a fixed order
+// tells the probe of them first (AskLowestFirst): it asks, lowest range
+// first, about each one's first page that it does not know yet, and only
+// remembers; the checks give the verdicts, in their order, as before.
 //
 // Where it cannot (the POSIX and page stand-ins), everything else is taken as writable,
 // and the probe is compiled away: a wild pointer is the native host's error
 // there, and images are recognised by their live tag and loaded length.
 class WriteProbe {
 public:
+    struct Range {
+        const void *address;
+        std::size_t byteCount;
+    };
+
+    // The ranges the operation will check next; null, empty and wrapping ones
+    // are left to the checks, and so are any past the first three that are
+    // not, as the probe remembers three regions. The checks then find each
+    // range known from its first byte on: when all are writable and each lies
+    // in one region, the operation asks once for each region they start in,
+    // never more often than the checks alone would. A range that is not
+    // writable is asked about again by its check, since only writable
+    // regions are remembered.
+    void AskLowestFirst(const Range *ranges, unsigned count)
+    {
+        if constexpr (kSystemDescribesMemory) {
+            LearnAsked(*this, ranges, count);
+        }
+    }
+
     bool IsBad(const void *address, std::size_t byteCount)
     {
         if constexpr (kSystemDescribesMemory) {
@@ -61,22 +88,28 @@ public:
     }
 
 private:
-    static constexpr unsigned kSlots = 2;
+    static constexpr unsigned kSlots = 3;
     // Inclusive bounds.
     struct Region {
         uintptr_t first;
         uintptr_t last;
     };
 
-    // The question put to the system, by the platform's part. Static, with
+    // The questions put to the system, by the platform's part. Static, with
     // the probe passed: a member function is thiscall on 32-bit Windows,
     // whose callers take more code in a DLL that keeps within 32 KiB.
     static bool IsBadAsked(WriteProbe &probe, const void *address, std::size_t byteCount);
+    static void LearnAsked(WriteProbe &probe, const Range *ranges, unsigned count);
+    // Asks about the region that holds `address` and remembers it when it is
+    // writable; its last byte goes to *regionLast.
+    static bool AskRegion(WriteProbe &probe, uintptr_t address, uintptr_t *regionLast);
 
-    bool Knows(uintptr_t first, uintptr_t last) const
+    // The last byte of a remembered region that holds `address`.
+    bool KnownLast(uintptr_t address, uintptr_t *regionLast) const
     {
         for (unsigned i = 0; i < remembered_ && i < kSlots; i++) {
-            if (first >= known_[i].first && last <= known_[i].last) {
+            if (address >= known_[i].first && address <= known_[i].last) {
+                *regionLast = known_[i].last;
                 return true;
             }
         }

@@ -28,6 +28,24 @@ inline bool IsWritableWord(const uint32_t *word, const ImageBlock &block, platfo
     return word == nullptr || (!Overlaps(word, sizeof *word, block) && !probe.IsBad(word, sizeof *word));
 }
 
+// Tells the probe, before the output checks, of the ranges they will ask
+// about: the words, and the buffer when the size test will let it through
+// (as only then does its check ask). The system describes memory from the
+// page asked about upward, so in the checks' order a stack buffer below
+// pcbNeeded cost a question of its own; asked about first, its region
+// answers for the words above it too. pcReturned is null where the query has
+// none.
+inline void AskOutputsLowestFirst(platform::WriteProbe &probe, const uint8_t *buffer, uint32_t cbBuf, uint32_t required,
+                                  const uint32_t *pcbNeeded, const uint32_t *pcReturned)
+{
+    const platform::WriteProbe::Range ranges[] = {
+        {cbBuf >= required ? buffer : nullptr, cbBuf},
+        {pcbNeeded, sizeof *pcbNeeded},
+        {pcReturned, sizeof *pcReturned},
+    };
+    probe.AskLowestFirst(ranges, sizeof ranges / sizeof ranges[0]);
+}
+
 // Stores `required` in *pcbNeeded when that is not null, on every call; then
 // fails with ERROR_INSUFFICIENT_BUFFER when cbBuf is below it, and with
 // ERROR_INVALID_PARAMETER when the buffer is null, overlaps the image's block

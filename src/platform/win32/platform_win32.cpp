@@ -39,6 +39,26 @@ static bool IsWritableRegion(const MEMORY_BASIC_INFORMATION &region)
 // writable) and calls nothing that maps or unmaps memory. Only another thread
 // could change a page meanwhile, which it could as well between an answer
 // asked afresh and the write that follows it.
+bool WriteProbe::AskRegion(WriteProbe &probe, uintptr_t address, uintptr_t *regionLast)
+{
+    MEMORY_BASIC_INFORMATION region;
+    if (VirtualQuery(reinterpret_cast<const void *>(address), &region, sizeof region) == 0 ||
+        !IsWritableRegion(region)) {
+        return false;
+    }
+    // The region runs from the page that holds `address` to the last page of
+    // the same state and protection. Its last byte, not its end, which is 0
+    // for a region that reaches the top of the address space.
+    uintptr_t first = reinterpret_cast<uintptr_t>(region.BaseAddress);
+    uintptr_t last = first + (region.RegionSize - 1);
+    if (first > address || last < address) {
+        return false;
+    }
+    probe.Remember(first, last);
+    *regionLast = last;
+    return true;
+}
+
 bool WriteProbe::IsBadAsked(WriteProbe &probe, const void *address, std::size_t byteCount)
 {
     if (address == nullptr) {
@@ -52,28 +72,45 @@ bool WriteProbe::IsBadAsked(WriteProbe &probe, const void *address, std::size_t 
     if (last < first) {
         return true;
     }
-    if (probe.Knows(first, last)) {
-        return false;
-    }
+    // Region by region: a part inside a remembered region is not asked again.
     for (uintptr_t next = first;;) {
-        MEMORY_BASIC_INFORMATION region;
-        if (VirtualQuery(reinterpret_cast<const void *>(next), &region, sizeof region) == 0 ||
-            !IsWritableRegion(region)) {
+        uintptr_t regionLast;
+        if (!probe.KnownLast(next, &regionLast) && !AskRegion(probe, next, &regionLast)) {
             return true;
         }
-        // The region runs from the page that holds `next` to the last page
-        // of the same state and protection. Its last byte, not its end, which
-        // is 0 for a region that reaches the top of the address space.
-        uintptr_t regionFirst = reinterpret_cast<uintptr_t>(region.BaseAddress);
-        uintptr_t regionLast = regionFirst + (region.RegionSize - 1);
-        if (regionFirst > next || regionLast < next) {
-            return true;
-        }
-        probe.Remember(regionFirst, regionLast);
         if (regionLast >= last) {
             return false;
         }
         next = regionLast + 1;
+    }
+}
+
+// One question for each range whose first byte no region asked about so far
+// holds, lowest range first, so that a region described from a low range's
+// page answers for the ranges above it. A range the system refuses is left to
+// its check; nothing here is a verdict.
+void WriteProbe::LearnAsked(WriteProbe &probe, const Range *ranges, unsigned count)
+{
+    // The first bytes in ascending order, at most as many as are remembered.
+    uintptr_t firsts[kSlots];
+    unsigned sorted = 0;
+    for (unsigned i = 0; i < count && sorted < kSlots; i++) {
+        uintptr_t first = reinterpret_cast<uintptr_t>(ranges[i].address);
+        std::size_t byteCount = ranges[i].byteCount;
+        if (first == 0 || byteCount == 0 || first + (byteCount - 1) < first) {
+            continue;
+        }
+        unsigned at = sorted++;
+        for (; at > 0 && firsts[at - 1] > first; at--) {
+            firsts[at] = firsts[at - 1];
+        }
+        firsts[at] = first;
+    }
+    for (unsigned i = 0; i < sorted; i++) {
+        uintptr_t regionLast;
+        if (!probe.KnownLast(firsts[i], &regionLast)) {
+            AskRegion(probe, firsts[i], &regionLast);
+        }
     }
 }
 
