@@ -87,6 +87,48 @@ void EnumEntries(HZEMDATA handle, unsigned level, std::vector<uint8_t> &buffer)
     }
 }
 
+// ---- The outputs on one stack ---------------------------------------------------
+//
+// The cases above give a query a block of the C runtime's heap beside output
+// words on the stack. A host may as well query into a local array of a frame
+// below the one that holds the words: every output on one stack, in one
+// region, the buffer lowest. The information record goes at the start of
+// 8 KiB, so that it lies below the words' page, as the entries do: in the
+// same page, the page described for the words holds the record as well.
+
+constexpr std::size_t kInfoArraySize = 8192;
+constexpr std::size_t kEntriesArraySize = facts::kEntryRecordSizes[3] * 256;
+
+// `fill(buffer, size)` into a local array of this frame, below its caller's.
+template <std::size_t Size, typename Fill> [[gnu::noinline]] void IntoLocalArray(const Fill &fill)
+{
+    uint8_t buffer[Size];
+    fill(buffer, Size);
+    Clobber(buffer);
+}
+
+template <typename Query> void GetInfoOnOneStack(HZEMDATA handle, unsigned level, Query query)
+{
+    ZEM_DWORD needed;
+    IntoLocalArray<kInfoArraySize>([&](uint8_t *buffer, std::size_t size) {
+        if (!query(handle, level, buffer, ZEM_DWORD(size), &needed)) {
+            Fail("info query");
+        }
+    });
+    Clobber(&needed);
+}
+
+void EnumEntriesOnOneStack(HZEMDATA handle, unsigned level)
+{
+    ZEM_DWORD needed, count;
+    IntoLocalArray<kEntriesArraySize>([&](uint8_t *buffer, std::size_t size) {
+        if (!Table().pfnEnumEntries(handle, level, buffer, ZEM_DWORD(size), &needed, &count)) {
+            Fail("enumeration");
+        }
+    });
+    Clobber(&needed);
+}
+
 // ---- The baselines ------------------------------------------------------------
 
 // The least a reader of a whole file does: open, size, a block of the process
@@ -407,6 +449,27 @@ int main(int argc, char **argv)
                          Repeat([&, size] {
                              std::memcpy(buffer.data(), source.data(), size);
                              Clobber(buffer.data());
+                         })});
+    }
+    // Every output on one stack, the buffer lowest, beside the same baselines
+    // in the same place.
+    for (unsigned level : {1u, 2u}) {
+        pairs.push_back(
+            {"info/" + std::to_string(level) + " stack", "plain info/" + std::to_string(level) + " stack",
+             Target("info", "plain-info"), Repeat([&, level] {
+                 GetInfoOnOneStack(handle, level, [](auto... arguments) { return Table().pfnGetInfo(arguments...); });
+             }),
+             Repeat([&, level] {
+                 GetInfoOnOneStack(handle, level, [](auto... arguments) { return PlainGetDataSetInfo(arguments...); });
+             })});
+    }
+    for (unsigned level : {1u, 2u, 3u}) {
+        std::size_t size = facts::kEntryRecordSizes[level] * 256;
+        pairs.push_back({"enum/" + std::to_string(level) + " stack", "memcpy/" + std::to_string(size) + " stack",
+                         Target("enum", "memcpy"), Repeat([&, level] { EnumEntriesOnOneStack(handle, level); }),
+                         Repeat([&, size] {
+                             IntoLocalArray<kEntriesArraySize>(
+                                 [&](uint8_t *into, std::size_t) { std::memcpy(into, source.data(), size); });
                          })});
     }
 
