@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs them on seeds that the fixture
-# builder makes, once for each path the field copies can take, all at once, on
-# one corpus per target. Every shipped binary copies with SSE2 (libzem.so, the
+# builder makes, once for each path the field copies can take (the merge's key
+# hashing follows it: eight-byte words on the two that are not SSE2), all at
+# once, on one corpus per target. Every shipped binary copies with SSE2 (libzem.so, the
 # 64-bit zem.dll, and the 32-bit zem.dll, built with -msse2), so that path gets
 # the full time; the eight-byte-word path (no shipped build: a compiler
 # without SSE2) and the unit-by-unit path (the word build's last units of a

@@ -14,33 +14,12 @@
 #include <cstring>
 #include <type_traits>
 
+#include "common/scan_path.h"
 #include "common/zero_units.h"
 
-// The path BoundedCopyField takes: sixteen bytes at a time where the compiler
-// has SSE2 and the field is a multiple of sixteen bytes, else eight-byte words.
-// A build may force one path with ZEM_FIELD_COPY_PATH set to one of these, so
-// that each path every shipped target compiles can be fuzzed on any machine;
-// shipped builds leave it unset.
-#define ZEM_FIELD_COPY_SSE2 1
-#define ZEM_FIELD_COPY_WORDS 2
-#define ZEM_FIELD_COPY_UNITS 3
-#if !defined(ZEM_FIELD_COPY_PATH)
-#if defined(__SSE2__)
-#define ZEM_FIELD_COPY_PATH ZEM_FIELD_COPY_SSE2
-#else
-#define ZEM_FIELD_COPY_PATH ZEM_FIELD_COPY_WORDS
-#endif
-#endif
-#if ZEM_FIELD_COPY_PATH == ZEM_FIELD_COPY_SSE2 && !defined(__SSE2__)
-#error "ZEM_FIELD_COPY_PATH selects SSE2, which this compiler does not target"
-#endif
-#if ZEM_FIELD_COPY_PATH < ZEM_FIELD_COPY_SSE2 || ZEM_FIELD_COPY_PATH > ZEM_FIELD_COPY_UNITS
-#error "ZEM_FIELD_COPY_PATH must be ZEM_FIELD_COPY_SSE2, _WORDS or _UNITS"
-#endif
-
-#if ZEM_FIELD_COPY_PATH == ZEM_FIELD_COPY_SSE2
-#include <emmintrin.h>
-#endif
+// The path BoundedCopyField takes (scan_path.h): sixteen bytes at a time where
+// the compiler has SSE2 and the field is a multiple of sixteen bytes, else
+// eight-byte words, or unit by unit where a build forces it.
 
 namespace zem {
 

@@ -13,8 +13,16 @@
 
 namespace {
 
+// One string's first units: prefixes whose terminators fall on either side
+// of each boundary between the sixteen-byte blocks a key is read in.
+std::u16string Prefix(std::size_t units)
+{
+    return std::u16string(u"pqrstuvwxyzPQRSTUVWXYZ0123456789").substr(0, units);
+}
+
 // Few distinct keys, so that matches, duplicates and hash-table neighbours are
-// common; two of them fill the field and differ only in their last unit.
+// common; two of them fill the field and differ only in their last unit, and
+// the prefixes differ from one another only where the shorter one ends.
 const std::u16string kKeys[] = {u"",
                                 u"a",
                                 u"b",
@@ -23,7 +31,16 @@ const std::u16string kKeys[] = {u"",
                                 u"A",
                                 std::u16string(32, u'k'),
                                 std::u16string(31, u'k') + u"K",
-                                std::u16string(31, u'k')};
+                                std::u16string(31, u'k'),
+                                Prefix(7),
+                                Prefix(8),
+                                Prefix(9),
+                                Prefix(15),
+                                Prefix(16),
+                                Prefix(17),
+                                Prefix(24),
+                                Prefix(31),
+                                Prefix(32)};
 
 std::vector<uint8_t> RandomSet(std::mt19937 &random, std::size_t count, uint32_t seed)
 {
