@@ -40,12 +40,6 @@ const ZEM_FUNCTION_TABLE kTable = MakeTable();
 
 namespace {
 
-const ZEM_FUNCTION_TABLE &Table() { return kTable; }
-
-}  // namespace
-
-namespace {
-
 void *ReadIntoBlock(const std::string &path)
 {
     int descriptor = open(path.c_str(), O_RDONLY);
@@ -76,22 +70,22 @@ void PlainReadBoth(const std::string &first, const std::string &second)
 void OpenAndClose(const std::string &path)
 {
     HZEMDATA handle;
-    if (!Table().pfnOpen(&handle, path.c_str())) {
+    if (!kTable.pfnOpen(&handle, path.c_str())) {
         std::abort();
     }
-    Table().pfnClose(handle);
+    kTable.pfnClose(handle);
 }
 
 void *OpenPlain256()
 {
     HZEMDATA handle;
-    if (!Table().pfnOpen(&handle, PlainFile(256).c_str())) {
+    if (!kTable.pfnOpen(&handle, PlainFile(256).c_str())) {
         std::abort();
     }
     return handle;
 }
 
-void Close(void *handle) { Table().pfnClose(static_cast<HZEMDATA>(handle)); }
+void Close(void *handle) { kTable.pfnClose(static_cast<HZEMDATA>(handle)); }
 
 std::vector<uint8_t> PlainEntries256()
 {
